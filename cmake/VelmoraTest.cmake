@@ -1,0 +1,16 @@
+# velmora_add_test(NAME SOURCES a.cpp b.cpp LIBS velmora_shell ...)
+# Every test binary runs headless with a private runtime folder and a pinned locale,
+# and gets a QApplication from tests/support before the first test.
+function(velmora_add_test name)
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE velmora_testsupport ${T_LIBS} GTest::gtest Qt6::Test)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    TIMEOUT ${T_TIMEOUT}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;LANG=C.UTF-8;VELMORA_TEST_SHARE=${VELMORA_BUILD_SHARE};VELMORA_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output")
+endfunction()

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Configures (once) and builds Velmora into ./build with Ninja.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${VELMORA_BUILD_DIR:-build}
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+fi
+cmake --build "$build" -j "$(nproc)"

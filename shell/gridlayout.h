@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+class QTableView;
+
+namespace velmora {
+
+// Column widths and the first row's height of a grid, in twips, in "ProjectGr.ini" under the
+// section grid name + "GridColumn". Model column 0 is "Column1" (the fixed column is the header).
+void LoadGridLayout(QTableView *grid, const QString &gridName);
+void SaveGridLayout(QTableView *grid, const QString &gridName);
+
+} // namespace velmora

@@ -1,0 +1,43 @@
+#include "tests/support/testsupport.h"
+
+#include "shell/programfolder.h"
+
+#include <QDir>
+#include <QPixmap>
+#include <QWidget>
+
+namespace velmora::test {
+
+TempHome::TempHome()
+    : m_oldHome(qgetenv("VELMORA_HOME"))
+{
+    qputenv("VELMORA_HOME", m_dir.path().toUtf8());
+    resetProgramFolder();
+}
+
+TempHome::~TempHome()
+{
+    if (m_oldHome.isEmpty())
+        qunsetenv("VELMORA_HOME");
+    else
+        qputenv("VELMORA_HOME", m_oldHome);
+    resetProgramFolder();
+}
+
+QString savePng(QWidget *widget, const QString &name)
+{
+    QString dir = qEnvironmentVariable("VELMORA_TEST_OUTPUT");
+    if (dir.isEmpty())
+        dir = QDir::tempPath() + QStringLiteral("/velmora-test-output");
+    QDir().mkpath(dir);
+    const QString path = dir + u'/' + name + QStringLiteral(".png");
+    widget->grab().save(path);
+    return path;
+}
+
+QString buildShare()
+{
+    return qEnvironmentVariable("VELMORA_TEST_SHARE");
+}
+
+} // namespace velmora::test

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class QWidget;
+
+namespace velmora::test {
+
+// A private program folder for one test: VELMORA_HOME points at it while the object lives.
+class TempHome
+{
+public:
+    TempHome();
+    ~TempHome();
+    QString path() const { return m_dir.path(); }
+    QString file(const QString &name) const { return m_dir.filePath(name); }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_oldHome;
+};
+
+// Saves what a window shows to <build>/test-output/<name>.png for a look by eye.
+QString savePng(QWidget *widget, const QString &name);
+
+// The build tree's share folder (delivered databases, help pages).
+QString buildShare();
+
+} // namespace velmora::test
