@@ -1,10 +1,11 @@
-#include "app/startwindow.h"
-#include "shell/fontsettings.h"
+#include "app/wiring.h"
+#include "shell/messageboxprompter.h"
 #include "shell/programfolder.h"
+#include "shell/session.h"
 #include "shell/startup.h"
 
 #include <QApplication>
-#include <QMessageBox>
+#include <QIcon>
 #include <QStyleFactory>
 
 int main(int argc, char *argv[])
@@ -15,10 +16,15 @@ int main(int argc, char *argv[])
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setWindowIcon(QIcon(velmora::shareFolder() + QStringLiteral("/velmora.svg")));
 
+    velmora::MessageBoxPrompter prompter;
+    velmora::Session::current().setPrompter(&prompter);
+
     const velmora::Status prepared = velmora::PrepareStartup();
-    auto window = velmora::createStartWindow();
+    auto window = velmora::createMainWindow();
     window->show();
     if (!prepared)
-        QMessageBox::warning(window.get(), QStringLiteral("Velmora"), prepared.error());
+        prompter.message(prepared.error(), QStringLiteral("Velmora"),
+                         velmora::Prompter::Icon::Critical);
+    window->load();
     return app.exec();
 }

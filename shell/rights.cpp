@@ -5,13 +5,11 @@ namespace velmora {
 QString rightName(Right right)
 {
     static const char *const names[kRightCount] = {
-        "CompanyEdit", "CompanyNew", "CompanyShow",
-        "DocumentEdit", "DocumentNew", "DocumentShow", "DocumentShowOnly",
-        "MaterialEdit", "MaterialNew", "MaterialShow",
-        "PersonEdit", "PersonNew", "PersonShow",
-        "ProjectEdit", "ProjectNew", "ProjectShow",
-        "TaskEdit", "TaskNew", "TaskShow", "TaskShowOnly",
-        "AccountEdit", "AccountNew", "AccountShow",
+        "CompanyEdit",  "CompanyNew",       "CompanyShow",  "DocumentEdit", "DocumentNew",
+        "DocumentShow", "DocumentShowOnly", "MaterialEdit", "MaterialNew",  "MaterialShow",
+        "PersonEdit",   "PersonNew",        "PersonShow",   "ProjectEdit",  "ProjectNew",
+        "ProjectShow",  "TaskEdit",         "TaskNew",      "TaskShow",     "TaskShowOnly",
+        "AccountEdit",  "AccountNew",       "AccountShow",
     };
     return QString::fromLatin1(names[static_cast<int>(right)]);
 }

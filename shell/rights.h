@@ -8,13 +8,29 @@ namespace velmora {
 
 // The 23 access rights, named after their fields in table `users`.
 enum class Right {
-    CompanyEdit, CompanyNew, CompanyShow,
-    DocumentEdit, DocumentNew, DocumentShow, DocumentShowOnly,
-    MaterialEdit, MaterialNew, MaterialShow,
-    PersonEdit, PersonNew, PersonShow,
-    ProjectEdit, ProjectNew, ProjectShow,
-    TaskEdit, TaskNew, TaskShow, TaskShowOnly,
-    AccountEdit, AccountNew, AccountShow,
+    CompanyEdit,
+    CompanyNew,
+    CompanyShow,
+    DocumentEdit,
+    DocumentNew,
+    DocumentShow,
+    DocumentShowOnly,
+    MaterialEdit,
+    MaterialNew,
+    MaterialShow,
+    PersonEdit,
+    PersonNew,
+    PersonShow,
+    ProjectEdit,
+    ProjectNew,
+    ProjectShow,
+    TaskEdit,
+    TaskNew,
+    TaskShow,
+    TaskShowOnly,
+    AccountEdit,
+    AccountNew,
+    AccountShow,
 };
 constexpr int kRightCount = 23;
 

@@ -18,9 +18,9 @@ public:
     static Session &current();
 
     // Connection state.
-    QString ConnectString;      // "" = no database
-    QString DatabaseKind;       // kind last given to BuildConnectionString
-    int WebMode = 0;            // 1 = remote web database
+    QString ConnectString; // "" = no database
+    QString DatabaseKind;  // kind last given to BuildConnectionString
+    int WebMode = 0;       // 1 = remote web database
     QString WebBaseUrl;
 
     // Login state.
@@ -29,7 +29,7 @@ public:
     long CurrentUserKey = 0;
     long CurrentUserStatus = 0; // 0 = administrator, meaningful only while logged on
     long CurrentPersonKey = 0;
-    Rights rights;              // cleared until a login loads them
+    Rights rights; // cleared until a login loads them
 
     // Asked when data is needed and nobody is logged on; returns whether a login succeeded.
     std::function<bool()> loginHook;

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QRect>
+#include <QString>
+
+namespace velmora {
+
+// Where the main window stands, as section "PlanMain" keeps it (twips and a state number).
+struct MainPlacement
+{
+    double top = 0;
+    double left = 0;
+    double height = 7000;
+    double width = 10000;
+    int state = 0; // 0 normal, 1 minimised, 2 maximised
+
+    static MainPlacement read(const QString &settingsFile);
+    // Unless minimised the state is written; the position and size only in normal state, so a
+    // minimised or maximised close keeps the last normal place.
+    static void write(const QString &settingsFile, int state, const QRect &normalGeometryPx,
+                      double dpi);
+    QRect geometryPx(double dpi) const;
+};
+
+// A list window opened in an MDI frame of inner size `inner`: the size it gets in normal state
+// (inner less 100 twips where room allows), or nothing when the frame is not in normal state.
+QRect listWindowGeometry(const QSize &innerPx, const QSize &currentPx, double dpi);
+
+// The minute timer's reminder check runs on minutes divisible by the period (a period below 1
+// counts as 1).
+bool reminderDue(int minuteOfHour, int period);
+
+} // namespace velmora

@@ -1,0 +1,440 @@
+#include "app/mainwindow.h"
+
+#include "app/aboutdialog.h"
+#include "app/mainplacement.h"
+#include "app/toolbaricons.h"
+#include "shell/fontsettings.h"
+#include "shell/help.h"
+#include "shell/inifile.h"
+#include "shell/programfolder.h"
+#include "shell/session.h"
+#include "shell/winunits.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QTime>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velmora {
+namespace {
+
+const QString kSection = QStringLiteral("PlanMain");
+MainWindow *g_instance = nullptr;
+
+struct ButtonSpec
+{
+    const char *name;
+    const char *caption;
+    const char *mode; // "" for the calendar, "User" for the users list
+};
+
+constexpr ButtonSpec kButtons[] = {
+    {"cmdProjects", "Projects", "Project"},
+    {"cmdTask", "Tasks", "Task"},
+    {"cmdCompany", "Companies", "Company"},
+    {"cmdPersons", "Persons", "Person"},
+    {"cmdMaterial", "Materials", "Material"},
+    {"cmdMoney", "Money", "Account"},
+    {"cmdDocument", "Documents", "Document"},
+    {"cmdCalendar", "Calendar", ""},
+    {"cmdUser", "Users", "User"},
+};
+
+// Windows during which the reminder check would get in the way.
+const QStringList kBlockingWindows = {QStringLiteral("PersonListM"), QStringLiteral("frmActual"),
+                                      QStringLiteral("frmNew"), QStringLiteral("frmLogin"),
+                                      QStringLiteral("frmImportEmail")};
+
+double dpiOf(const QWidget *w)
+{
+    return w->logicalDpiX() > 0 ? w->logicalDpiX() : 96.0;
+}
+
+// A list window that has not been built yet.
+QWidget *placeholderList(const QString &mode)
+{
+    auto *w = new QWidget;
+    w->setWindowTitle(mode);
+    auto *layout = new QVBoxLayout(w);
+    auto *label = new QLabel(
+        QCoreApplication::translate("MainWindow", "This list is not available in this version."),
+        w);
+    label->setAlignment(Qt::AlignCenter);
+    layout->addWidget(label);
+    return w;
+}
+
+} // namespace
+
+MainWindow::MainWindow(Hooks hooks, QWidget *parent)
+    : QMainWindow(parent)
+    , m_hooks(std::move(hooks))
+{
+    g_instance = this;
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Velmora"));
+    setHelpContext(this, 1000);
+    m_mdi = new QMdiArea(this);
+    m_mdi->setBackground(QColor(0x8a, 0x98, 0xa8));
+    m_mdi->setActivationOrder(QMdiArea::ActivationHistoryOrder);
+    setCentralWidget(m_mdi);
+    buildToolbar();
+    buildMenus();
+    statusBar()->setSizeGripEnabled(true);
+
+    m_timer = new QTimer(this);
+    m_timer->setInterval(60000);
+    connect(m_timer, &QTimer::timeout, this,
+            [this] { reminderTick(QTime::currentTime().minute()); });
+
+    auto *f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    f1->setContext(Qt::ApplicationShortcut);
+    connect(f1, &QShortcut::activated, this, [this] { showHelp(helpContextInFront(), this); });
+}
+
+MainWindow::~MainWindow()
+{
+    if (g_instance == this) g_instance = nullptr;
+}
+
+MainWindow *MainWindow::instance()
+{
+    return g_instance;
+}
+
+void MainWindow::buildToolbar()
+{
+    auto *bar = addToolBar(tr("Records"));
+    bar->setObjectName(QStringLiteral("Toolbar1"));
+    bar->setMovable(false);
+    bar->setIconSize(QSize(24, 24));
+    QFont captionFont = font();
+    captionFont.setBold(true);
+    captionFont.setPointSizeF(7.8);
+    for (const ButtonSpec &spec : kButtons) {
+        auto *b = new QToolButton(bar);
+        b->setObjectName(QLatin1String(spec.name));
+        b->setText(QLatin1String(spec.caption));
+        b->setIcon(toolbarIcon(QLatin1String(spec.name)));
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        b->setFont(captionFont);
+        b->setMinimumSize(twipsToPixels(1095), twipsToPixels(500) + 8);
+        b->setAutoRaise(true);
+        m_buttonActions.insert(b->objectName(), bar->addWidget(b));
+        m_buttons.insert(b->objectName(), b);
+        const QString mode = QLatin1String(spec.mode);
+        if (mode == u"User")
+            connect(b, &QToolButton::clicked, this, &MainWindow::usersButton);
+        else if (mode.isEmpty())
+            b->setEnabled(false); // the calendar window comes with a later version
+        else
+            connect(b, &QToolButton::clicked, this, [this, mode] { openList(mode); });
+    }
+}
+
+void MainWindow::buildMenus()
+{
+    QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->addAction(QStringLiteral("New"))->setEnabled(false);
+    QMenu *connectMenu = file->addMenu(QStringLiteral("Connect"));
+    m_localDb = connectMenu->addAction(QStringLiteral("Local Database file"));
+    m_localDb->setCheckable(true);
+    connect(m_localDb, &QAction::triggered, this, &MainWindow::chooseLocalDatabase);
+    m_remoteDb = connectMenu->addAction(QStringLiteral("Remote Web database"));
+    m_remoteDb->setCheckable(true);
+    m_remoteDb->setEnabled(false);
+    file->addAction(QStringLiteral("Backup"))->setEnabled(false);
+    file->addAction(QStringLiteral("Restore"))->setEnabled(false);
+    connect(file->addAction(QStringLiteral("Form Font")), &QAction::triggered, this,
+            &MainWindow::formFont);
+    file->addAction(QStringLiteral("Import Contacts  from Mail Client"))->setEnabled(false);
+    file->addAction(QStringLiteral("Import Tasks from Mail Client"))->setEnabled(false);
+    file->addAction(QStringLiteral("Import Calendar from Mail Client"))->setEnabled(false);
+    file->addAction(QStringLiteral("Import Documents from Emails "))->setEnabled(false);
+    file->addSeparator();
+    connect(file->addAction(QStringLiteral("Send Email")), &QAction::triggered, this, [this] {
+        const QString address = ReadIni(settingsFile(), kSection, QStringLiteral("SupportEmail"),
+                                        QStringLiteral("support@velmora.example"));
+        if (m_hooks.mailTo) m_hooks.mailTo(address, QStringLiteral("From_Velmora"));
+    });
+    QAction *exit = file->addAction(QStringLiteral("Exit"));
+    exit->setShortcut(QKeySequence::Quit);
+    connect(exit, &QAction::triggered, qApp, &QApplication::quit, Qt::QueuedConnection);
+
+    QMenu *view = menuBar()->addMenu(QStringLiteral("&View"));
+    const std::pair<const char *, const char *> items[] = {
+        {"Project List", "Project"}, {"Tasks of Project", "Task"}, {"Calendar", ""},
+        {"Persons", "Person"},       {"Materials", "Material"},    {"Money", "Account"},
+        {"Documents", "Document"},   {"Companies", "Company"}};
+    for (const auto &[caption, mode] : items) {
+        QAction *a = view->addAction(QLatin1String(caption));
+        const QString m = QLatin1String(mode);
+        if (m.isEmpty())
+            a->setEnabled(false);
+        else
+            connect(a, &QAction::triggered, this, [this, m] { openList(m); });
+    }
+
+    QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
+    QAction *contents = help->addAction(QStringLiteral("Contents"));
+    contents->setShortcut(QKeySequence(Qt::Key_F1));
+    contents->setShortcutContext(Qt::WidgetShortcut); // F1 itself is the application shortcut
+    connect(contents, &QAction::triggered, this, [this] { showHelp(helpContextInFront(), this); });
+    connect(help->addAction(QStringLiteral("About")), &QAction::triggered, this,
+            &MainWindow::about);
+}
+
+QToolButton *MainWindow::button(const QString &name) const
+{
+    return m_buttons.value(name);
+}
+
+bool MainWindow::buttonShown(const QString &name) const
+{
+    const QAction *a = m_buttonActions.value(name);
+    return a && a->isVisible();
+}
+
+QAction *MainWindow::menuAction(const QString &caption) const
+{
+    const auto actions = findChildren<QAction *>();
+    for (QAction *a : actions)
+        if (a->text() == caption) return a;
+    return nullptr;
+}
+
+void MainWindow::load()
+{
+    const QString ini = settingsFile();
+    const MainPlacement place = MainPlacement::read(ini);
+    setGeometry(place.geometryPx(dpiOf(this)));
+    if (place.state == 2)
+        setWindowState(Qt::WindowMaximized);
+    else if (place.state == 1)
+        setWindowState(Qt::WindowMinimized);
+
+    Session &s = Session::current();
+    s.WebMode = ReadIniInt(ini, kSection, QStringLiteral("Web"), 0) == 1 ? 1 : 0;
+    s.WebBaseUrl =
+        QStringLiteral("http://") + ReadIni(ini, kSection, QStringLiteral("WebService"), QString());
+    datafile = ReadIni(ini, kSection, QStringLiteral("Database"),
+                       programFile(QStringLiteral("plandb.mdb")));
+    setWindowTitle(QStringLiteral("Velmora"));
+    m_remoteDb->setChecked(s.WebMode == 1);
+    m_localDb->setChecked(s.WebMode != 1);
+    if (m_hooks.buildConnectString) s.ConnectString = m_hooks.buildConnectString(datafile);
+
+    m_reminderPeriod = ReadIniInt(ini, kSection, QStringLiteral("ReminderPeriod"), 5);
+    const bool loggedOn = m_hooks.login && m_hooks.login(false, this);
+    applyLoginResult(loggedOn);
+    if (loggedOn)
+        m_timer->start();
+    else
+        m_timer->stop();
+    if (ReadIniInt(ini, kSection, QStringLiteral("Reminder"), 1) == 0) m_timer->stop();
+}
+
+void MainWindow::applyLoginResult(bool loggedOn)
+{
+    if (loggedOn && m_hooks.loadRights) m_hooks.loadRights();
+    SetPermissions();
+}
+
+void MainWindow::SetPermissions()
+{
+    const Session &s = Session::current();
+    const std::pair<const char *, Right> shown[] = {
+        {"cmdCompany", Right::CompanyShow},   {"cmdDocument", Right::DocumentShow},
+        {"cmdMaterial", Right::MaterialShow}, {"cmdMoney", Right::AccountShow},
+        {"cmdPersons", Right::PersonShow},    {"cmdProjects", Right::ProjectShow},
+        {"cmdTask", Right::TaskShow}};
+    // QToolBar hides its widgets through their actions, not the widgets themselves.
+    auto setShown = [this](const char *name, bool visible) {
+        if (QAction *a = m_buttonActions.value(QLatin1String(name))) a->setVisible(visible);
+    };
+    for (const auto &[name, right] : shown)
+        setShown(name, s.LoggedOn && s.rights.has(right));
+    setShown("cmdUser", s.isAdministrator());
+    setShown("cmdCalendar", true);
+}
+
+void MainWindow::ActiveButton(const QString &buttonName)
+{
+    for (QToolButton *b : std::as_const(m_buttons))
+        b->setStyleSheet(QString());
+    if (QToolButton *b = button(buttonName))
+        b->setStyleSheet(QStringLiteral("QToolButton { background-color: %1; border: 1px solid "
+                                        "#8bb98b; border-radius: 3px; }")
+                             .arg(colorFromWinRgb(14810821).name()));
+}
+
+bool MainWindow::ensureLoggedOn()
+{
+    Session &s = Session::current();
+    if (s.LoggedOn) return true;
+    const bool ok = m_hooks.login && m_hooks.login(false, this);
+    if (ok) applyLoginResult(true);
+    return ok && s.LoggedOn;
+}
+
+QMdiSubWindow *MainWindow::addChild(QWidget *window)
+{
+    QMdiSubWindow *sub = m_mdi->addSubWindow(window);
+    sub->setWindowIcon(window->windowIcon());
+    return sub;
+}
+
+void MainWindow::openList(const QString &mode)
+{
+    if (!ensureLoggedOn()) return;
+    QPointer<QMdiSubWindow> &sub = m_lists[mode];
+    if (!sub) {
+        QWidget *list = m_hooks.createList ? m_hooks.createList(mode) : nullptr;
+        if (!list) list = placeholderList(mode);
+        list->setAttribute(Qt::WA_DeleteOnClose, false); // one instance per kind for the run
+        sub = addChild(list);
+        sub->setAttribute(Qt::WA_DeleteOnClose, false);
+    }
+    const bool mainNormal = !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized));
+    const bool listNormal = !(sub->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized));
+    if (mainNormal && listNormal) {
+        sub->setGeometry(listWindowGeometry(m_mdi->viewport()->size(), sub->size(), dpiOf(this)));
+    } else if (windowState() & Qt::WindowMaximized) {
+        sub->showMaximized();
+    }
+    sub->show();
+    sub->widget()->show();
+    m_mdi->setActiveSubWindow(sub);
+    sub->raise();
+}
+
+void MainWindow::usersButton()
+{
+    Session &s = Session::current();
+    s.LoggedOn = false;
+    const bool ok = m_hooks.login && m_hooks.login(true, this);
+    // Whoever logged in now acts with their own rights, never with the previous user's.
+    applyLoginResult(ok && s.LoggedOn);
+    if (!ok || !s.LoggedOn) return;
+    if (!s.isAdministrator()) {
+        s.prompter().message(tr("Only an administrator can open the list of users."),
+                             QStringLiteral("Velmora"), Prompter::Icon::Information);
+        return;
+    }
+    openList(QStringLiteral("User"));
+}
+
+void MainWindow::chooseLocalDatabase()
+{
+    m_localDb->setChecked(Session::current().WebMode != 1);
+    const QString chosen = QFileDialog::getOpenFileName(
+        this, QStringLiteral("Open"), datafile, QStringLiteral("Velmora Database Files (*.mdb)"));
+    if (chosen.isEmpty()) return;
+    const QString ini = settingsFile();
+    Session &s = Session::current();
+    if (!WriteIni(ini, kSection, QStringLiteral("Database"), chosen) ||
+        !WriteIni(ini, kSection, QStringLiteral("Web"), QStringLiteral("0"))) {
+        s.prompter().message(tr("Cannot write the settings file %1.").arg(ini),
+                             QStringLiteral("Velmora"), Prompter::Icon::Critical);
+        return;
+    }
+    if (!closeChildren()) return; // an editor kept its unsaved work open
+    m_lists.clear();
+    if (m_hooks.logout) m_hooks.logout();
+    s.reset();
+    s.WebMode = 0;
+    m_localDb->setChecked(true);
+    m_remoteDb->setChecked(false);
+    datafile = ReadIni(ini, kSection, QStringLiteral("Database"), chosen);
+    if (m_hooks.buildConnectString) s.ConnectString = m_hooks.buildConnectString(datafile);
+    // A user key of one file means nothing in another: log in again on the new database.
+    const bool ok = m_hooks.login && m_hooks.login(false, this);
+    applyLoginResult(ok && s.LoggedOn);
+}
+
+void MainWindow::formFont()
+{
+    FontSettings &f = programFont();
+    QFont current = font();
+    if (!f.FontName.isEmpty()) current.setFamily(f.FontName);
+    current.setPointSizeF(f.FontSize > 0 ? f.FontSize : 8);
+    current.setBold(f.FontBold);
+    current.setItalic(f.FontItalic);
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, current, this, tr("Form Font"));
+    if (!ok) return;
+    f.FontName = chosen.family();
+    f.FontSize = qRound(chosen.pointSizeF());
+    f.FontBold = chosen.bold();
+    f.FontItalic = chosen.italic();
+    if (!WriteFontSettings(settingsFile(), f)) {
+        QApplication::beep();
+        Session::current().prompter().message(
+            tr("Cannot write the settings file %1.").arg(settingsFile()),
+            QStringLiteral("Error Message"), Prompter::Icon::Critical);
+    }
+}
+
+void MainWindow::about()
+{
+    AboutDialog dialog(this);
+    dialog.exec();
+}
+
+bool MainWindow::blockingWindowOpen() const
+{
+    const auto windows = QApplication::topLevelWidgets();
+    for (const QWidget *w : windows)
+        if (w->isVisible() && kBlockingWindows.contains(w->objectName())) return true;
+    return false;
+}
+
+void MainWindow::reminderTick(int minuteOfHour)
+{
+    if (!reminderDue(minuteOfHour, m_reminderPeriod) || blockingWindowOpen()) return;
+    if (m_hooks.reminderCheck) m_hooks.reminderCheck();
+}
+
+bool MainWindow::closeChildren()
+{
+    // The most recently opened first; an editor asks "Save or don't save?" in its own close.
+    QList<QMdiSubWindow *> children = m_mdi->subWindowList(QMdiArea::CreationOrder);
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        QMdiSubWindow *sub = *it;
+        if (!sub->isVisible() && !sub->widget()->isVisible()) continue;
+        if (!sub->close()) return false;
+    }
+    return true;
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (!closeChildren()) {
+        event->ignore();
+        return;
+    }
+    if (m_hooks.logout) m_hooks.logout();
+    int state = 0;
+    if (windowState() & Qt::WindowMinimized)
+        state = 1;
+    else if (windowState() & Qt::WindowMaximized)
+        state = 2;
+    MainPlacement::write(settingsFile(), state, geometry(), dpiOf(this));
+    m_timer->stop();
+    event->accept();
+}
+
+} // namespace velmora

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
+
+class QAction;
+class QMdiArea;
+class QMdiSubWindow;
+class QTimer;
+class QToolButton;
+
+namespace velmora {
+
+// The frame of the program: toolbar per kind, menus, the MDI area holding list windows and
+// editors, and the minute timer.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // What the frame asks of the rest of the program; app/ fills these at start-up and tests
+    // replace them.
+    struct Hooks
+    {
+        std::function<QString(const QString &database)> buildConnectString;
+        std::function<bool(bool emptyPassword, QWidget *parent)> login; // LoginSucceeded
+        std::function<void()> loadRights;                               // for the current user
+        std::function<void()> logout;
+        std::function<QWidget *(const QString &mode)> createList;
+        std::function<void()> reminderCheck;
+        std::function<void(const QString &address, const QString &subject)> mailTo;
+    };
+
+    explicit MainWindow(Hooks hooks, QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // Places the window, builds the connection, asks for the login and applies the rights.
+    void load();
+
+    QString datafile; // the local database file in use
+
+    void ActiveButton(const QString &buttonName);
+    void SetPermissions();
+    // Opens (creating once) the list window of a mode; asks for the login first when needed.
+    void openList(const QString &mode);
+    QMdiArea *mdiArea() const { return m_mdi; }
+    QToolButton *button(const QString &name) const;
+    bool buttonShown(const QString &name) const;
+    QAction *menuAction(const QString &caption) const;
+    QTimer *reminderTimer() const { return m_timer; }
+    int reminderPeriod() const { return m_reminderPeriod; }
+    // The minute tick; public so that tests can run it for a given minute.
+    void reminderTick(int minuteOfHour);
+    // The Users button: a new login, then the users list for an administrator.
+    void usersButton();
+    // Adds a window as an MDI child (editors opened from lists use this).
+    QMdiSubWindow *addChild(QWidget *window);
+
+    static MainWindow *instance();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildToolbar();
+    void buildMenus();
+    void chooseLocalDatabase();
+    void formFont();
+    void about();
+    void applyLoginResult(bool loggedOn);
+    bool ensureLoggedOn();
+    bool closeChildren();
+    bool blockingWindowOpen() const;
+
+    Hooks m_hooks;
+    QMdiArea *m_mdi = nullptr;
+    QTimer *m_timer = nullptr;
+    int m_reminderPeriod = 5;
+    QHash<QString, QToolButton *> m_buttons;
+    QHash<QString, QAction *> m_buttonActions;
+    QHash<QString, QPointer<QMdiSubWindow>> m_lists;
+    QAction *m_localDb = nullptr;
+    QAction *m_remoteDb = nullptr;
+};
+
+} // namespace velmora

@@ -1,0 +1,226 @@
+#include "app/mainplacement.h"
+#include "app/mainwindow.h"
+#include "shell/inifile.h"
+#include "shell/programfolder.h"
+#include "shell/session.h"
+#include "tests/support/testsupport.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace velmora;
+
+namespace {
+
+struct FakeProgram
+{
+    int logins = 0;
+    int rightsLoads = 0;
+    int logouts = 0;
+    int reminderChecks = 0;
+    bool acceptLogin = true;
+    long status = 0;
+    std::function<void(Rights &)> grant = [](Rights &r) { r.grantAll(); };
+
+    MainWindow::Hooks hooks()
+    {
+        MainWindow::Hooks h;
+        h.buildConnectString = [](const QString &db) {
+            return QStringLiteral("Data Source=") + db;
+        };
+        h.login = [this](bool, QWidget *) {
+            ++logins;
+            Session &s = Session::current();
+            s.LoggedOn = acceptLogin;
+            s.CurrentUserKey = acceptLogin ? 7 : 0;
+            return acceptLogin;
+        };
+        h.loadRights = [this] {
+            ++rightsLoads;
+            Session &s = Session::current();
+            s.CurrentUserStatus = status;
+            s.rights.clear();
+            if (status == 0)
+                s.rights.grantAll();
+            else
+                grant(s.rights);
+        };
+        h.logout = [this] {
+            ++logouts;
+            Session::current().LoggedOn = false;
+        };
+        h.reminderCheck = [this] { ++reminderChecks; };
+        return h;
+    }
+};
+
+class MainWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { Session::current().reset(); }
+    void TearDown() override { Session::current().reset(); }
+    test::TempHome home;
+    FakeProgram program;
+};
+
+} // namespace
+
+TEST_F(MainWindowTest, FirstStartWithoutSettings)
+{
+    MainWindow w(program.hooks());
+    w.load();
+    EXPECT_EQ(w.geometry(), QRect(0, 0, 667, 467));
+    EXPECT_EQ(w.windowTitle(), "Velmora");
+    EXPECT_EQ(w.datafile, programFile("plandb.mdb"));
+    EXPECT_EQ(Session::current().ConnectString, "Data Source=" + programFile("plandb.mdb"));
+    EXPECT_EQ(Session::current().WebMode, 0);
+    EXPECT_EQ(w.reminderPeriod(), 5);
+    EXPECT_TRUE(w.reminderTimer()->isActive());
+    EXPECT_EQ(w.reminderTimer()->interval(), 60000);
+    EXPECT_EQ(program.rightsLoads, 1);
+    EXPECT_TRUE(w.menuAction("Local Database file")->isChecked());
+    EXPECT_FALSE(w.menuAction("Remote Web database")->isChecked());
+}
+
+TEST_F(MainWindowTest, CancelledLoginLeavesTheFrameOpenWithoutTimerAndButtons)
+{
+    program.acceptLogin = false;
+    MainWindow w(program.hooks());
+    w.load();
+    EXPECT_FALSE(w.reminderTimer()->isActive());
+    EXPECT_FALSE(w.buttonShown("cmdPersons"));
+    EXPECT_TRUE(w.buttonShown("cmdCalendar"));
+    w.openList("Person"); // asks for the login again, which is cancelled again
+    EXPECT_EQ(program.logins, 2);
+    EXPECT_TRUE(w.mdiArea()->subWindowList().isEmpty());
+}
+
+TEST_F(MainWindowTest, SetPermissionsShowsButtonsPerRight)
+{
+    const std::pair<Right, const char *> cases[] = {
+        {Right::ProjectShow, "cmdProjects"},  {Right::TaskShow, "cmdTask"},
+        {Right::CompanyShow, "cmdCompany"},   {Right::PersonShow, "cmdPersons"},
+        {Right::MaterialShow, "cmdMaterial"}, {Right::AccountShow, "cmdMoney"},
+        {Right::DocumentShow, "cmdDocument"}};
+    program.status = 1;
+    for (const auto &[right, name] : cases) {
+        SCOPED_TRACE(name);
+        program.grant = [right = right](Rights &r) { r.set(right, 1); };
+        MainWindow w(program.hooks());
+        w.load();
+        for (const auto &[otherRight, otherName] : cases)
+            EXPECT_EQ(w.buttonShown(otherName), otherRight == right) << otherName;
+        EXPECT_FALSE(w.buttonShown("cmdUser"));
+        EXPECT_TRUE(w.buttonShown("cmdCalendar"));
+    }
+    program.status = 0;
+    MainWindow admin(program.hooks());
+    admin.load();
+    for (const char *name : {"cmdProjects", "cmdTask", "cmdCompany", "cmdPersons", "cmdMaterial",
+                             "cmdMoney", "cmdDocument", "cmdCalendar", "cmdUser"})
+        EXPECT_TRUE(admin.buttonShown(name)) << name;
+}
+
+TEST_F(MainWindowTest, ListWindowsAreOneInstancePerKindAndFollowTheFrame)
+{
+    MainWindow w(program.hooks());
+    w.load();
+    w.show();
+    w.openList("Person");
+    w.openList("Person");
+    ASSERT_EQ(w.mdiArea()->subWindowList().size(), 1);
+    QMdiSubWindow *persons = w.mdiArea()->subWindowList().front();
+    persons->close();
+    w.openList("Person");
+    EXPECT_EQ(w.mdiArea()->subWindowList().front(), persons);
+    EXPECT_TRUE(persons->isVisible());
+
+    w.showMaximized();
+    w.openList("Task");
+    ASSERT_EQ(w.mdiArea()->subWindowList().size(), 2);
+    EXPECT_TRUE(w.mdiArea()->activeSubWindow()->isMaximized());
+}
+
+TEST_F(MainWindowTest, UsersButtonReloadsRightsAndOpensTheListOnlyForAnAdministrator)
+{
+    MainWindow w(program.hooks());
+    w.load();
+    w.show();
+    program.status = 1; // another person logs in through the Users button
+    program.grant = [](Rights &r) { r.set(Right::PersonShow, 1); };
+    w.button("cmdUser")->click();
+    EXPECT_EQ(program.rightsLoads, 2);
+    EXPECT_FALSE(Session::current().rights.has(Right::TaskShow));
+    EXPECT_FALSE(w.buttonShown("cmdUser"));
+    EXPECT_TRUE(w.mdiArea()->subWindowList().isEmpty());
+
+    program.status = 0; // the button is hidden now; the frame's action still needs a new login
+    w.usersButton();
+    EXPECT_EQ(program.logins, 3);
+    EXPECT_EQ(w.mdiArea()->subWindowList().size(), 1);
+}
+
+TEST_F(MainWindowTest, ClosingSavesThePlaceUnlessMinimised)
+{
+    {
+        MainWindow w(program.hooks());
+        w.load();
+        w.show();
+        w.setGeometry(QRect(40, 30, 800, 600));
+        w.close();
+        EXPECT_EQ(program.logouts, 1);
+    }
+    const QString ini = settingsFile();
+    EXPECT_EQ(ReadIni(ini, "PlanMain", "WindowState", ""), "0");
+    EXPECT_EQ(ReadIni(ini, "PlanMain", "MainWidth", ""), "12000");
+    EXPECT_EQ(ReadIni(ini, "PlanMain", "MainLeft", ""), "600");
+    MainPlacement::write(ini, 1, QRect(0, 0, 10, 10), 96);
+    EXPECT_EQ(ReadIni(ini, "PlanMain", "MainWidth", ""), "12000");
+    MainPlacement::write(ini, 2, QRect(0, 0, 10, 10), 96);
+    EXPECT_EQ(ReadIni(ini, "PlanMain", "WindowState", ""), "2");
+    EXPECT_EQ(ReadIni(ini, "PlanMain", "MainWidth", ""), "12000");
+}
+
+TEST_F(MainWindowTest, ReminderRunsOnDivisibleMinutesUnlessABlockingWindowIsOpen)
+{
+    EXPECT_TRUE(reminderDue(10, 5));
+    EXPECT_FALSE(reminderDue(11, 5));
+    EXPECT_TRUE(reminderDue(11, 0));
+    EXPECT_TRUE(reminderDue(7, -3));
+    MainWindow w(program.hooks());
+    w.load();
+    w.reminderTick(15);
+    EXPECT_EQ(program.reminderChecks, 1);
+    w.reminderTick(16);
+    EXPECT_EQ(program.reminderChecks, 1);
+    QWidget login;
+    login.setObjectName("frmLogin");
+    login.show();
+    w.reminderTick(20);
+    EXPECT_EQ(program.reminderChecks, 1);
+}
+
+TEST_F(MainWindowTest, LooksTidyForAdministratorAndRestrictedUser)
+{
+    MainWindow admin(program.hooks());
+    admin.load();
+    admin.resize(900, 560);
+    admin.show();
+    admin.ActiveButton("cmdPersons");
+    test::savePng(&admin, "mainwindow-admin");
+
+    program.status = 1;
+    program.grant = [](Rights &r) {
+        r.set(Right::TaskShow, 1);
+        r.set(Right::DocumentShow, 1);
+    };
+    MainWindow user(program.hooks());
+    user.load();
+    user.resize(900, 560);
+    user.show();
+    test::savePng(&user, "mainwindow-user");
+}
