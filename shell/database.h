@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/datasource.h"
 #include "shell/result.h"
 
 #include <QHash>
@@ -30,6 +31,8 @@ class Transaction
 {
 public:
     Transaction() = default; // does nothing: for sources that apply each batch on their own
+    // A transaction that could not begin because there is no database to begin it on.
+    static Transaction failure(const QString &error) { return Transaction(nullptr, 0, error); }
     Transaction(Transaction &&other) noexcept;
     Transaction &operator=(Transaction &&other) noexcept;
     Transaction(const Transaction &) = delete;
@@ -57,7 +60,7 @@ private:
 // The connection to one database file: one per file per process, opened on first use and kept
 // for the run (WAL, busy timeout, foreign keys, the program's SQL dialect). Files that are not
 // Velmora databases, or that a newer version wrote, are refused with a message naming them.
-class Database
+class Database final : public DataSource
 {
 public:
     static constexpr int kBusyTimeoutMs = 10000;
@@ -71,7 +74,7 @@ public:
     static bool close(const QString &path);
     static void closeAll();
 
-    ~Database();
+    ~Database() override;
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
 
@@ -87,15 +90,15 @@ public:
     // Reads the rows of one query into `rs` (closed first), inside an open transaction when
     // there is one. The field types come from the declared column types, then from the type
     // registry of view columns, then from the stored values.
-    Status openRecordset(Recordset &rs, const QString &sql);
+    Status openRecordset(Recordset &rs, const QString &sql) override;
     // Writes every pending change of `rs` in one transaction (a savepoint inside an open one).
     // A row that someone else changed or deleted since it was read is a conflict: the save
     // fails with a message and nothing of the batch is written. On success the new rows get
     // their keys and every row becomes unmodified (even if an outer transaction later rolls
     // back, so reload after such a rollback).
-    Status saveRecordset(Recordset &rs);
+    Status saveRecordset(Recordset &rs) override;
     // Runs one program SQL text that returns no rows, in a write transaction.
-    Status execute(const QString &sql);
+    Status execute(const QString &sql) override;
     // Runs SQL statements as written (no dialect), e.g. a schema script.
     Status executeScript(const QString &sql);
 
