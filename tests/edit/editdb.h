@@ -1,0 +1,57 @@
+#pragma once
+
+// A database with the program's schema in a private program folder, for the edit tests.
+
+#include "data/schema.h"
+#include "shell/database.h"
+#include "shell/recordset.h"
+#include "tests/support/testsupport.h"
+
+#include <QVariant>
+#include <QVector>
+
+#include <gtest/gtest.h>
+
+namespace velmora::test {
+
+class EditDatabase : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_path = m_home.file(QStringLiteral("plandb.mdb"));
+        const Status created = createDatabaseFile(m_path);
+        ASSERT_TRUE(created.ok()) << created.error().toStdString();
+        auto opened = Database::open(m_path);
+        ASSERT_TRUE(opened.ok()) << opened.error().toStdString();
+        m_db = opened.value();
+    }
+    void TearDown() override { Database::closeAll(); }
+
+    void run(const QString &sql)
+    {
+        const Status s = m_db->executeScript(sql);
+        ASSERT_TRUE(s.ok()) << s.error().toStdString();
+    }
+    // Every row of a query, values as the record set gives them.
+    QVector<QVariantList> rows(const QString &sql)
+    {
+        Recordset rs;
+        const Status s = m_db->openRecordset(rs, sql);
+        EXPECT_TRUE(s.ok()) << s.error().toStdString();
+        QVector<QVariantList> out;
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+            QVariantList row;
+            for (int f = 0; f < rs.fieldCount(); ++f)
+                row.append(rs.value(f));
+            out.append(row);
+        }
+        return out;
+    }
+
+    TempHome m_home;
+    QString m_path;
+    Database *m_db = nullptr;
+};
+
+} // namespace velmora::test
