@@ -1,7 +1,12 @@
 #include "app/wiring.h"
 
+#include "shell/dataaccess.h"
 #include "shell/fontsettings.h"
+#include "shell/logindialog.h"
+#include "shell/session.h"
+#include "shell/userauth.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QUrl>
 
@@ -10,13 +15,26 @@ namespace velmora {
 std::unique_ptr<MainWindow> createMainWindow()
 {
     MainWindow::Hooks hooks;
+    hooks.buildConnectString = [](const QString &database) {
+        return BuildConnectionString(QStringLiteral("1"), database, QString(), QString(), QString());
+    };
+    hooks.login = [](bool emptyPassword, QWidget *parent) {
+        return LoginDialog::ask(parent, emptyPassword);
+    };
+    hooks.loadRights = [] {
+        Session &s = Session::current();
+        if (Status st = LoadUserRights(s.CurrentUserKey); !st)
+            s.prompter().message(st.error(), QStringLiteral("Velmora"), Prompter::Icon::Critical);
+    };
+    hooks.logout = [] { Logout(); };
     hooks.mailTo = [](const QString &address, const QString &subject) {
         QUrl url(QStringLiteral("mailto:") + address);
-        url.setQuery(QStringLiteral("subject=") +
-                     QString::fromUtf8(QUrl::toPercentEncoding(subject)));
+        url.setQuery(QStringLiteral("subject=") + QString::fromUtf8(QUrl::toPercentEncoding(subject)));
         QDesktopServices::openUrl(url);
     };
     auto window = std::make_unique<MainWindow>(std::move(hooks));
+    // Data asked for while nobody is logged on brings up the login first.
+    Session::current().loginHook = [w = window.get()] { return LoginDialog::ask(w, false); };
     ApplyFont(window.get());
     return window;
 }
