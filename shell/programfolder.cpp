@@ -23,6 +23,7 @@ QString chooseFolder()
     const QString home = qEnvironmentVariable("VELMORA_HOME");
     if (!home.isEmpty()) {
         QDir().mkpath(home);
+        seedProgramFolder(home, shareFolder());
         return QDir::cleanPath(home);
     }
     const QString exeDir = executableFolder();
