@@ -4,6 +4,7 @@
 #include "shell/inifile.h"
 #include "shell/programfolder.h"
 #include "shell/session.h"
+#include "shell/writerights.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -228,6 +229,7 @@ Status SaveRecordset(Recordset &rs)
     if (!rs.hasPendingChanges()) return {};
     Session &s = Session::current();
     if (!ensureLoggedOn(s)) return Status::failure(tr("Nobody is logged on; nothing was saved."));
+    if (Status allowed = checkWriteRights(rs); !allowed) return allowed;
 
     const QString switched =
         tr("The database was changed after this record was read; nothing was saved.");
@@ -249,6 +251,7 @@ Status WebExecute(const QString &sql)
     if (sql.size() <= 3) return Status::failure(tr("\"%1\" is not a statement.").arg(sql));
     Session &s = Session::current();
     if (!ensureLoggedOn(s)) return recordFailure(tr("Nobody is logged on."));
+    if (Status allowed = checkStatementRights(sql); !allowed) return allowed;
     BusyCursor cursor;
     if (s.WebMode == 1) {
         errorList().clear();

@@ -26,6 +26,7 @@ protected:
         s.ConnectString = BuildConnectionString("1", m_path, "", "", "");
         s.LoggedOn = true;
         s.CurrentUserKey = 3;
+        s.rights.grantAll();
     }
     void TearDown() override
     {

@@ -18,6 +18,7 @@ int main(int argc, char **argv)
     s.ConnectString = BuildConnectionString("1", args[1], "", "", "");
     s.LoggedOn = true;
     s.CurrentUserKey = args[4].toLong();
+    s.rights.grantAll();
     QTextStream err(stderr);
     const int count = args[2].toInt();
     for (int i = 0; i < count; ++i) {

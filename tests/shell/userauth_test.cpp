@@ -199,3 +199,43 @@ TEST_F(UserAuthTest, EmptyPasswordSavedAsEmptyAndUnrememberablePasswordIsToldAbo
     EXPECT_EQ(m_prompter.shown().size(), 1);
     EXPECT_EQ(ReadIni(ini, "PlanMain", "PWD", "absent"), "");
 }
+
+TEST_F(UserAuthTest, RightsAreEnforcedWhereDataChanges)
+{
+    run("insert into Task (TskName) values ('Existing')");
+    run("insert into users (UserName, UPassword, Status, PersonKey, TaskShow, TaskNew) "
+        "values ('maker', 'pw', 1, 1, 1, 1)");
+    run("insert into users (UserName, UPassword, Status, PersonKey, TaskShow) "
+        "values ('viewer', 'pw', 1, 1, 1)");
+
+    // Without TaskNew nothing is created; without TaskEdit nothing is changed or deleted.
+    ASSERT_TRUE(Logon("viewer", "pw").value());
+    Recordset rs;
+    ASSERT_TRUE(OpenRecordset(rs, "select * from Task where PKey=0").ok());
+    rs.addNew();
+    rs.setValue("TskName", "Sneaked in");
+    auto created = SaveNewRecord(rs, "Task");
+    EXPECT_FALSE(created.ok());
+    ASSERT_TRUE(OpenRecordset(rs, "select * from Task").ok());
+    rs.setValue("TskName", "Renamed");
+    EXPECT_FALSE(SaveRecordset(rs).ok());
+    EXPECT_FALSE(WebExecute("delete from Task where PKey=1").ok());
+    EXPECT_FALSE(WebExecute("update users set Status=0").ok());
+    EXPECT_EQ(scalar("select count(*) from Task").toInt(), 1);
+    EXPECT_EQ(scalar("select TskName from Task").toString(), "Existing");
+
+    // TaskNew alone creates a task through the whole new-record protocol, but edits nothing.
+    ASSERT_TRUE(Logon("maker", "pw").value());
+    ASSERT_TRUE(OpenRecordset(rs, "select * from Task where PKey=0").ok());
+    rs.addNew();
+    rs.setValue("TskName", "Made");
+    created = SaveNewRecord(rs, "Task");
+    ASSERT_TRUE(created.ok()) << created.error().toStdString();
+    EXPECT_EQ(scalar(QString("select UserRecord from Task where PKey=%1").arg(created.value())).toLongLong(),
+              Session::current().CurrentUserKey);
+    EXPECT_FALSE(WebExecute(QString("delete from Task where PKey=%1").arg(created.value())).ok());
+
+    // An administrator may do everything.
+    ASSERT_TRUE(Logon("admin", "").value());
+    EXPECT_TRUE(WebExecute("delete from Task where PKey=1").ok());
+}

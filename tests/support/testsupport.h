@@ -21,6 +21,7 @@ public:
 private:
     QTemporaryDir m_dir;
     QByteArray m_oldHome;
+    QByteArray m_oldShare;
 };
 
 // Saves what a window shows to <build>/test-output/<name>.png for a look by eye.

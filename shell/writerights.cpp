@@ -1,0 +1,116 @@
+#include "shell/writerights.h"
+
+#include "shell/conversions.h"
+#include "shell/recordset.h"
+#include "shell/session.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <QSet>
+
+namespace velmora {
+namespace {
+
+enum class Change { Create, Edit };
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("WriteRights", text);
+}
+
+// The kind whose rights guard a table, "" for tables no right covers.
+QString kindOfTable(const QString &table)
+{
+    static const std::pair<const char *, const char *> kinds[] = {
+        {"project", "Project"},   {"task", "Task"},         {"person", "Person"},
+        {"company", "Company"},   {"material", "Material"}, {"monaccount", "Account"},
+        {"document", "Document"}, {"users", "User"}};
+    const QString t = table.trimmed().toLower();
+    for (const auto &[name, kind] : kinds)
+        if (t == QLatin1String(name))
+            return QLatin1String(kind);
+    return QString();
+}
+
+Status allowed(const QString &table, Change change)
+{
+    const QString kind = kindOfTable(table);
+    if (kind.isEmpty())
+        return {};
+    const Session &s = Session::current();
+    if (!s.LoggedOn)
+        return Status::failure(tr("Nobody is logged on; nothing was saved."));
+    if (kind == u"User") {
+        if (s.isAdministrator())
+            return {};
+        return Status::failure(tr("Only an administrator may change users; nothing was saved."));
+    }
+    Right right;
+    rightForKind(kind, change == Change::Create ? QStringLiteral("New") : QStringLiteral("Edit"),
+                 &right);
+    if (s.can(right))
+        return {};
+    return Status::failure(change == Change::Create
+                               ? tr("You have no right to create records of this kind (%1); "
+                                    "nothing was saved.").arg(table)
+                               : tr("You have no right to change records of this kind (%1); "
+                                    "nothing was saved.").arg(table));
+}
+
+bool inCreation(const Recordset &rs, int row)
+{
+    const int user = rs.fieldIndex(QStringLiteral("UserRecord"));
+    return user >= 0 && ToLong(rs.storedOriginal(row, user)) < 0;
+}
+
+} // namespace
+
+Status checkWriteRights(const Recordset &rs)
+{
+    QString keyTable;
+    for (int f = 0; f < rs.fieldCount(); ++f)
+        if (rs.field(f).key && !rs.field(f).baseTable.isEmpty())
+            keyTable = rs.field(f).baseTable;
+    for (int row = 0; row < rs.storedRowCount(); ++row) {
+        const auto status = rs.storedStatus(row);
+        QSet<QString> tables;
+        Change change = Change::Edit;
+        if (status == Recordset::RowStatus::New) {
+            change = Change::Create;
+        } else if (status == Recordset::RowStatus::Modified) {
+            if (inCreation(rs, row))
+                change = Change::Create;
+            for (int f : rs.changedFields(row))
+                if (!rs.field(f).baseTable.isEmpty())
+                    tables.insert(rs.field(f).baseTable);
+        } else if (status != Recordset::RowStatus::Deleted) {
+            continue;
+        }
+        if (tables.isEmpty()) {
+            if (!keyTable.isEmpty())
+                tables.insert(keyTable);
+            else
+                for (int f = 0; f < rs.fieldCount(); ++f)
+                    if (!rs.field(f).baseTable.isEmpty())
+                        tables.insert(rs.field(f).baseTable);
+        }
+        for (const QString &t : std::as_const(tables))
+            if (Status st = allowed(t, change); !st)
+                return st;
+    }
+    return {};
+}
+
+Status checkStatementRights(const QString &sql)
+{
+    static const QRegularExpression statement(
+        QStringLiteral(R"(^\s*(delete\b(?:\s+[\w.\[\]*]+)?\s+from|update|insert\s+into)\s+\[?(\w+))"),
+        QRegularExpression::CaseInsensitiveOption);
+    const auto m = statement.match(sql);
+    if (!m.hasMatch())
+        return {};
+    const bool insert = m.captured(1).startsWith(u'i', Qt::CaseInsensitive);
+    return allowed(m.captured(2), insert ? Change::Create : Change::Edit);
+}
+
+} // namespace velmora
