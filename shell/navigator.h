@@ -6,6 +6,23 @@ class QWidget;
 
 namespace velmora {
 
+// What a list window hands an editor it opens: the record (0 = new), the defaults a new record
+// takes from the list's selected node, and the list state the editor gives back to AfterEdit.
+struct EditorRequest
+{
+    QString kind; // "Task", "Project", ...
+    long key = 0;
+    bool modal = false;
+    QWidget *parent = nullptr;
+    long category = 0; // pbCategory
+    long type = 0;     // pbType
+    long project = 0;  // pbProject (tasks)
+    long company = 0;  // pbCompany (persons)
+    long vendor = 0;   // pbVendor (materials)
+    QString lastKey;   // pbLastKey: the list's selected node
+    int topRow = 0;    // pbTopRow
+};
+
 // Lets a lower folder open a window of a higher one (an editor opens the selection window, a
 // list window opens an editor) without the two folders depending on each other. app/ installs
 // the real one at start-up; tests install stubs.
@@ -21,6 +38,11 @@ public:
     // Opens the record editor of a kind ("Task", "Project", ...) for `key` (0 = new): modal when
     // `modal`, else modeless. Returns the saved key for modal editors (0 when nothing was saved).
     virtual long openEditor(const QString &kind, long key, bool modal, QWidget *parent) = 0;
+    // The same with the list's defaults and state; navigators that know editors override it.
+    virtual long openEditorFor(const EditorRequest &request)
+    {
+        return openEditor(request.kind, request.key, request.modal, request.parent);
+    }
 
     // Shows the list window of a kind.
     virtual void openList(const QString &kind) = 0;

@@ -1,0 +1,400 @@
+#include "browse/listmodel.h"
+
+#include "browse/categorytree.h"
+#include "shell/conversions.h"
+#include "shell/database.h"
+#include "shell/recordset.h"
+#include "shell/sqldialect.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+
+#include <sqlite3.h>
+
+#include <memory>
+
+namespace velmora {
+namespace {
+
+constexpr int kPagesKept = 64;
+
+struct StatementDeleter
+{
+    void operator()(sqlite3_stmt *s) const { sqlite3_finalize(s); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+
+QString sqliteError(sqlite3 *db)
+{
+    return QString::fromUtf8(sqlite3_errmsg(db));
+}
+
+Result<Statement> prepare(Database *db, const QString &sql)
+{
+    if (!db || !db->handle())
+        return Result<Statement>::failure(
+            QCoreApplication::translate("velmora", "No database is open."));
+    const QByteArray text = translateJetSql(sql).toUtf8();
+    sqlite3_stmt *stmt = nullptr;
+    const int rc =
+        sqlite3_prepare_v2(db->handle(), text.constData(), int(text.size()), &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return Result<Statement>::failure(sqliteError(db->handle()));
+    }
+    return Statement(stmt);
+}
+
+// The text a grid cell shows: Null numbers "0", Null texts "", dates as the short date.
+QString cellText(sqlite3_stmt *stmt, int column, int type)
+{
+    const int storage = sqlite3_column_type(stmt, column);
+    if (storage == SQLITE_NULL)
+        return type > 0 && type < AdoType::Currency ? QStringLiteral("0") : QString();
+    if (type == AdoType::Date) {
+        if (storage != SQLITE_INTEGER && storage != SQLITE_FLOAT) return QString();
+        const QDateTime moment = dateTimeFromSerial(sqlite3_column_double(stmt, column));
+        return moment.isValid() ? QLocale().toString(moment.date(), QLocale::ShortFormat)
+                                : QString();
+    }
+    if (type == AdoType::Boolean)
+        return sqlite3_column_int64(stmt, column) != 0 ? QStringLiteral("True")
+                                                       : QStringLiteral("False");
+    switch (storage) {
+    case SQLITE_INTEGER:
+        return QString::number(sqlite3_column_int64(stmt, column));
+    case SQLITE_FLOAT:
+        return NullToEmpty(QVariant(sqlite3_column_double(stmt, column)));
+    default:
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)),
+                                 sqlite3_column_bytes(stmt, column));
+    }
+}
+
+int stepRow(sqlite3_stmt *stmt)
+{
+    return sqlite3_step(stmt);
+}
+
+} // namespace
+
+QString ListQuery::sql() const
+{
+    return composeListQuery(base, condition, filter);
+}
+
+ListModel::ListModel(QObject *parent)
+    : QAbstractTableModel(parent)
+{}
+
+Status ListModel::setQuery(Database *db, const ListQuery &query)
+{
+    beginResetModel();
+    const QString keepSort = m_sortColumn >= 0 ? sortText() : m_pendingSort;
+    m_db = db;
+    m_query = query;
+    m_wide = false;
+    m_open = false;
+    m_count = 0;
+    m_fields.clear();
+    m_types.clear();
+    m_sortColumn = -1;
+    m_pages.clear();
+    m_error.clear();
+
+    Status status;
+    auto stmt = prepare(db, query.sql());
+    if (!stmt) {
+        status = Status::failure(stmt.error());
+    } else {
+        sqlite3_stmt *s = stmt.value().get();
+        for (int c = 0; c < sqlite3_column_count(s); ++c) {
+            const QString name = QString::fromUtf8(sqlite3_column_name(s, c));
+            int type = adoTypeOfDeclared(QString::fromUtf8(sqlite3_column_decltype(s, c)));
+            if (type == 0) type = db->registeredColumnType(query.view, name);
+            m_fields << name;
+            m_types << type;
+        }
+        m_open = true;
+        setSortText(keepSort);
+        status = readCount();
+        if (!status) {
+            m_open = false;
+            m_fields.clear();
+            m_types.clear();
+        }
+    }
+    endResetModel();
+    return status;
+}
+
+void ListModel::clear()
+{
+    beginResetModel();
+    m_open = false;
+    m_count = 0;
+    m_fields.clear();
+    m_types.clear();
+    m_pages.clear();
+    m_error.clear();
+    m_db = nullptr;
+    endResetModel();
+}
+
+Status ListModel::reload()
+{
+    if (!m_open) return {};
+    beginResetModel();
+    m_pages.clear();
+    m_error.clear();
+    Status st = readCount();
+    endResetModel();
+    return st;
+}
+
+void ListModel::setCaptions(const QStringList &captions)
+{
+    m_captions = captions;
+    if (columnCount() > 0) emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+}
+
+QString ListModel::sortText() const
+{
+    if (m_sortColumn < 0 || m_sortColumn >= m_fields.size()) return QString();
+    return m_fields[m_sortColumn] +
+           (m_sortDescending ? QStringLiteral(" desc") : QStringLiteral(" asc"));
+}
+
+void ListModel::setSortText(const QString &sortText)
+{
+    m_pendingSort = sortText;
+    m_sortColumn = -1;
+    const QStringList parts = sortText.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (parts.isEmpty()) return;
+    int column = -1;
+    for (int c = 0; c < m_fields.size() && column < 0; ++c)
+        if (m_fields[c].compare(parts[0], Qt::CaseInsensitive) == 0) column = c;
+    if (column <= 0) return;
+    m_sortColumn = column;
+    m_sortDescending =
+        parts.size() > 1 && parts[1].compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0;
+}
+
+Status ListModel::sortBy(int column, bool descending)
+{
+    if (!m_open) return {};
+    beginResetModel();
+    m_sortColumn = column > 0 && column < m_fields.size() ? column : -1;
+    m_sortDescending = descending;
+    m_pendingSort = sortText();
+    m_pages.clear();
+    m_error.clear();
+    endResetModel();
+    return {};
+}
+
+QString ListModel::whereClause(bool sorted) const
+{
+    QString where = m_query.condition;
+    if (!m_query.filter.isEmpty())
+        where = where.isEmpty() ? m_query.filter
+                                : QStringLiteral("(") + where + QStringLiteral(") AND (") +
+                                      m_query.filter + QLatin1Char(')');
+    if (where.isEmpty()) return QString();
+    // When most records match, walking the sort column's index and skipping the few that do not
+    // beats sorting nearly the whole table for the first screen.
+    if (sorted && m_wide)
+        return QStringLiteral(" where likelihood((") + where + QStringLiteral("), 0.9)");
+    return QStringLiteral(" where (") + where + QLatin1Char(')');
+}
+
+QString ListModel::orderedSql() const
+{
+    const bool sorted = m_sortColumn >= 0;
+    const QString sql = m_query.base + whereClause(sorted);
+    if (!sorted) return sql;
+    // The key breaks ties, so that pages read apart join without gaps or repeats.
+    const QString dir = m_sortDescending ? QStringLiteral(" desc") : QStringLiteral(" asc");
+    return QStringLiteral("select * from (") + sql + QStringLiteral(") order by ") +
+           QString::number(m_sortColumn + 1) + dir + QStringLiteral(", 1") + dir;
+}
+
+Status ListModel::readCount()
+{
+    // A list view is its record table with looked-up names beside it, one row per record, so
+    // without a filter (which may name a looked-up column) the table alone gives the count.
+    QString sql;
+    if (m_query.filter.isEmpty() && !m_query.table.isEmpty())
+        sql = QStringLiteral("select count(*) from ") + m_query.table + whereClause(false);
+    else
+        sql = QStringLiteral("select count(*) from (") + m_query.sql() + QLatin1Char(')');
+    auto stmt = prepare(m_db, sql);
+    if (!stmt) return Status::failure(stmt.error());
+    if (stepRow(stmt.value().get()) != SQLITE_ROW)
+        return Status::failure(sqliteError(m_db->handle()));
+    m_count = int(sqlite3_column_int64(stmt.value().get(), 0));
+    m_wide = false;
+    if (m_count > 5000 && !m_query.table.isEmpty()) {
+        auto size = prepare(m_db, QStringLiteral("select max(rowid) from ") + m_query.table);
+        if (size && stepRow(size.value().get()) == SQLITE_ROW)
+            m_wide = qint64(m_count) * 4 > sqlite3_column_int64(size.value().get(), 0);
+    }
+    return {};
+}
+
+const ListModel::Page *ListModel::page(int index) const
+{
+    auto it = m_pages.find(index);
+    if (it != m_pages.end()) {
+        it->used = ++m_tick;
+        return &*it;
+    }
+    if (m_pages.size() >= kPagesKept) {
+        auto oldest = m_pages.begin();
+        for (auto p = m_pages.begin(); p != m_pages.end(); ++p)
+            if (p->used < oldest->used) oldest = p;
+        m_pages.erase(oldest);
+    }
+    Page page;
+    page.used = ++m_tick;
+    const int columns = int(m_fields.size());
+    auto stmt = prepare(m_db, orderedSql() + QStringLiteral(" limit ?1 offset ?2"));
+    if (!stmt) {
+        m_error = stmt.error();
+    } else {
+        sqlite3_stmt *s = stmt.value().get();
+        sqlite3_bind_int(s, 1, kPageSize);
+        sqlite3_bind_int64(s, 2, qint64(index) * kPageSize);
+        page.texts.reserve(kPageSize * columns);
+        page.keys.reserve(kPageSize);
+        int rc;
+        while ((rc = stepRow(s)) == SQLITE_ROW) {
+            page.keys.append(sqlite3_column_int64(s, 0));
+            for (int c = 0; c < columns; ++c)
+                page.texts.append(cellText(s, c, m_types[c]));
+        }
+        if (rc != SQLITE_DONE) m_error = sqliteError(m_db->handle());
+    }
+    return &*m_pages.insert(index, std::move(page));
+}
+
+long ListModel::keyAt(int row) const
+{
+    if (!m_open || row < 0 || row >= m_count) return 0;
+    const Page *p = page(row / kPageSize);
+    const int i = row % kPageSize;
+    return i < p->keys.size() ? long(p->keys[i]) : 0;
+}
+
+QString ListModel::textAt(int row, int column) const
+{
+    if (!m_open || row < 0 || row >= m_count || column < 0 || column >= m_fields.size())
+        return QString();
+    const Page *p = page(row / kPageSize);
+    const qsizetype i = qsizetype(row % kPageSize) * m_fields.size() + column;
+    return i < p->texts.size() ? p->texts[i] : QString();
+}
+
+Status ListModel::scan(int offset, int columns,
+                       const std::function<bool(int, const QStringList &, qint64)> &visit) const
+{
+    auto stmt = prepare(m_db, orderedSql() + QStringLiteral(" limit -1 offset ?1"));
+    if (!stmt) return Status::failure(stmt.error());
+    sqlite3_stmt *s = stmt.value().get();
+    sqlite3_bind_int64(s, 1, offset);
+    QStringList texts;
+    int row = offset;
+    int rc;
+    while ((rc = stepRow(s)) == SQLITE_ROW) {
+        texts.clear();
+        for (int c = 0; c < columns; ++c)
+            texts << cellText(s, c, m_types[c]);
+        if (visit(row, texts, sqlite3_column_int64(s, 0))) return {};
+        ++row;
+    }
+    if (rc != SQLITE_DONE) return Status::failure(sqliteError(m_db->handle()));
+    return {};
+}
+
+Result<int> ListModel::rowOfKey(long key) const
+{
+    if (!m_open || key <= 0 || m_count == 0) return -1;
+    // The rows in memory first; the database is asked only when the key is not among them.
+    for (auto it = m_pages.cbegin(); it != m_pages.cend(); ++it) {
+        const int i = int(it->keys.indexOf(key));
+        if (i >= 0) return it.key() * kPageSize + i;
+    }
+    int found = -1;
+    Status st = scan(0, 0, [&](int row, const QStringList &, qint64 k) {
+        if (k != key) return false;
+        found = row;
+        return true;
+    });
+    if (!st) return Result<int>::failure(st.error());
+    return found;
+}
+
+Result<int> ListModel::findText(const QString &text, int startRow,
+                                const QVector<int> &columns) const
+{
+    if (!m_open || text.isEmpty() || startRow >= m_count) return -1;
+    int maxColumn = 0;
+    for (int c : columns)
+        maxColumn = std::max(maxColumn, c + 1);
+    maxColumn = std::min(maxColumn, int(m_fields.size()));
+    int found = -1;
+    Status st =
+        scan(std::max(startRow, 0), maxColumn, [&](int row, const QStringList &texts, qint64) {
+            for (int c : columns)
+                if (c < texts.size() && texts[c].contains(text, Qt::CaseInsensitive)) {
+                    found = row;
+                    return true;
+                }
+            return false;
+        });
+    if (!st) return Result<int>::failure(st.error());
+    return found;
+}
+
+int ListModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.isValid() || !m_open) return 0;
+    return m_count > 0 ? m_count : 1;
+}
+
+int ListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_fields.size());
+}
+
+QVariant ListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid()) return {};
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+        return textAt(index.row(), index.column());
+    if (role == KeyRole) return qlonglong(keyAt(index.row()));
+    if (role == Qt::TextAlignmentRole) {
+        const int type = m_types.value(index.column());
+        if (type > 0 && type < AdoType::Currency)
+            return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    return {};
+}
+
+QVariant ListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
+        if (section < m_captions.size() && !m_captions[section].isEmpty())
+            return m_captions[section];
+        return section == 0 ? QString() : m_fields.value(section);
+    }
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+Qt::ItemFlags ListModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid()) return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+}
+
+} // namespace velmora

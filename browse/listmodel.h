@@ -1,0 +1,120 @@
+#pragma once
+
+#include "shell/result.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QStringList>
+#include <QVector>
+
+#include <functional>
+
+namespace velmora {
+
+class Database;
+
+// What a list shows: the kind's base query, the clause of the clicked node and a filter's
+// condition, each kept apart so that neither can widen the other.
+struct ListQuery
+{
+    QString base;      // "select PKey , ... from TaskList "
+    QString condition; // the node's, without "where"; "" for none
+    QString filter;    // a filter's condition; "" for none
+    QString view;      // the list view, whose registry knows the types of computed columns
+    QString table;     // the record table under the view (one view row per record)
+    QString sql() const;
+};
+
+// The rows of a list query, read from the database a page at a time as they scroll into view, so
+// that a list of a million records opens at once. The database sorts; Find and the search for a
+// key step through the query without holding its rows. Column 0 is the record key.
+//
+// An empty result shows one empty row, whose key is 0.
+class ListModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kPageSize = 128;
+
+    explicit ListModel(QObject *parent = nullptr);
+
+    // Shows the query's rows (its first column is the key) on `db`. The sort set before is kept
+    // when its field is still a column. On failure the model is empty and closed.
+    Status setQuery(Database *db, const ListQuery &query);
+    const ListQuery &query() const { return m_query; }
+    // Forgets the query (no list open).
+    void clear();
+    // Re-reads the same query: the count and the rows as they are now.
+    Status reload();
+
+    bool isOpen() const { return m_open; }
+    // Rows the query returned (0 when it returned none, although one empty row shows).
+    int recordCount() const { return m_count; }
+    const QStringList &fields() const { return m_fields; }
+    int fieldType(int column) const { return m_types.value(column); }
+    void setCaptions(const QStringList &captions);
+
+    // "TskName asc"; "" for the order of the query.
+    QString sortText() const;
+    int sortColumn() const { return m_sortColumn; }
+    bool sortDescending() const { return m_sortDescending; }
+    // Sorts by a column through the database; -1 restores the order of the query.
+    Status sortBy(int column, bool descending);
+    // Takes a remembered sort text back when its field is a column ("" otherwise).
+    void setSortText(const QString &sortText);
+
+    long keyAt(int row) const;
+    QString textAt(int row, int column) const;
+    // The row of a key in the current order; -1 when the list does not hold it.
+    Result<int> rowOfKey(long key) const;
+    // The first row from `startRow` on whose cell in one of `columns` contains `text`, without
+    // regard to case; -1 when none does.
+    Result<int> findText(const QString &text, int startRow, const QVector<int> &columns) const;
+
+    // Failure of the last page read (shown rows are then empty), else "".
+    const QString &lastError() const { return m_error; }
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    static constexpr int KeyRole = Qt::UserRole + 1;
+
+private:
+    struct Page
+    {
+        QVector<QString> texts; // rows x columns
+        QVector<qint64> keys;
+        quint64 used = 0;
+    };
+
+    QString whereClause(bool sorted) const;
+    QString orderedSql() const;
+    Status readCount();
+    const Page *page(int index) const;
+    // Steps through the ordered query from `offset`; `visit` returns true to stop.
+    Status
+    scan(int offset, int columns,
+         const std::function<bool(int row, const QStringList &texts, qint64 key)> &visit) const;
+
+    Database *m_db = nullptr;
+    ListQuery m_query;
+    bool m_wide = false; // most of the table matches: let the sort's index lead
+    bool m_open = false;
+    int m_count = 0;
+    QStringList m_fields;
+    QVector<int> m_types;
+    QStringList m_captions;
+    int m_sortColumn = -1;
+    bool m_sortDescending = false;
+    QString m_pendingSort;
+    mutable QHash<int, Page> m_pages;
+    mutable quint64 m_tick = 0;
+    mutable QString m_error;
+};
+
+} // namespace velmora

@@ -1,0 +1,1021 @@
+#include "browse/listwindow.h"
+
+#include "browse/categorystore.h"
+#include "browse/categorytreeview.h"
+#include "browse/listkind.h"
+#include "browse/listmodel.h"
+#include "browse/listoptionsdialog.h"
+#include "browse/newgroupdialog.h"
+#include "browse/recorddeletion.h"
+#include "shell/conversions.h"
+#include "shell/dataaccess.h"
+#include "shell/fontsettings.h"
+#include "shell/gridlayout.h"
+#include "shell/help.h"
+#include "shell/inifile.h"
+#include "shell/navigator.h"
+#include "shell/programfolder.h"
+#include "shell/recordset.h"
+#include "shell/session.h"
+#include "shell/winunits.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDrag>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace velmora {
+namespace {
+
+constexpr long kUnfocusedSelection = 12632256; // grey, Windows RGB
+
+QHash<QString, QPointer<ListWindow>> &mdiLists()
+{
+    static QHash<QString, QPointer<ListWindow>> lists;
+    return lists;
+}
+
+// The grid: drags carry the keys of the selected rows.
+class ListGrid : public QTableView
+{
+public:
+    using QTableView::QTableView;
+
+protected:
+    void startDrag(Qt::DropActions) override
+    {
+        QList<long> keys;
+        const QModelIndexList rows = selectionModel()->selectedRows();
+        for (const QModelIndex &index : rows)
+            if (const long key = index.data(ListModel::KeyRole).toLongLong(); key > 0)
+                keys.append(key);
+        if (keys.isEmpty()) return;
+        auto *drag = new QDrag(this);
+        drag->setMimeData(mimeForRecordKeys(keys));
+        drag->exec(Qt::MoveAction);
+    }
+};
+
+QPushButton *button(const QString &name, const QString &text, QWidget *parent,
+                    const QString &tip = QString())
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    if (!tip.isEmpty()) b->setToolTip(tip);
+    return b;
+}
+
+bool confirmDelete()
+{
+    return Session::current().prompter().askYesNo(
+        QStringLiteral("Are you sure you want to delete this record?"),
+        QStringLiteral("Close without save "), false, 0);
+}
+
+void tell(const QString &text)
+{
+    Session::current().prompter().message(text, QString(), Prompter::Icon::Information);
+}
+
+} // namespace
+
+ListWindow::ListWindow(Form form, QWidget *parent)
+    : QDialog(parent)
+    , m_form(form)
+{
+    setObjectName(form == Form::Mdi ? QStringLiteral("PersonListF")
+                                    : QStringLiteral("PersonListM"));
+    if (form == Form::Selection) {
+        pbSelect = true;
+        setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                       Qt::WindowCloseButtonHint);
+        setModal(true);
+    } else {
+        setWindowFlags(Qt::Widget);
+    }
+    m_model = new ListModel(this);
+    buildControls();
+}
+
+ListWindow::~ListWindow() = default;
+
+void ListWindow::buildControls()
+{
+    // Left: how the tree classifies, the tree, and the group buttons.
+    auto *left = new QWidget;
+    cmbGroup = new QComboBox(left);
+    cmbGroup->setObjectName(QStringLiteral("cmbGroup"));
+    cmbGroup->setToolTip(QStringLiteral("Show only department or group"));
+    QFont bold = cmbGroup->font();
+    bold.setBold(true);
+    cmbGroup->setFont(bold);
+    m_treeView = new CategoryTreeView(left);
+    m_treeView->setObjectName(QStringLiteral("TreeView1"));
+    m_groupPanel = new QWidget(left);
+    m_groupPanel->setObjectName(QStringLiteral("pctButtonGroup2"));
+    cmdNewGroup =
+        button(QStringLiteral("cmdNewGroup"), tr("New"), m_groupPanel, QStringLiteral("New Group"));
+    cmdEditGroup = button(QStringLiteral("cmdEditGroup"), tr("Rename"), m_groupPanel,
+                          QStringLiteral("Rename Group"));
+    cmdDeleteGroup = button(QStringLiteral("cmdDeleteGroup"), tr("Delete"), m_groupPanel,
+                            QStringLiteral("Delete Group"));
+    auto *groupRow = new QHBoxLayout(m_groupPanel);
+    groupRow->setContentsMargins(0, 0, 0, 0);
+    groupRow->addWidget(cmdNewGroup);
+    groupRow->addWidget(cmdEditGroup);
+    groupRow->addWidget(cmdDeleteGroup);
+    auto *leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(2, 2, 2, 2);
+    leftLayout->addWidget(cmbGroup);
+    leftLayout->addWidget(m_treeView, 1);
+    leftLayout->addWidget(m_groupPanel);
+
+    // Right: the buttons, the grid and the record navigator.
+    auto *right = new QWidget;
+    m_buttonBar = new QWidget(right);
+    m_buttonBar->setObjectName(QStringLiteral("picButtons"));
+    cmdNew = button(QStringLiteral("cmdNew"), QStringLiteral("New "), m_buttonBar);
+    cmdEdit = button(QStringLiteral("cmdEdit"), QStringLiteral("Edit record"), m_buttonBar);
+    cmdDelete = button(QStringLiteral("cmdDelete"), QStringLiteral("Delete "), m_buttonBar);
+    cmdFind = button(QStringLiteral("cmdFind"), QStringLiteral("Find"), m_buttonBar);
+    cmdOptions = button(QStringLiteral("cmdOptions"), QStringLiteral(" Options"), m_buttonBar);
+    cmdHelp = button(QStringLiteral("cmdHelp"), QStringLiteral("Help, F1"), m_buttonBar);
+    cmdSelect = button(QStringLiteral("cmdSelect"), QStringLiteral("Select  "), m_buttonBar);
+    cmdCancel = button(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"), m_buttonBar);
+    auto *bar = new QHBoxLayout(m_buttonBar);
+    bar->setContentsMargins(0, 0, 0, 0);
+    for (QPushButton *b :
+         {cmdSelect, cmdCancel, cmdNew, cmdEdit, cmdDelete, cmdFind, cmdOptions, cmdHelp})
+        bar->addWidget(b);
+    bar->addStretch();
+
+    m_grid = new ListGrid(right);
+    m_grid->setObjectName(QStringLiteral("DataGrid1"));
+    m_grid->setModel(m_model);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(m_form == Form::Mdi ? QAbstractItemView::ExtendedSelection
+                                                 : QAbstractItemView::SingleSelection);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setWordWrap(false);
+    m_grid->setDragDropMode(QAbstractItemView::DragOnly);
+    // A million rows: every row the same height, so the view never measures them.
+    m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
+    m_grid->verticalHeader()->hide();
+    m_grid->horizontalHeader()->setSectionsClickable(true);
+    m_grid->horizontalHeader()->setHighlightSections(false);
+    m_grid->horizontalHeader()->setStretchLastSection(false);
+    QPalette gp = m_grid->palette();
+    gp.setColor(QPalette::Inactive, QPalette::Highlight, colorFromWinRgb(kUnfocusedSelection));
+    gp.setColor(QPalette::Inactive, QPalette::HighlightedText, QColor(Qt::black));
+    m_grid->setPalette(gp);
+    m_grid->installEventFilter(this);
+
+    auto *navigator = new QWidget(right);
+    navigator->setObjectName(QStringLiteral("pctNavigator"));
+    cmdFirst = button(QStringLiteral("cmdFirst"), QStringLiteral("|<"), navigator,
+                      QStringLiteral("First record"));
+    cmdPrevious = button(QStringLiteral("cmdPrevious"), QStringLiteral("<"), navigator,
+                         QStringLiteral("Previous record"));
+    txtCount = new QLineEdit(navigator);
+    txtCount->setObjectName(QStringLiteral("txtCount"));
+    txtCount->setReadOnly(true);
+    txtCount->setAlignment(Qt::AlignCenter);
+    txtCount->setFixedWidth(120);
+    txtCount->setFocusPolicy(Qt::NoFocus);
+    cmdNext = button(QStringLiteral("cmdNext"), QStringLiteral(">"), navigator,
+                     QStringLiteral("Next record"));
+    cmdLast = button(QStringLiteral("cmdLast"), QStringLiteral(">|"), navigator,
+                     QStringLiteral("Last record"));
+    for (QPushButton *b : {cmdFirst, cmdPrevious, cmdNext, cmdLast}) {
+        b->setFixedWidth(32);
+        b->setFocusPolicy(Qt::NoFocus);
+    }
+    auto *nav = new QHBoxLayout(navigator);
+    nav->setContentsMargins(0, 0, 0, 0);
+    nav->addStretch();
+    nav->addWidget(cmdFirst);
+    nav->addWidget(cmdPrevious);
+    nav->addWidget(txtCount);
+    nav->addWidget(cmdNext);
+    nav->addWidget(cmdLast);
+
+    auto *rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(2, 2, 2, 2);
+    if (m_form == Form::Mdi) rightLayout->addWidget(m_buttonBar);
+    rightLayout->addWidget(m_grid, 1);
+    rightLayout->addWidget(navigator);
+
+    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_splitter->setObjectName(QStringLiteral("picDivider1"));
+    m_splitter->addWidget(left);
+    m_splitter->addWidget(right);
+    m_splitter->setStretchFactor(0, 0);
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setChildrenCollapsible(false);
+    m_splitter->setSizes({220, 600});
+    left->setMinimumWidth(120);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+    m_nodePanel = new QLabel(StatusBar1);
+    m_cellPanel = new QLabel(QStringLiteral("Cell info"), StatusBar1);
+    StatusBar1->addWidget(m_nodePanel, 1);
+    StatusBar1->addWidget(m_cellPanel, 2);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_splitter, 1);
+    if (m_form == Form::Selection) {
+        auto *bottom = new QHBoxLayout;
+        bottom->setContentsMargins(4, 4, 4, 4);
+        bottom->addWidget(m_buttonBar);
+        layout->addLayout(bottom);
+        StatusBar1->hide();
+    } else {
+        layout->addWidget(StatusBar1);
+        cmdSelect->hide();
+        cmdCancel->hide();
+    }
+    setFocusProxy(m_grid);
+
+    connect(cmbGroup, &QComboBox::activated, this,
+            [this](int index) { chooseMode(cmbGroup->itemData(index).toInt()); });
+    connect(m_treeView, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
+        if (!m_restoring && item) ReloadNode(CategoryTreeView::keyOf(item));
+    });
+    connect(m_treeView, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
+        // A click on the node already shown reads it again.
+        if (CategoryTreeView::keyOf(item) == m_nodeKey) ReloadNode(m_nodeKey);
+    });
+    connect(m_treeView, &QTreeWidget::itemExpanded, this,
+            [this](QTreeWidgetItem *item) { loadHeading(item, false); });
+    connect(m_treeView, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem *item) { loadHeading(item, true); });
+    connect(m_treeView, &CategoryTreeView::recordsDropped, this, &ListWindow::filesDropped);
+    connect(cmdNew, &QPushButton::clicked, this, &ListWindow::newRecord);
+    connect(cmdEdit, &QPushButton::clicked, this, &ListWindow::editRecord);
+    connect(cmdDelete, &QPushButton::clicked, this, &ListWindow::deleteRecords);
+    connect(cmdFind, &QPushButton::clicked, this, &ListWindow::find);
+    connect(cmdOptions, &QPushButton::clicked, this, &ListWindow::options);
+    connect(cmdHelp, &QPushButton::clicked, this,
+            [this] { showHelp(m_kind ? m_kind->helpContext : 0, this); });
+    connect(cmdSelect, &QPushButton::clicked, this, &ListWindow::selectRecord);
+    connect(cmdCancel, &QPushButton::clicked, this, &ListWindow::reject);
+    connect(cmdNewGroup, &QPushButton::clicked, this, &ListWindow::newGroup);
+    connect(cmdEditGroup, &QPushButton::clicked, this, &ListWindow::renameGroup);
+    connect(cmdDeleteGroup, &QPushButton::clicked, this, &ListWindow::deleteGroup);
+    connect(cmdFirst, &QPushButton::clicked, this, [this] { moveTo(0); });
+    connect(cmdPrevious, &QPushButton::clicked, this, [this] { moveTo(currentRow() - 1); });
+    connect(cmdNext, &QPushButton::clicked, this, [this] { moveTo(currentRow() + 1); });
+    connect(cmdLast, &QPushButton::clicked, this, [this] { moveTo(m_model->rowCount() - 1); });
+    connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            &ListWindow::sortByColumn);
+    connect(m_grid, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (!index.isValid()) return;
+        if (pbSelect)
+            selectRecord();
+        else
+            editRecord();
+    });
+    connect(m_grid, &QTableView::clicked, this, [this](const QModelIndex &index) {
+        if (m_form == Form::Mdi) m_cellPanel->setText(index.data().toString());
+    });
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                if (m_form == Form::Mdi && current.isValid())
+                    m_cellPanel->setText(m_model->textAt(current.row(), 1));
+                UpdateCounter();
+            });
+}
+
+void ListWindow::load()
+{
+    Session &s = Session::current();
+    if (!s.LoggedOn && s.loginHook) s.loginHook();
+    m_kind = findListKind(pbRegim);
+    if (!s.LoggedOn || !m_kind) return;
+    pbRegim = m_kind->regim;
+    if (m_form == Form::Selection) pbSelect = true;
+    applyKind();
+    m_catalog = columnCatalog(pbRegim);
+    m_base = QueryString(pbRegim);
+    if (!m_base.warning.isEmpty()) showError(m_base.warning);
+
+    cmbGroup->clear();
+    for (const TreeModeItem &item : treeModeItems(*m_kind))
+        cmbGroup->addItem(item.text, item.mode);
+    m_loaded = true;
+    m_stateSaved = false;
+    if (m_form == Form::Mdi) mdiLists().insert(pbRegim, this);
+
+    const int remembered = rememberedMode();
+    int index = cmbGroup->findData(remembered);
+    if (index < 0) index = 0;
+    cmbGroup->setCurrentIndex(index);
+    chooseMode(cmbGroup->itemData(index).toInt());
+    if (pbTekKey > 0) {
+        auto row = m_model->rowOfKey(pbTekKey);
+        if (row.ok() && row.value() >= 0) setCurrentRow(row.value(), true);
+    }
+}
+
+void ListWindow::applyKind()
+{
+    setWindowTitle(m_kind->caption);
+    setProperty("pbRegim", m_kind->regim); // the window's tag
+    const QColor back = colorFromWinRgb(m_kind->backColor);
+    for (QWidget *w : {static_cast<QWidget *>(this), m_groupPanel, m_buttonBar,
+                       static_cast<QWidget *>(m_splitter)}) {
+        QPalette p = w->palette();
+        p.setColor(QPalette::Window, back);
+        w->setPalette(p);
+        w->setAutoFillBackground(true);
+    }
+    ApplyFont(this);
+    QFont bold = cmbGroup->font();
+    bold.setBold(true);
+    cmbGroup->setFont(bold);
+    if (m_form == Form::Mdi) setHelpContext(this, m_kind->helpContext);
+    cmdNew->setVisible(canCreate(*m_kind));
+    cmdDelete->setVisible(m_form == Form::Mdi);
+    if (m_form == Form::Selection) {
+        const int width =
+            ReadIniInt(settingsFile(), settingsSection(), QStringLiteral("Mwidth"), 10000);
+        const int height =
+            ReadIniInt(settingsFile(), settingsSection(), QStringLiteral("Mheight"), 6000);
+        resize(twipsToPixels(width), twipsToPixels(height));
+    }
+}
+
+QString ListWindow::settingsSection() const
+{
+    return (m_form == Form::Mdi ? QStringLiteral("List") : QStringLiteral("ListM")) + pbRegim;
+}
+
+Database *ListWindow::database()
+{
+    auto db = sessionDatabase();
+    if (!db) {
+        showError(db.error());
+        return nullptr;
+    }
+    return db.value();
+}
+
+void ListWindow::showError(const QString &message)
+{
+    Session::current().prompter().message(message, windowTitle(), Prompter::Icon::Critical);
+}
+
+void ListWindow::chooseMode(int mode)
+{
+    if (!m_kind || !kindHasMode(*m_kind, mode)) return;
+    const int index = cmbGroup->findData(mode);
+    if (index >= 0 && cmbGroup->currentIndex() != index) cmbGroup->setCurrentIndex(index);
+    m_tree = treeStateFor(*m_kind, mode);
+    m_groupPanel->setVisible(m_tree.groupButtons);
+    cmdDeleteGroup->setVisible(m_form == Form::Mdi);
+    m_grid->setDragEnabled(mode != kModeLetters && mode != kModeCompanies);
+    rebuildTree();
+    m_model->clear();
+    m_nodeKey.clear();
+    UpdateCounter();
+    const QString ini = settingsFile();
+    if (mode == kModeProjects || mode == kModePersons || mode == kModeCompanies) {
+        const QString heading =
+            ReadIni(ini, settingsSection(), QStringLiteral("ProjCategory"), QString());
+        if (!heading.isEmpty() && m_treeView->TreeNodeExists(heading))
+            loadHeading(m_treeView->item(heading), true);
+    }
+    const QString remembered = rememberedNode();
+    m_restoring = true;
+    const bool found = m_treeView->selectNode(remembered);
+    m_restoring = false;
+    // A remembered node that is gone leaves the grid empty until a node is clicked.
+    if (found) ReloadNode(remembered);
+}
+
+void ListWindow::rebuildTree()
+{
+    Database *db = database();
+    m_restoring = true;
+    if (!db) {
+        m_treeView->setNodes({});
+        m_restoring = false;
+        return;
+    }
+    auto nodes = buildTree(*db, *m_kind, m_tree);
+    if (!nodes) {
+        m_treeView->setNodes({{rootKey(), QString(), m_tree.RootCaption, TreeNode::Root}});
+        showError(nodes.error());
+    } else {
+        m_treeView->setNodes(nodes.value());
+    }
+    if (QTreeWidgetItem *root = m_treeView->item(rootKey())) root->setExpanded(true);
+    m_restoring = false;
+}
+
+void ListWindow::loadHeading(QTreeWidgetItem *item, bool byDoubleClick)
+{
+    const QString key = CategoryTreeView::keyOf(item);
+    if (!isHeadingKey(key)) return;
+    if (!m_treeView->isLoaded(key)) {
+        Database *db = database();
+        if (!db) return;
+        auto members =
+            loadMembers(*db, *m_kind, m_tree.mode, nodeNumber(key.mid(3)), m_treeView->keys());
+        if (!members) {
+            showError(members.error());
+            return;
+        }
+        m_restoring = true;
+        m_treeView->addNodes(members.value());
+        m_restoring = false;
+    }
+    m_treeView->markLoaded(key, byDoubleClick);
+    if (byDoubleClick) {
+        m_restoring = true;
+        m_treeView->setCurrentItem(item);
+        m_restoring = false;
+        ReloadNode(key);
+    }
+}
+
+void ListWindow::ReloadNode(const QString &key)
+{
+    if (!m_kind) return;
+    if (m_model->isOpen() && m_loaded) SaveGridLayout(m_grid, QStringLiteral("List") + pbRegim);
+    QTreeWidgetItem *item = m_treeView->item(key);
+    m_nodePanel->setText(item ? item->text(0) : QString());
+    if (isHeadingKey(key)) return; // a heading leaves the list as it is
+    m_nodeKey = key;
+    ListQuery query;
+    query.base = m_base.sql;
+    query.condition = nodeCondition(*m_kind, m_tree.mode, key, item ? item->text(0) : QString());
+    // A filter's condition goes into query.filter; the list has no filter yet.
+    query.view = m_kind->view;
+    query.table = m_kind->table;
+    Database *db = database();
+    if (!db) return;
+    if (Status st = m_model->setQuery(db, query); !st) {
+        showError(st.error());
+        UpdateCounter();
+        return;
+    }
+    applyCaptions();
+    setCurrentRow(0, true);
+    WriteIni(settingsFile(), settingsSection(), m_tree.TreeMode, key);
+}
+
+// The mode is kept under kind + "Group", which for most kinds is also the name the categories
+// tree keeps its node under. A node key there ("gr...") therefore means the categories mode, and
+// that mode writes only its node, so neither value ever overwrites the other.
+bool ListWindow::modeKeySharesNodeKey() const
+{
+    return m_kind &&
+           m_kind->regim + QStringLiteral("Group") == m_kind->stem + QStringLiteral("Group");
+}
+
+int ListWindow::rememberedMode() const
+{
+    const QString value = ReadIni(settingsFile(), settingsSection(),
+                                  pbRegim + QStringLiteral("Group"), QStringLiteral("1"))
+                              .trimmed();
+    if (value.startsWith(QLatin1String("gr"), Qt::CaseInsensitive)) return kModeCategories;
+    bool ok = false;
+    const int mode = value.toInt(&ok);
+    return ok ? mode : kModeCategories;
+}
+
+QString ListWindow::rememberedNode() const
+{
+    const QString value =
+        ReadIni(settingsFile(), settingsSection(), m_tree.TreeMode, rootKey()).trimmed();
+    return value.startsWith(QLatin1String("gr"), Qt::CaseInsensitive) ? value : rootKey();
+}
+
+void ListWindow::applyCaptions()
+{
+    QStringList captions;
+    for (const QString &field : m_model->fields())
+        captions << m_catalog.captionOfField(field);
+    m_model->setCaptions(captions);
+    QFont bold = m_grid->horizontalHeader()->font();
+    bold.setBold(true);
+    m_grid->horizontalHeader()->setFont(bold);
+    for (int c = 1; c < m_model->columnCount(); ++c) {
+        const int type = m_model->fieldType(c);
+        const bool narrow = type == 7 || (type > 0 && type < 6);
+        // Wide enough for its caption at least.
+        m_grid->setColumnWidth(c, std::max(twipsToPixels(narrow ? 1200 : 1700),
+                                           m_grid->horizontalHeader()->sectionSizeHint(c)));
+    }
+    LoadGridLayout(m_grid, QStringLiteral("List") + pbRegim);
+    m_grid->setColumnHidden(0, true);
+    const int sorted = m_model->sortColumn();
+    m_grid->horizontalHeader()->setSortIndicatorShown(sorted > 0);
+    if (sorted > 0)
+        m_grid->horizontalHeader()->setSortIndicator(
+            sorted, m_model->sortDescending() ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+int ListWindow::currentRow() const
+{
+    const QModelIndex index = m_grid->currentIndex();
+    return index.isValid() ? index.row() : -1;
+}
+
+long ListWindow::currentKey() const
+{
+    return m_model->keyAt(currentRow());
+}
+
+int ListWindow::topRow() const
+{
+    const int row = m_grid->rowAt(0);
+    return row < 0 ? 0 : row;
+}
+
+void ListWindow::setCurrentRow(int row, bool toTop)
+{
+    const int rows = m_model->rowCount();
+    if (rows == 0) {
+        UpdateCounter();
+        return;
+    }
+    row = std::clamp(row, 0, rows - 1);
+    const QModelIndex index = m_model->index(row, 1);
+    m_grid->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                         QItemSelectionModel::Rows);
+    m_grid->scrollTo(index,
+                     toTop ? QAbstractItemView::PositionAtTop : QAbstractItemView::EnsureVisible);
+    UpdateCounter();
+}
+
+void ListWindow::moveTo(int row)
+{
+    if (m_model->recordCount() == 0) return;
+    if (row < 0 || row >= m_model->rowCount()) return;
+    setCurrentRow(row);
+}
+
+QString ListWindow::counterText() const
+{
+    return txtCount->text();
+}
+
+void ListWindow::UpdateCounter()
+{
+    if (!m_model->isOpen()) {
+        txtCount->clear();
+        return;
+    }
+    const int count = m_model->recordCount();
+    const int row = count > 0 ? currentRow() + 1 : 0;
+    txtCount->setText(QStringLiteral("%1/%2").arg(row).arg(count));
+}
+
+void ListWindow::sortByColumn(int column)
+{
+    if (!m_model->isOpen() || column <= 0) return;
+    // The same header again turns the order round; another header starts ascending.
+    const bool descending = column == m_model->sortColumn() && !m_model->sortDescending();
+    if (Status st = m_model->sortBy(column, descending); !st) {
+        showError(st.error());
+        return;
+    }
+    applyCaptions();
+    setCurrentRow(0, true);
+}
+
+QVector<int> ListWindow::visibleColumns() const
+{
+    QVector<int> columns;
+    for (int c = 1; c < m_model->columnCount(); ++c)
+        if (!m_grid->isColumnHidden(c)) columns << c;
+    return columns;
+}
+
+void ListWindow::find()
+{
+    if (m_model->recordCount() < 2) return;
+    NewGroupDialog dialog(this);
+    dialog.pbSearch = true;
+    dialog.pbName = m_lastFind;
+    dialog.prepare();
+    dialog.exec();
+    if (!dialog.pbOk || dialog.pbName.isEmpty()) return;
+    m_lastFind = dialog.pbName;
+    const int current = currentRow();
+    const int start = current + 1 >= m_model->recordCount() ? 0 : current + 1;
+    auto hit = m_model->findText(m_lastFind, start, visibleColumns());
+    if (hit.ok() && hit.value() < 0 && start > 0)
+        hit = m_model->findText(m_lastFind, 0, visibleColumns());
+    if (!hit) {
+        showError(hit.error());
+        return;
+    }
+    if (hit.value() >= 0) {
+        setCurrentRow(hit.value(), true);
+        return;
+    }
+    tell(QStringLiteral("No match found"));
+}
+
+void ListWindow::newRecord()
+{
+    if (!m_kind) return;
+    if (!canCreate(*m_kind)) {
+        tell(tr("You have no right to create %1 records.").arg(pbRegim));
+        return;
+    }
+    EditorRequest request;
+    request.kind = pbRegim;
+    request.modal = m_form == Form::Selection;
+    request.parent = this;
+    request.lastKey = m_nodeKey;
+    request.topRow = topRow();
+    const long k = nodeNumber(m_nodeKey);
+    switch (m_tree.mode) {
+    case kModeCategories:
+        request.category = k;
+        break;
+    case kModeTypes:
+        request.type = k;
+        break;
+    case kModeCompanies:
+        (pbRegim == QLatin1String("Material") ? request.vendor : request.company) = k;
+        break;
+    case kModeProjects:
+        if (pbRegim == QLatin1String("Task")) request.project = k;
+        break;
+    default:
+        break;
+    }
+    const long saved = Navigator::current().openEditorFor(request);
+    if (m_form == Form::Selection && saved > 0) afterModalEdit(saved, true);
+}
+
+void ListWindow::editRecord()
+{
+    const long key = currentKey();
+    if (key <= 0 || m_editing) return;
+    m_editing = true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    EditorRequest request;
+    request.kind = pbRegim;
+    request.key = key;
+    request.modal = m_form == Form::Selection;
+    request.parent = this;
+    request.lastKey = m_nodeKey;
+    request.topRow = topRow();
+    QApplication::restoreOverrideCursor();
+    const long saved = Navigator::current().openEditorFor(request);
+    m_editing = false;
+    if (m_form == Form::Selection && saved > 0) afterModalEdit(saved, false);
+}
+
+void ListWindow::afterModalEdit(long savedKey, bool wasNew)
+{
+    if (wasNew) {
+        // Show the new record where it was filed: its type node, else its category node.
+        Database *db = database();
+        if (!db) return;
+        Recordset rs;
+        if (Status st = db->openRecordset(rs, m_kind->recordSelect() + QString::number(savedKey));
+            !st || rs.recordCount() == 0) {
+            if (!st) showError(st.error());
+            return;
+        }
+        rs.moveFirst();
+        const bool byType = m_tree.mode == kModeTypes;
+        const long node =
+            ToLong(rs.value(byType ? QStringLiteral("cType") : QStringLiteral("Categories")));
+        if (!byType && m_tree.mode != kModeCategories) {
+            cmbGroup->setCurrentIndex(cmbGroup->findData(int(kModeCategories)));
+            chooseMode(kModeCategories);
+        }
+        const QString key = node > 0 ? velmora::nodeKey(node) : rootKey();
+        m_restoring = true;
+        m_treeView->selectNode(key);
+        m_restoring = false;
+        ReloadNode(key);
+    } else {
+        ReloadNode(m_nodeKey);
+    }
+    auto row = m_model->rowOfKey(savedKey);
+    if (row.ok() && row.value() >= 0) setCurrentRow(row.value());
+}
+
+void ListWindow::AfterEdit(const QString &lastKey, long key, int topRow)
+{
+    if (lastKey.isEmpty() || !m_kind) return;
+    m_restoring = true;
+    m_treeView->selectNode(lastKey);
+    m_restoring = false;
+    ReloadNode(lastKey);
+    auto row = m_model->rowOfKey(key);
+    if (!row.ok() || row.value() < 0) return; // the record now belongs elsewhere
+    if (topRow > 0) {
+        m_grid->scrollTo(m_model->index(std::min(topRow, m_model->rowCount() - 1), 1),
+                         QAbstractItemView::PositionAtTop);
+        setCurrentRow(row.value());
+    } else {
+        setCurrentRow(row.value(), true);
+    }
+}
+
+void ListWindow::RefereshGrid()
+{
+    if (!m_kind || m_nodeKey.isEmpty()) return;
+    const int row = currentRow();
+    const int top = topRow();
+    ReloadNode(m_nodeKey);
+    if (m_model->rowCount() == 0) return;
+    m_grid->scrollTo(m_model->index(std::min(top, m_model->rowCount() - 1), 1),
+                     QAbstractItemView::PositionAtTop);
+    if (row >= 0 && row < m_model->rowCount()) setCurrentRow(row);
+}
+
+void ListWindow::deleteRecords()
+{
+    if (!m_kind || m_form != Form::Mdi || !m_model->isOpen()) return;
+    QList<int> rows;
+    for (const QModelIndex &index : m_grid->selectionModel()->selectedRows())
+        rows << index.row();
+    if (rows.isEmpty() && currentRow() >= 0) rows << currentRow();
+    std::sort(rows.begin(), rows.end());
+    QList<long> keys;
+    for (int row : rows)
+        if (const long key = m_model->keyAt(row); key > 0) keys << key;
+    if (keys.isEmpty() || !confirmDelete()) return;
+    Database *db = database();
+    if (!db) return;
+
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const int top = topRow();
+    // Afterwards the cursor rests on the last handled row when it stayed, else on the row
+    // that followed the selection, else on the new last row.
+    const long after = m_model->keyAt(rows.last() + 1);
+    long lastKept = 0;
+    for (long key : keys) {
+        const RecordDeletion result = deleteListRecord(*db, *m_kind, key);
+        if (result.outcome != RecordDeletion::Deleted) {
+            lastKept = key;
+            if (!result.message.isEmpty()) {
+                QApplication::restoreOverrideCursor();
+                tell(result.message);
+                QApplication::setOverrideCursor(Qt::WaitCursor);
+            }
+        } else if (lastKept == key) {
+            lastKept = 0;
+        }
+    }
+    const bool lastStayed = lastKept == keys.last();
+    QApplication::restoreOverrideCursor();
+    ReloadNode(m_nodeKey);
+    if (m_model->recordCount() == 0) return;
+    m_grid->scrollTo(m_model->index(std::min(top, m_model->rowCount() - 1), 1),
+                     QAbstractItemView::PositionAtTop);
+    const long target = lastStayed ? keys.last() : after;
+    auto row = target > 0 ? m_model->rowOfKey(target) : Result<int>(-1);
+    setCurrentRow(row.ok() && row.value() >= 0 ? row.value() : m_model->rowCount() - 1);
+}
+
+void ListWindow::options()
+{
+    if (!m_kind) return;
+    ListOptionsDialog dialog(pbRegim, this);
+    dialog.exec();
+    if (!dialog.pbOk) return;
+    m_base = QueryString(pbRegim);
+    if (!m_nodeKey.isEmpty()) ReloadNode(m_nodeKey);
+}
+
+void ListWindow::selectRecord()
+{
+    const long key = currentKey();
+    if (key <= 0) return;
+    pbTekKey = key;
+    accept();
+}
+
+void ListWindow::newGroup()
+{
+    if (!m_tree.isClassification()) return;
+    Database *db = database();
+    if (!db) return;
+    auto entries = readEntries(*db, m_tree.TreeMode);
+    if (!entries) {
+        showError(entries.error());
+        return;
+    }
+    NewGroupDialog dialog(this);
+    dialog.pbRegim = m_tree.TreeMode;
+    dialog.tekKey = 0;
+    dialog.prepare(entries.value());
+    dialog.exec();
+    if (!dialog.pbOk || dialog.pbName.isEmpty()) return;
+    auto id = addEntry(*db, m_tree.TreeMode, dialog.pbName, dialog.pbParent);
+    if (!id) {
+        tell(id.error());
+        return;
+    }
+    rebuildTree();
+    m_restoring = true;
+    m_treeView->selectNode(velmora::nodeKey(id.value()));
+    m_restoring = false;
+    ReloadNode(velmora::nodeKey(id.value()));
+}
+
+void ListWindow::renameGroup()
+{
+    const QString key = m_treeView->selectedKey();
+    const long k = nodeNumber(key);
+    if (!m_tree.isClassification() || k <= 0) return;
+    Database *db = database();
+    if (!db) return;
+    auto entries = readEntries(*db, m_tree.TreeMode);
+    if (!entries) {
+        showError(entries.error());
+        return;
+    }
+    NewGroupDialog dialog(this);
+    dialog.pbRegim = m_tree.TreeMode;
+    dialog.tekKey = k;
+    dialog.prepare(entries.value());
+    dialog.exec();
+    if (!dialog.pbOk || dialog.pbName.isEmpty()) return;
+    if (Status st = renameEntry(*db, m_tree.TreeMode, k, dialog.pbName, dialog.pbParent); !st) {
+        tell(st.error());
+        return;
+    }
+    rebuildTree();
+    m_restoring = true;
+    m_treeView->selectNode(key);
+    m_restoring = false;
+    ReloadNode(key);
+}
+
+void ListWindow::deleteGroup()
+{
+    if (!m_tree.isClassification() || m_form != Form::Mdi) return;
+    const QString key = m_treeView->selectedKey();
+    const long k = nodeNumber(key);
+    if (k <= 0 || !confirmDelete()) return;
+    Database *db = database();
+    if (!db) return;
+    auto outcome = deleteEntry(*db, *m_kind, m_tree, k, m_treeView->selectedText(), m_base.sql);
+    if (!outcome) {
+        tell(QStringLiteral("Removing unsuccessful") + QLatin1Char('\n') + outcome.error());
+        return;
+    }
+    if (!outcome.value().refusal.isEmpty()) {
+        tell(outcome.value().refusal);
+        return;
+    }
+    chooseMode(m_tree.mode);
+}
+
+bool ListWindow::dragAllowed() const
+{
+    return m_tree.mode != kModeLetters && m_tree.mode != kModeCompanies;
+}
+
+void ListWindow::filesDropped(const QList<long> &keys, const QString &nodeKey)
+{
+    if (!dragAllowed() || !m_kind) return;
+    const long k = nodeNumber(nodeKey);
+    if (k <= 0) return;
+    Database *db = database();
+    if (!db) return;
+    const int top = topRow();
+    const int row = currentRow();
+    for (long key : keys) {
+        if (Status st = fileRecord(*db, *m_kind, m_tree, key, k); !st) {
+            tell(st.error());
+            break;
+        }
+    }
+    ReloadNode(m_nodeKey);
+    if (m_model->rowCount() == 0) return;
+    if (top < m_model->rowCount())
+        m_grid->scrollTo(m_model->index(top, 1), QAbstractItemView::PositionAtTop);
+    setCurrentRow(std::min(row, m_model->rowCount() - 1));
+}
+
+void ListWindow::rememberState()
+{
+    if (!m_loaded || m_stateSaved || !m_kind) return;
+    m_stateSaved = true;
+    const QString ini = settingsFile();
+    const QString section = settingsSection();
+    if (m_model->isOpen()) SaveGridLayout(m_grid, QStringLiteral("List") + pbRegim);
+    const bool shared = modeKeySharesNodeKey() && m_tree.mode == kModeCategories;
+    if (!shared || m_nodeKey.isEmpty())
+        WriteIni(ini, section, pbRegim + QStringLiteral("Group"), QString::number(m_tree.mode));
+    if (!m_nodeKey.isEmpty()) WriteIni(ini, section, m_tree.TreeMode, m_nodeKey);
+    if (m_tree.mode == kModeProjects || m_tree.mode == kModePersons ||
+        m_tree.mode == kModeCompanies)
+        WriteIni(ini, section, QStringLiteral("ProjCategory"),
+                 CategoryTreeView::GetCategoryNodeKey(m_treeView->currentItem()));
+    if (m_form == Form::Selection) {
+        WriteIni(ini, section, QStringLiteral("MHeight"),
+                 QString::number(qRound(pixelsToTwips(height()))));
+        WriteIni(ini, section, QStringLiteral("MWidth"),
+                 QString::number(qRound(pixelsToTwips(width()))));
+    }
+}
+
+void ListWindow::closeEvent(QCloseEvent *event)
+{
+    rememberState();
+    QDialog::closeEvent(event);
+}
+
+void ListWindow::showEvent(QShowEvent *event)
+{
+    m_stateSaved = false;
+    QDialog::showEvent(event);
+}
+
+void ListWindow::hideEvent(QHideEvent *event)
+{
+    // The list in the main window is hidden, not destroyed, when its frame closes.
+    rememberState();
+    QDialog::hideEvent(event);
+}
+
+void ListWindow::keyPressEvent(QKeyEvent *event)
+{
+    // Escape closes the selection window; the list in the main window stays.
+    if (m_form == Form::Mdi && event->key() == Qt::Key_Escape) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool ListWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_grid && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && currentKey() > 0) {
+            if (pbSelect && m_form == Form::Selection)
+                selectRecord();
+            else
+                editRecord();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+ListWindow *ListWindow::listOf(const QString &regim)
+{
+    const ListKind *kind = findListKind(regim);
+    return kind ? mdiLists().value(kind->regim).data() : nullptr;
+}
+
+long ListWindow::pick(const QString &regim, long currentKey, QWidget *anchor)
+{
+    ListWindow window(Form::Selection, anchor ? anchor->window() : nullptr);
+    window.pbRegim = regim;
+    window.pbTekKey = currentKey;
+    window.load();
+    if (!window.isLoaded()) return 0;
+    if (anchor) {
+        // Beside the button that asked, kept on its screen.
+        QPoint at = anchor->mapToGlobal(QPoint(0, anchor->height()));
+        if (QScreen *screen = anchor->screen()) {
+            const QRect free = screen->availableGeometry();
+            at.setX(std::clamp(at.x(), free.left(),
+                               std::max(free.left(), free.right() - window.width())));
+            at.setY(std::clamp(at.y(), free.top(),
+                               std::max(free.top(), free.bottom() - window.height())));
+        }
+        window.move(at);
+    }
+    if (window.exec() != QDialog::Accepted) return 0;
+    return window.pbTekKey;
+}
+
+} // namespace velmora

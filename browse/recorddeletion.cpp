@@ -1,0 +1,59 @@
+#include "browse/recorddeletion.h"
+
+#include "browse/deleteplan.h"
+#include "browse/listkind.h"
+#include "shell/database.h"
+#include "shell/recordset.h"
+
+#include <QCoreApplication>
+
+namespace velmora {
+namespace {
+
+RecordDeletion refused(const QString &message)
+{
+    return {RecordDeletion::Refused, message};
+}
+
+RecordDeletion failed(const QString &detail)
+{
+    QString message = QStringLiteral("Removing unsuccessful");
+    if (!detail.isEmpty()) message += QLatin1Char('\n') + detail;
+    return {RecordDeletion::Failed, message};
+}
+
+} // namespace
+
+RecordDeletion deleteListRecord(Database &db, const ListKind &kind, long key)
+{
+    const DeletePlan plan = deletePlan(kind.regim);
+    if (!plan.deletable)
+        return refused(QCoreApplication::translate(
+            "velmora", "Users are not deleted from this list; take away their rights instead."));
+    if (!canChange(kind))
+        return refused(
+            QCoreApplication::translate("velmora", "You have no right to delete %1 records.")
+                .arg(kind.regim));
+    if (key <= 0) return refused(QString());
+
+    Transaction tx = db.transaction();
+    if (!tx.ok()) return failed(tx.error());
+    for (const ReferenceCheck &check : plan.checks) {
+        Recordset rs;
+        if (Status st = db.openRecordset(rs, check.query(key)); !st) return failed(st.error());
+        if (rs.recordCount() > 0) return refused(check.message);
+    }
+    for (const OwnedRows &rows : plan.owned) {
+        if (Status st =
+                db.execute(QStringLiteral("delete from ") + rows.table + QStringLiteral(" where ") +
+                           rows.field + QLatin1Char('=') + QString::number(key));
+            !st)
+            return failed(st.error());
+    }
+    if (Status st = db.execute(plan.deleteStatement + QString::number(key)); !st)
+        return failed(st.error());
+    if (Status st = tx.commit(); !st) return failed(st.error());
+    return {RecordDeletion::Deleted, QString()};
+}
+
+} // namespace velmora
