@@ -1,0 +1,95 @@
+#pragma once
+
+#include "edit/lag.h"
+#include "shell/result.h"
+
+#include <QHash>
+#include <QPair>
+#include <QString>
+#include <QVector>
+
+#include <functional>
+#include <optional>
+
+namespace velmora {
+
+// The kinds of task link (PredType keys).
+enum class LinkType { FinishToStart = 1, StartToStart = 2, FinishToFinish = 3, StartToFinish = 4 };
+
+// Dates are serial day numbers (the time of day as the fraction).
+struct Span
+{
+    double start = 0;
+    double finish = 0;
+};
+
+struct PredecessorLink
+{
+    double predStart = 0;
+    double predFinish = 0;
+    int type = 0; // a LinkType key; other keys are ignored
+    Lag lag;
+};
+
+// Moves a task so that it honours its links: a start rule (FS, SS) gives a candidate start, a
+// finish rule (FF, SF) a candidate finish, the latest of each wins; the task keeps its span in
+// whole minutes and lands on whichever of the two constraints lies later, so it is pinned to its
+// predecessors whether typed earlier or later. Without a link that counts the task stays.
+Span scheduleTask(Span task, const QVector<PredecessorLink> &links);
+
+// Whole calendar days between two moments, rounded (halves to even).
+long wholeDays(double start, double finish);
+
+// The predecessors of each of `tasks`, as (task, predecessor) pairs.
+using PredecessorFetch =
+    std::function<Result<QVector<QPair<long, long>>>(const QVector<long> &tasks)>;
+
+// Whether linking `candidate` as a predecessor of `task` closes a cycle: it does when the
+// candidate is the task itself or the task is reached by walking predecessors from the
+// candidate. `extra` adds links typed in open editors and not saved yet to the stored ones (a
+// link removed there still counts until it is saved). Each task is visited once, so a stored
+// cycle ends the walk.
+Result<bool> closesCycle(long task, long candidate, const PredecessorFetch &fetch,
+                         const QHash<long, QVector<long>> &extra = {});
+
+// The stored links, read level by level from table Predecessor.
+Result<QVector<QPair<long, long>>> fetchStoredPredecessors(const QVector<long> &tasks);
+
+// One project on the way up from a task or subproject.
+struct ProjectDates
+{
+    long key = 0;
+    QString fullName;
+    std::optional<double> start;
+    std::optional<double> finish;
+    long parent = 0;
+};
+
+// A parent project's new dates, as the user agreed to them.
+struct ParentDateChange
+{
+    long project = 0;
+    std::optional<double> start;
+    std::optional<double> finish;
+};
+
+using ProjectDatesReader = std::function<Result<std::optional<ProjectDates>>(long key)>;
+using YesNoQuestion = std::function<bool(const QString &text)>;
+
+// Walks from `projectKey` up through the parents (until a key of 0 or less, a missing row or a
+// key already seen) and asks, per project, whether its start is to move back to `start` and
+// whether its end is to move on to `finish` when the record lies outside; `word` names the
+// record in the questions (" task ", " subproject "). Returns the changes agreed to.
+Result<QVector<ParentDateChange>> planParentDates(long projectKey, double start, double finish,
+                                                  const QString &word,
+                                                  const ProjectDatesReader &read,
+                                                  const YesNoQuestion &ask);
+
+// The parent-date questions through the session's prompter: Yes/No, default No.
+bool askParentDateQuestion(const QString &text);
+// Reads one project's dates from the database.
+Result<std::optional<ProjectDates>> readProjectDates(long key);
+// Writes the agreed changes, joining the caller's transaction.
+Status applyParentDates(const QVector<ParentDateChange> &changes);
+
+} // namespace velmora
