@@ -1,6 +1,7 @@
 #include "edit/detailsync.h"
 
 #include "shell/conversions.h"
+#include "shell/dataaccess.h"
 #include "shell/database.h"
 #include "shell/recordset.h"
 
@@ -73,14 +74,15 @@ Status applyDetailRows(Recordset &stored, const QVector<DetailRow> &rows, const 
     return {};
 }
 
-Result<QVector<long>> syncDetails(Database &db, const QString &storedRowsSql,
-                                  const QVector<DetailRow> &rows, const QString &keyField,
-                                  DetailSyncCounts *counts)
+namespace {
+
+// Reads, applies and saves through the given procedures; the keys of the rows in order.
+template <class Open, class Save>
+Result<QVector<long>> syncWith(Open open, Save save, const QVector<DetailRow> &rows,
+                               const QString &keyField, DetailSyncCounts *counts)
 {
     Recordset rs;
-    if (Status s = db.openRecordset(rs, storedRowsSql); !s)
-        return Result<QVector<long>>::failure(s.error());
-    // Which grid rows match a stored row, before applying changes the stored rows.
+    if (Status s = open(rs); !s) return Result<QVector<long>>::failure(s.error());
     const int keyIndex = rs.fieldIndex(keyField);
     QHash<long, bool> storedKeys;
     for (int r = 0; keyIndex >= 0 && r < rs.storedRowCount(); ++r)
@@ -90,7 +92,7 @@ Result<QVector<long>> syncDetails(Database &db, const QString &storedRowsSql,
     DetailSyncCounts &n = counts ? *counts : local;
     if (Status s = applyDetailRows(rs, rows, keyField, &n); !s)
         return Result<QVector<long>>::failure(s.error());
-    if (Status s = db.saveRecordset(rs); !s) return Result<QVector<long>>::failure(s.error());
+    if (Status s = save(rs); !s) return Result<QVector<long>>::failure(s.error());
 
     // New rows were appended in grid order and keep their order after the save.
     QVector<long> keys(rows.size(), 0);
@@ -105,6 +107,23 @@ Result<QVector<long>> syncDetails(Database &db, const QString &storedRowsSql,
         }
     }
     return keys;
+}
+
+} // namespace
+
+Result<QVector<long>> syncDetails(Database &db, const QString &storedRowsSql,
+                                  const QVector<DetailRow> &rows, const QString &keyField,
+                                  DetailSyncCounts *counts)
+{
+    return syncWith([&](Recordset &rs) { return db.openRecordset(rs, storedRowsSql); },
+                    [&](Recordset &rs) { return db.saveRecordset(rs); }, rows, keyField, counts);
+}
+
+Result<QVector<long>> syncDetails(const QString &storedRowsSql, const QVector<DetailRow> &rows,
+                                  const QString &keyField, DetailSyncCounts *counts)
+{
+    return syncWith([&](Recordset &rs) { return OpenRecordset(rs, storedRowsSql); },
+                    [&](Recordset &rs) { return SaveRecordset(rs); }, rows, keyField, counts);
 }
 
 } // namespace velmora

@@ -49,4 +49,10 @@ Result<QVector<long>> syncDetails(Database &db, const QString &storedRowsSql,
                                   const QString &keyField = QStringLiteral("PKey"),
                                   DetailSyncCounts *counts = nullptr);
 
+// The same through the session's data access (the local file or the remote database), joining the
+// transaction the caller opened with BeginTransaction.
+Result<QVector<long>> syncDetails(const QString &storedRowsSql, const QVector<DetailRow> &rows,
+                                  const QString &keyField = QStringLiteral("PKey"),
+                                  DetailSyncCounts *counts = nullptr);
+
 } // namespace velmora

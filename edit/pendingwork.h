@@ -100,6 +100,7 @@ public:
 private:
     using Key = std::tuple<int, long, long>; // list order, item, task
     static Key keyOf(WorkMode mode, long task, long item);
+    static Pair pairOf(const Key &key);
     static int listOrder(WorkMode mode);
 
     std::map<Key, QVector<WorkLine>> m_pairs;
