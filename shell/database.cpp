@@ -790,11 +790,19 @@ Status Database::saveRecordset(Recordset &rs)
         }
         return found < 0 && plans.size() == 1 ? 0 : found;
     };
+    // The statement of the previous row stays borrowed while the next rows use the same text.
+    std::unique_ptr<Borrowed> held;
+    QString heldSql;
     auto run = [&](const QString &sql, const QVector<QVariant> &values, int *changes,
                    qint64 *rowid) -> Status {
-        Borrowed borrowed(this, sql);
-        sqlite3_stmt *stmt = borrowed.get();
-        if (!stmt) return Status::failure(borrowed.error());
+        if (!held || heldSql != sql) {
+            held.reset();
+            held = std::make_unique<Borrowed>(this, sql);
+            heldSql = sql;
+        }
+        sqlite3_stmt *stmt = held->get();
+        if (!stmt) return Status::failure(held->error());
+        sqlite3_reset(stmt);
         for (int i = 0; i < values.size(); ++i) {
             if (int rc = bindValue(stmt, i + 1, values[i]); rc != SQLITE_OK) return fail(rc);
         }
@@ -831,42 +839,49 @@ Status Database::saveRecordset(Recordset &rs)
         if (changes == 0) return conflict(plan, key);
     }
 
+    // Rows of one batch mostly change the same columns: their statement is built once.
+    QHash<QVector<int>, QString> statements;
     for (int row = 0; row < rs.storedRowCount(); ++row) {
         if (rs.storedStatus(row) != Recordset::RowStatus::Modified) continue;
-        for (int f = 0; f < rs.fieldCount(); ++f) {
-            if (planOfField[f] < 0 && rs.storedFieldChanged(row, f))
+        const QVector<int> changedInRow = rs.changedFields(row);
+        for (int f : changedInRow) {
+            if (planOfField[f] < 0)
                 return failWith(tr("The field %1 is computed by the query and cannot be saved.")
                                     .arg(rs.field(f).name));
         }
-        for (const TablePlan &plan : std::as_const(plans)) {
-            QVector<int> changed;
-            for (int f : plan.fields) {
-                if (rs.storedFieldChanged(row, f)) changed.append(f);
+        for (int p = 0; p < plans.size(); ++p) {
+            const TablePlan &plan = plans[p];
+            QVector<int> signature{p};
+            for (int f : changedInRow) {
+                if (planOfField[f] == p) signature.append(f);
             }
-            if (changed.isEmpty()) continue;
+            if (signature.size() == 1) continue;
             if (plan.keyField < 0) return keyMissing(plan);
             // The key and the values as read of the changed columns: a row that someone else
             // changed in those columns no longer matches. Texts compare with case here.
             const QVariant key = rs.storedOriginal(row, plan.keyField);
-            const int n = int(changed.size());
+            const int n = int(signature.size()) - 1;
+            QString &sql = statements[signature];
+            if (sql.isEmpty()) {
+                sql = QStringLiteral("UPDATE ") + quoteName(plan.table) + QStringLiteral(" SET ");
+                for (int i = 0; i < n; ++i)
+                    sql += (i ? QStringLiteral(", ") : QString()) +
+                           quoteName(rs.field(signature[i + 1]).baseColumn) +
+                           QStringLiteral(" = ?") + QString::number(i + 1);
+                sql += QStringLiteral(" WHERE ") + quoteName(rs.field(plan.keyField).baseColumn) +
+                       QStringLiteral(" = ?") + QString::number(n + 1);
+                for (int i = 0; i < n; ++i)
+                    sql += QStringLiteral(" AND ") +
+                           quoteName(rs.field(signature[i + 1]).baseColumn) +
+                           QStringLiteral(" IS ?") + QString::number(n + 2 + i) +
+                           QStringLiteral(" COLLATE BINARY");
+            }
             values.clear();
-            QString sql =
-                QStringLiteral("UPDATE ") + quoteName(plan.table) + QStringLiteral(" SET ");
-            for (int i = 0; i < n; ++i) {
-                values.append(rs.storedValue(row, changed[i]));
-                sql += (i ? QStringLiteral(", ") : QString()) +
-                       quoteName(rs.field(changed[i]).baseColumn) + QStringLiteral(" = ?") +
-                       QString::number(i + 1);
-            }
+            for (int i = 0; i < n; ++i)
+                values.append(rs.storedValue(row, signature[i + 1]));
             values.append(key);
-            sql += QStringLiteral(" WHERE ") + quoteName(rs.field(plan.keyField).baseColumn) +
-                   QStringLiteral(" = ?") + QString::number(n + 1);
-            for (int i = 0; i < n; ++i) {
-                values.append(rs.storedOriginal(row, changed[i]));
-                sql += QStringLiteral(" AND ") + quoteName(rs.field(changed[i]).baseColumn) +
-                       QStringLiteral(" IS ?") + QString::number(n + 2 + i) +
-                       QStringLiteral(" COLLATE BINARY");
-            }
+            for (int i = 0; i < n; ++i)
+                values.append(rs.storedOriginal(row, signature[i + 1]));
             if (Status st = run(sql, values, &changes, nullptr); !st) return st;
             if (changes == 0) return conflict(plan, key);
         }
@@ -905,6 +920,7 @@ Status Database::saveRecordset(Recordset &rs)
             newKeys.append({row, plan.keyField, rowid});
     }
 
+    held.reset();
     if (Status st = tx.commit(); !st) return st;
     for (const NewKey &k : std::as_const(newKeys))
         rs.setStoredValue(k.row, k.field, qlonglong(k.key));

@@ -234,6 +234,21 @@ bool Recordset::storedFieldChanged(int row, int field) const
     return !sameStored((*it)[field], storedValue(row, field));
 }
 
+QVector<int> Recordset::changedFields(int row) const
+{
+    QVector<int> changed;
+    const qsizetype n = m_fields.size();
+    const QVariant *current = m_cells.constData() + row * n;
+    const auto it = m_originals.constFind(row);
+    for (int f = 0; f < n; ++f) {
+        const bool differs = it == m_originals.constEnd()
+                                 ? m_status[row] == RowStatus::New && !isNull(current[f])
+                                 : !sameStored((*it)[f], current[f]);
+        if (differs) changed.append(f);
+    }
+    return changed;
+}
+
 bool Recordset::convertForField(int field, const QVariant &in, QVariant *out) const
 {
     if (isNull(in)) {

@@ -138,6 +138,9 @@ public:
     }
     const QVariant &storedOriginal(int row, int field) const;
     bool storedFieldChanged(int row, int field) const;
+    // The fields of a row whose values differ from the values as read (every non-Null field
+    // of an added row).
+    QVector<int> changedFields(int row) const;
     // A value the database assigned (a new key), not a pending change.
     void setStoredValue(int row, int field, const QVariant &raw);
     // After a successful save: deleted rows go, every other row becomes unmodified.
