@@ -1,5 +1,8 @@
 #include "app/wiring.h"
 
+#include "app/appnavigator.h"
+#include "app/toolbaricons.h"
+#include "browse/listwindow.h"
 #include "shell/dataaccess.h"
 #include "shell/fontsettings.h"
 #include "shell/logindialog.h"
@@ -27,12 +30,20 @@ std::unique_ptr<MainWindow> createMainWindow()
             s.prompter().message(st.error(), QStringLiteral("Velmora"), Prompter::Icon::Critical);
     };
     hooks.logout = [] { Logout(); };
+    hooks.createList = [](const QString &mode) -> QWidget * {
+        auto *list = new ListWindow(ListWindow::Form::Mdi);
+        list->pbRegim = mode;
+        list->setWindowIcon(toolbarIcon(AppNavigator::buttonOfKind(mode)));
+        list->load();
+        return list;
+    };
     hooks.mailTo = [](const QString &address, const QString &subject) {
         QUrl url(QStringLiteral("mailto:") + address);
         url.setQuery(QStringLiteral("subject=") + QString::fromUtf8(QUrl::toPercentEncoding(subject)));
         QDesktopServices::openUrl(url);
     };
     auto window = std::make_unique<MainWindow>(std::move(hooks));
+    new AppNavigator(window.get());
     // Data asked for while nobody is logged on brings up the login first.
     Session::current().loginHook = [w = window.get()] { return LoginDialog::ask(w, false); };
     ApplyFont(window.get());

@@ -229,7 +229,7 @@ void ListWindow::buildControls()
     m_splitter->setStretchFactor(1, 1);
     m_splitter->setChildrenCollapsible(false);
     m_splitter->setSizes({220, 600});
-    left->setMinimumWidth(120);
+    left->setMinimumWidth(std::max(120, m_groupPanel->minimumSizeHint().width() + 4));
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
