@@ -137,6 +137,13 @@ protected:
         QTableView::mouseDoubleClickEvent(event);
     }
 
+    void changeEvent(QEvent *event) override
+    {
+        QTableView::changeEvent(event);
+        if (event->type() == QEvent::FontChange)
+            m_grid->changeEvent(nullptr); // row heights follow the grid's font
+    }
+
     void scrollContentsBy(int dx, int dy) override
     {
         QTableView::scrollContentsBy(dx, dy);

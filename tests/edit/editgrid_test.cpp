@@ -1,12 +1,18 @@
 #include "edit/editgrid.h"
+#include "shell/navigator.h"
 #include "tests/support/testsupport.h"
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -268,4 +274,77 @@ TEST_F(GridFixture, SpinButtonsStepTheTextAndReport)
     EXPECT_EQ(up.at(0), (QList<QVariant>{2, 1}));
     key(Qt::Key_Return);
     EXPECT_EQ(grid.TextMatrix(1, 2), "3");
+}
+
+namespace {
+
+// Stands in for the selection window.
+class PickingNavigator final : public Navigator
+{
+public:
+    long pickRecord(const QString &regim, long currentKey, QWidget *anchor) override
+    {
+        asked = regim;
+        preselected = currentKey;
+        near = anchor;
+        return answer;
+    }
+    long openEditor(const QString &, long, bool, QWidget *) override { return 0; }
+    void openList(const QString &) override {}
+
+    long answer = 0;
+    QString asked;
+    long preselected = -1;
+    QWidget *near = nullptr;
+};
+
+} // namespace
+
+// An editor's job tab: the chooser goes through the navigator to the selection window and the
+// owner fills the row from the choice.
+TEST_F(GridFixture, EditorLikeWindowPicksThroughTheNavigator)
+{
+    PickingNavigator picker;
+    Navigator::install(&picker);
+    QDialog editor;
+    editor.setWindowTitle("Task");
+    auto *form = new QFormLayout;
+    form->addRow("Task name:", new QLineEdit("Roof and gutters"));
+    auto *layout = new QVBoxLayout(&editor);
+    layout->addLayout(form);
+    grid.setParent(&editor);
+    layout->addWidget(&grid, 1);
+    layout->addWidget(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel));
+    grid.TotalPos(3000, 1500, 1500, "Total job,$:");
+    QObject::connect(&grid, &EditGrid::AddClick, &grid, [this](int column, int row, int, int) {
+        const long chosen = Navigator::current().pickRecord(
+            "Person", grid.TextMatrix(row, 0).toLong(), grid.chooserButton());
+        if (chosen > 0 && column == 1) {
+            grid.setTextMatrix(row, 0, QString::number(chosen));
+            grid.setTextMatrix(row, 1, "Erik Falk");
+        }
+    });
+    editor.resize(960, 330);
+    editor.show();
+    QApplication::setActiveWindow(&editor);
+    grid.view()->setFocus();
+    go(1, 1);
+    QApplication::processEvents();
+    test::savePng(&editor, "editgrid-editor-window");
+
+    picker.answer = 0; // cancelled: the row stays as it was
+    QTest::mouseClick(grid.chooserButton(), Qt::LeftButton);
+    EXPECT_EQ(picker.asked, "Person");
+    EXPECT_EQ(picker.preselected, 7);
+    EXPECT_EQ(picker.near, grid.chooserButton());
+    EXPECT_EQ(grid.TextMatrix(1, 1), "Anna Berg");
+
+    go(2, 1);
+    picker.answer = 42;
+    key(Qt::Key_Return);
+    EXPECT_EQ(grid.TextMatrix(2, 0), "42");
+    EXPECT_EQ(grid.TextMatrix(2, 1), "Erik Falk");
+    EXPECT_TRUE(grid.deleteButton()->isVisible()) << "the row has a key now";
+    grid.setParent(nullptr);
+    Navigator::install(nullptr);
 }
