@@ -1,0 +1,13 @@
+#include "bench/benchmarks.h"
+
+namespace velmora::bench {
+
+std::vector<Benchmark> allBenchmarks()
+{
+    std::vector<Benchmark> all = listBenchmarks();
+    for (auto group : {recordsetBenchmarks(), rollupBenchmarks()})
+        all.insert(all.end(), group.begin(), group.end());
+    return all;
+}
+
+} // namespace velmora::bench

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "bench/benchsupport.h"
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+namespace velmora::bench {
+
+// One measured path of the program against its physical limit.
+struct Benchmark
+{
+    QString name;
+    int scale = 3;       // the generated database it runs on
+    bool writes = false; // runs on a fresh copy, so that the generated file stays as written
+    // Runs on the database file, with the session logged on to it.
+    std::function<Result<Figures>(const QString &database)> run;
+};
+
+// Every benchmark, in the order they are printed.
+std::vector<Benchmark> allBenchmarks();
+
+// The benchmarks of each area.
+std::vector<Benchmark> recordsetBenchmarks();
+std::vector<Benchmark> listBenchmarks();
+std::vector<Benchmark> rollupBenchmarks();
+
+} // namespace velmora::bench

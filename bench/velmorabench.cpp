@@ -1,0 +1,95 @@
+// velmora-bench: runs each measured path of the program against its physical limit (SQLite doing
+// the same work through its C API) in one process and prints one line per benchmark: name, our
+// milliseconds, the limit's milliseconds and their ratio, each the median of several runs.
+
+#include "bench/benchmarks.h"
+#include "bench/benchworkspace.h"
+
+#include "shell/database.h"
+#include "shell/session.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QLocale>
+
+#include <cstdio>
+
+using namespace velmora;
+using namespace velmora::bench;
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("velmora-bench"));
+    QLocale::setDefault(QLocale::c());
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Runs each measured path of Velmora against its physical limit (SQLite doing the same "
+        "work) and prints one tab-separated line per benchmark: name, our milliseconds, the "
+        "limit's milliseconds, their ratio. The databases it needs are generated into the work "
+        "folder when missing (scale 4: about a minute and 1 GB) and reused afterwards."));
+    parser.addHelpOption();
+    const QCommandLineOption work(QStringLiteral("work"),
+                                  QStringLiteral("Folder of the generated databases (default "
+                                                 "velmora-bench-work)."),
+                                  QStringLiteral("DIR"), QStringLiteral("velmora-bench-work"));
+    const QCommandLineOption only(QStringLiteral("only"),
+                                  QStringLiteral("Run only this benchmark (may be repeated)."),
+                                  QStringLiteral("NAME"));
+    const QCommandLineOption list(QStringLiteral("list"),
+                                  QStringLiteral("Print the names of the benchmarks."));
+    parser.addOptions({work, only, list});
+    parser.process(app);
+
+    const std::vector<Benchmark> benchmarks = allBenchmarks();
+    if (parser.isSet(list)) {
+        for (const Benchmark &b : benchmarks)
+            std::printf("%s\n", qPrintable(b.name));
+        return 0;
+    }
+    const QStringList chosen = parser.values(only);
+    for (const QString &name : chosen) {
+        bool known = false;
+        for (const Benchmark &b : benchmarks)
+            known = known || b.name == name;
+        if (!known) {
+            std::fprintf(stderr, "velmora-bench: no benchmark is called %s (see --list)\n",
+                         qPrintable(name));
+            return 2;
+        }
+    }
+
+    BenchWorkspace workspace(parser.value(work));
+    if (Status st = workspace.prepare(); !st) {
+        std::fprintf(stderr, "velmora-bench: %s\n", qPrintable(st.error()));
+        return 1;
+    }
+    int failures = 0;
+    for (const Benchmark &b : benchmarks) {
+        if (!chosen.isEmpty() && !chosen.contains(b.name)) continue;
+        Result<QString> file =
+            b.writes ? workspace.scratchCopy(b.scale) : workspace.database(b.scale);
+        Result<Figures> figures =
+            file ? Result<Figures>(Figures{}) : Result<Figures>::failure(file.error());
+        if (figures) {
+            if (Status st = logOn(file.value()); !st)
+                figures = Result<Figures>::failure(st.error());
+            else
+                figures = b.run(file.value());
+        }
+        if (!figures) {
+            std::fprintf(stderr, "velmora-bench: %s: %s\n", qPrintable(b.name),
+                         qPrintable(figures.error()));
+            ++failures;
+            continue;
+        }
+        std::printf("%s\t%.2f\t%.2f\t%.2f\n", qPrintable(b.name), figures->ours, figures->limit,
+                    figures->limit > 0 ? figures->ours / figures->limit : 0.0);
+        std::fflush(stdout);
+    }
+    Session::current().reset();
+    workspace.removeScratchCopies();
+    Database::closeAll();
+    return failures ? 1 : 0;
+}
