@@ -2,7 +2,7 @@
 
 #include "browse/listkind.h"
 #include "shell/conversions.h"
-#include "shell/database.h"
+#include "shell/dataaccess.h"
 #include "shell/recordset.h"
 #include "shell/session.h"
 
@@ -18,11 +18,11 @@ QString tr(const char *text)
 
 // Reads rows of (key, caption, parent[, category]) from a query whose first three columns are
 // the key, the caption and the parent.
-Result<QVector<TreeRow>> readRows(Database &db, const QString &sql, bool withFirstName = false,
+Result<QVector<TreeRow>> readRows(const QString &sql, bool withFirstName = false,
                                   bool withCategory = false)
 {
     Recordset rs;
-    if (Status st = db.openRecordset(rs, sql); !st)
+    if (Status st = OpenRecordset(rs, sql); !st)
         return Result<QVector<TreeRow>>::failure(st.error());
     QVector<TreeRow> rows;
     rows.reserve(rs.recordCount());
@@ -41,13 +41,13 @@ Result<QVector<TreeRow>> readRows(Database &db, const QString &sql, bool withFir
     return rows;
 }
 
-Status seedLetters(Database &db, const QString &table)
+Status seedLetters(const QString &table)
 {
     // The check and the 26 rows in one write transaction, so that two copies never both seed.
-    Transaction tx = db.transaction();
+    Transaction tx = BeginTransaction();
     if (!tx.ok()) return Status::failure(tx.error());
     Recordset rs;
-    if (Status st = db.openRecordset(rs, QStringLiteral("select * from ") + table); !st) return st;
+    if (Status st = OpenRecordset(rs, QStringLiteral("select * from ") + table); !st) return st;
     if (rs.recordCount() > 0) return {};
     const double now = serialNow();
     const long user = Session::current().CurrentUserKey;
@@ -59,7 +59,7 @@ Status seedLetters(Database &db, const QString &table)
         rs.setValue(QStringLiteral("TimeRecord"), dateTimeFromSerial(now));
         rs.setValue(QStringLiteral("UserRecord"), qlonglong(user));
     }
-    if (Status st = db.saveRecordset(rs); !st) return st;
+    if (Status st = SaveRecordset(rs); !st) return st;
     return tx.commit();
 }
 
@@ -83,38 +83,47 @@ QString topMembersSql(const MemberSource &source, bool *withFirstName)
 
 } // namespace
 
-Result<QVector<TreeNode>> buildTree(Database &db, const ListKind &kind, const TreeState &state)
+Result<QVector<TreeNode>> buildTree(const ListKind &kind, const TreeState &state)
 {
     using R = Result<QVector<TreeNode>>;
     QVector<TreeNode> nodes{{rootKey(), QString(), state.RootCaption, TreeNode::Root}};
     if (state.isClassification()) {
         if (state.mode == kModeLetters)
-            if (Status st = seedLetters(db, state.TreeMode); !st) return R::failure(st.error());
-        auto rows = readRows(db, entrySelect(state.TreeMode));
+            if (Status st = seedLetters(state.TreeMode); !st) return R::failure(st.error());
+        auto rows = readRows(entrySelect(state.TreeMode));
         if (!rows) return R::failure(rows.error());
         nodes += classificationNodes(rows.value());
         return nodes;
     }
     if (state.mode == kModeTime) {
-        Recordset rs;
+        // Two queries: each is one step down its date index, a combined one reads every task.
+        Recordset first;
+        Recordset last;
         if (Status st =
-                db.openRecordset(rs, QStringLiteral("select min(StartDate) as sDate, "
-                                                    "max(DeliveryDate) as fDate from Task"));
+                OpenRecordset(first, QStringLiteral("select min(StartDate) as sDate from Task"));
             !st)
             return R::failure(st.error());
-        if (rs.recordCount() > 0 && !isNull(rs.rawValue(0)) && !isNull(rs.rawValue(1)))
-            nodes += timeNodes(long(std::floor(ToDouble(rs.rawValue(0)))),
-                               long(std::floor(ToDouble(rs.rawValue(1)))));
+        if (Status st =
+                OpenRecordset(last, QStringLiteral("select max(DeliveryDate) as fDate from Task"));
+            !st)
+            return R::failure(st.error());
+        if (first.recordCount() > 0 && last.recordCount() > 0 && !isNull(first.rawValue(0)) &&
+            !isNull(last.rawValue(0))) {
+            first.moveFirst();
+            last.moveFirst();
+            nodes += timeNodes(long(std::floor(ToDouble(first.rawValue(0)))),
+                               long(std::floor(ToDouble(last.rawValue(0)))));
+        }
         return nodes;
     }
     const MemberSource source = memberSource(kind, state.mode);
     if (source.table.isEmpty()) return nodes;
-    auto headings = readRows(db, entrySelect(source.headingTable));
+    auto headings = readRows(entrySelect(source.headingTable));
     if (!headings) return R::failure(headings.error());
     nodes += headingNodes(headings.value());
     bool withFirstName = false;
     const QString sql = topMembersSql(source, &withFirstName);
-    auto members = readRows(db, sql, withFirstName);
+    auto members = readRows(sql, withFirstName);
     if (!members) return R::failure(members.error());
     QSet<QString> present;
     for (const TreeNode &n : nodes)
@@ -123,7 +132,7 @@ Result<QVector<TreeNode>> buildTree(Database &db, const ListKind &kind, const Tr
     return nodes;
 }
 
-Result<QVector<TreeNode>> loadMembers(Database &db, const ListKind &kind, int mode, long groupId,
+Result<QVector<TreeNode>> loadMembers(const ListKind &kind, int mode, long groupId,
                                       const QSet<QString> &existing)
 {
     using R = Result<QVector<TreeNode>>;
@@ -135,21 +144,21 @@ Result<QVector<TreeNode>> loadMembers(Database &db, const ListKind &kind, int mo
         (person ? QStringLiteral("FirstName, ") : QString()) + QStringLiteral("Categories from ") +
         source.table + QStringLiteral(" where Categories=") + QString::number(groupId) +
         QStringLiteral(" order by Parent, ") + source.captionField;
-    auto rows = readRows(db, sql, person, true);
+    auto rows = readRows(sql, person, true);
     if (!rows) return R::failure(rows.error());
     return memberNodes(rows.value(), headingKey(groupId), existing, true);
 }
 
-Result<QVector<TreeRow>> readEntries(Database &db, const QString &table)
+Result<QVector<TreeRow>> readEntries(const QString &table)
 {
-    return readRows(db, entrySelect(table));
+    return readRows(entrySelect(table));
 }
 
-Result<long> addEntry(Database &db, const QString &table, const QString &name, long parent)
+Result<long> addEntry(const QString &table, const QString &name, long parent)
 {
     Recordset rs;
-    if (Status st = db.openRecordset(rs, QStringLiteral("select * from ") + table +
-                                             QStringLiteral(" where GroupID=0"));
+    if (Status st = OpenRecordset(rs, QStringLiteral("select * from ") + table +
+                                          QStringLiteral(" where GroupID=0"));
         !st)
         return Result<long>::failure(st.error());
     rs.addNew();
@@ -158,25 +167,24 @@ Result<long> addEntry(Database &db, const QString &table, const QString &name, l
     rs.setValue(QStringLiteral("code"), 1);
     rs.setValue(QStringLiteral("TimeRecord"), dateTimeFromSerial(serialNow()));
     rs.setValue(QStringLiteral("UserRecord"), qlonglong(Session::current().CurrentUserKey));
-    if (Status st = db.saveRecordset(rs); !st) return Result<long>::failure(st.error());
+    if (Status st = SaveRecordset(rs); !st) return Result<long>::failure(st.error());
     const long id = ToLong(rs.value(QStringLiteral("GroupID")));
     if (id <= 0) return Result<long>::failure(QStringLiteral("Group is not added"));
     return id;
 }
 
-Status renameEntry(Database &db, const QString &table, long id, const QString &name, long parent)
+Status renameEntry(const QString &table, long id, const QString &name, long parent)
 {
-    Transaction tx = db.transaction();
+    Transaction tx = BeginTransaction();
     if (!tx.ok()) return Status::failure(tx.error());
-    auto rows = readEntries(db, table);
+    auto rows = readEntries(table);
     if (!rows) return Status::failure(rows.error());
     if (wouldBeOwnAncestor(rows.value(), id, parent))
         return Status::failure(tr("An entry cannot be placed under itself or under one of its "
                                   "own sub-entries."));
     Recordset rs;
-    if (Status st =
-            db.openRecordset(rs, QStringLiteral("select * from ") + table +
-                                     QStringLiteral(" where GroupID=") + QString::number(id));
+    if (Status st = OpenRecordset(rs, QStringLiteral("select * from ") + table +
+                                          QStringLiteral(" where GroupID=") + QString::number(id));
         !st)
         return st;
     if (rs.recordCount() == 0) return Status::failure(tr("The entry no longer exists."));
@@ -186,22 +194,22 @@ Status renameEntry(Database &db, const QString &table, long id, const QString &n
     rs.setValue(QStringLiteral("code"), 1);
     rs.setValue(QStringLiteral("TimeRecord"), dateTimeFromSerial(serialNow()));
     rs.setValue(QStringLiteral("UserRecord"), qlonglong(Session::current().CurrentUserKey));
-    if (Status st = db.saveRecordset(rs); !st) return st;
+    if (Status st = SaveRecordset(rs); !st) return st;
     return tx.commit();
 }
 
-Result<bool> queryHasRow(Database &db, const QString &sql)
+Result<bool> queryHasRow(const QString &sql)
 {
     Recordset rs;
-    if (Status st = db.openRecordset(rs, QStringLiteral("select 1 from (") + sql +
-                                             QStringLiteral(") limit 1"));
+    if (Status st = OpenRecordset(rs, QStringLiteral("select 1 from (") + sql +
+                                          QStringLiteral(") limit 1"));
         !st)
         return Result<bool>::failure(st.error());
     return rs.recordCount() > 0;
 }
 
-Result<EntryDeletion> deleteEntry(Database &db, const ListKind &kind, const TreeState &state,
-                                  long id, const QString &nodeText, const QString &baseQuery)
+Result<EntryDeletion> deleteEntry(const ListKind &kind, const TreeState &state, long id,
+                                  const QString &nodeText, const QString &baseQuery)
 {
     using R = Result<EntryDeletion>;
     EntryDeletion outcome;
@@ -223,9 +231,9 @@ Result<EntryDeletion> deleteEntry(Database &db, const ListKind &kind, const Tree
         break;
     }
     // The check and the delete in one transaction: no record can be filed in between.
-    Transaction tx = db.transaction();
+    Transaction tx = BeginTransaction();
     if (!tx.ok()) return R::failure(tx.error());
-    auto used = queryHasRow(db, composeListQuery(baseQuery, condition, QString()));
+    auto used = queryHasRow(composeListQuery(baseQuery, condition, QString()));
     if (!used) return R::failure(used.error());
     if (used.value()) {
         outcome.refusal = QStringLiteral("You cannot delete this ") + label + QStringLiteral(". ") +
@@ -233,17 +241,16 @@ Result<EntryDeletion> deleteEntry(Database &db, const ListKind &kind, const Tree
         return outcome;
     }
     Recordset rs;
-    if (Status st =
-            db.openRecordset(rs, QStringLiteral("select Parent from ") + state.TreeMode +
-                                     QStringLiteral(" where GroupID=") + QString::number(id));
+    if (Status st = OpenRecordset(rs, QStringLiteral("select Parent from ") + state.TreeMode +
+                                          QStringLiteral(" where GroupID=") + QString::number(id));
         !st)
         return R::failure(st.error());
     const long parent = rs.recordCount() > 0 ? ToLong(rs.value(0)) : 0;
-    if (Status st = db.execute(QStringLiteral("delete from ") + state.TreeMode +
+    if (Status st = WebExecute(QStringLiteral("delete from ") + state.TreeMode +
                                QStringLiteral(" where GroupID=") + QString::number(id));
         !st)
         return R::failure(st.error());
-    if (Status st = db.execute(QStringLiteral("update ") + state.TreeMode +
+    if (Status st = WebExecute(QStringLiteral("update ") + state.TreeMode +
                                QStringLiteral(" set Parent=") + QString::number(parent) +
                                QStringLiteral(" where Parent=") + QString::number(id));
         !st)
@@ -253,22 +260,21 @@ Result<EntryDeletion> deleteEntry(Database &db, const ListKind &kind, const Tree
     return outcome;
 }
 
-Status fileRecord(Database &db, const ListKind &kind, const TreeState &state, long recordKey,
-                  long nodeNumber)
+Status fileRecord(const ListKind &kind, const TreeState &state, long recordKey, long nodeNumber)
 {
     if (recordKey <= 0 || nodeNumber <= 0) return {};
     if (state.mode != kModeCategories && state.mode != kModeTypes) return {};
     if (!canChange(kind))
         return Status::failure(tr("You have no right to change %1 records.").arg(kind.regim));
     Recordset rs;
-    if (Status st = db.openRecordset(rs, kind.recordSelect() + QString::number(recordKey)); !st)
+    if (Status st = OpenRecordset(rs, kind.recordSelect() + QString::number(recordKey)); !st)
         return st;
     if (rs.recordCount() == 0) return Status::failure(tr("The record no longer exists."));
     rs.moveFirst();
     rs.setValue(state.mode == kModeCategories ? QStringLiteral("Categories")
                                               : QStringLiteral("cType"),
                 qlonglong(nodeNumber));
-    return db.saveRecordset(rs);
+    return SaveRecordset(rs);
 }
 
 } // namespace velmora

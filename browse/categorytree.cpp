@@ -1,5 +1,7 @@
 #include "browse/categorytree.h"
 
+#include "shell/conversions.h"
+
 #include <QHash>
 #include <QLocale>
 
@@ -20,12 +22,6 @@ bool is(const ListKind &kind, const char *regim)
 QString num(long value)
 {
     return QString::number(value);
-}
-
-// Text typed by a user inside an SQL string literal.
-QString quoted(QString text)
-{
-    return text.replace(QLatin1Char('\''), QStringLiteral("''"));
 }
 
 struct Pending
@@ -179,10 +175,7 @@ bool isMonthKey(const QString &key)
 
 long nodeNumber(const QString &key)
 {
-    bool ok = false;
-    const double v = key.mid(2).trimmed().toDouble(&ok);
-    if (!ok || v > 2147483647.0 || v < -2147483648.0) return 0;
-    return static_cast<long>(std::nearbyint(v));
+    return ToLong(key.mid(2));
 }
 
 long serialDay(const QDate &date)
@@ -210,7 +203,7 @@ long LastOfMonth(int m, int y)
 
 QString letterCondition(const ListKind &kind, const QString &letter)
 {
-    return kind.letterField + QStringLiteral(" Like '") + quoted(letter.trimmed()) +
+    return kind.letterField + QStringLiteral(" Like '") + QuoteSql(letter.trimmed()) +
            QStringLiteral("%'");
 }
 

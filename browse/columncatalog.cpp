@@ -1,6 +1,7 @@
 #include "browse/columncatalog.h"
 
 #include "browse/listkind.h"
+#include "shell/conversions.h"
 #include "shell/programfolder.h"
 
 #include <QCoreApplication>
@@ -256,9 +257,7 @@ QVector<long> ReadListFile(const QString &name)
     QTextStream in(&file);
     QString line;
     while (in.readLineInto(&line)) {
-        bool ok = false;
-        const long n = line.trimmed().toLong(&ok);
-        values.append(ok ? n : 0);
+        values.append(ToLong(line.trimmed()));
     }
     return values;
 }

@@ -415,14 +415,8 @@ void ListWindow::chooseMode(int mode)
 
 void ListWindow::rebuildTree()
 {
-    Database *db = database();
     m_restoring = true;
-    if (!db) {
-        m_treeView->setNodes({});
-        m_restoring = false;
-        return;
-    }
-    auto nodes = buildTree(*db, *m_kind, m_tree);
+    auto nodes = buildTree(*m_kind, m_tree);
     if (!nodes) {
         m_treeView->setNodes({{rootKey(), QString(), m_tree.RootCaption, TreeNode::Root}});
         showError(nodes.error());
@@ -438,10 +432,8 @@ void ListWindow::loadHeading(QTreeWidgetItem *item, bool byDoubleClick)
     const QString key = CategoryTreeView::keyOf(item);
     if (!isHeadingKey(key)) return;
     if (!m_treeView->isLoaded(key)) {
-        Database *db = database();
-        if (!db) return;
         auto members =
-            loadMembers(*db, *m_kind, m_tree.mode, nodeNumber(key.mid(3)), m_treeView->keys());
+            loadMembers(*m_kind, m_tree.mode, nodeNumber(key.mid(3)), m_treeView->keys());
         if (!members) {
             showError(members.error());
             return;
@@ -697,10 +689,8 @@ void ListWindow::afterModalEdit(long savedKey, bool wasNew)
 {
     if (wasNew) {
         // Show the new record where it was filed: its type node, else its category node.
-        Database *db = database();
-        if (!db) return;
         Recordset rs;
-        if (Status st = db->openRecordset(rs, m_kind->recordSelect() + QString::number(savedKey));
+        if (Status st = OpenRecordset(rs, m_kind->recordSelect() + QString::number(savedKey));
             !st || rs.recordCount() == 0) {
             if (!st) showError(st.error());
             return;
@@ -767,8 +757,6 @@ void ListWindow::deleteRecords()
     for (int row : rows)
         if (const long key = m_model->keyAt(row); key > 0) keys << key;
     if (keys.isEmpty() || !confirmDelete()) return;
-    Database *db = database();
-    if (!db) return;
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const int top = topRow();
@@ -777,7 +765,7 @@ void ListWindow::deleteRecords()
     const long after = m_model->keyAt(rows.last() + 1);
     long lastKept = 0;
     for (long key : keys) {
-        const RecordDeletion result = deleteListRecord(*db, *m_kind, key);
+        const RecordDeletion result = deleteListRecord(*m_kind, key);
         if (result.outcome != RecordDeletion::Deleted) {
             lastKept = key;
             if (!result.message.isEmpty()) {
@@ -821,9 +809,7 @@ void ListWindow::selectRecord()
 void ListWindow::newGroup()
 {
     if (!m_tree.isClassification()) return;
-    Database *db = database();
-    if (!db) return;
-    auto entries = readEntries(*db, m_tree.TreeMode);
+    auto entries = readEntries(m_tree.TreeMode);
     if (!entries) {
         showError(entries.error());
         return;
@@ -834,7 +820,7 @@ void ListWindow::newGroup()
     dialog.prepare(entries.value());
     dialog.exec();
     if (!dialog.pbOk || dialog.pbName.isEmpty()) return;
-    auto id = addEntry(*db, m_tree.TreeMode, dialog.pbName, dialog.pbParent);
+    auto id = addEntry(m_tree.TreeMode, dialog.pbName, dialog.pbParent);
     if (!id) {
         tell(id.error());
         return;
@@ -851,9 +837,7 @@ void ListWindow::renameGroup()
     const QString key = m_treeView->selectedKey();
     const long k = nodeNumber(key);
     if (!m_tree.isClassification() || k <= 0) return;
-    Database *db = database();
-    if (!db) return;
-    auto entries = readEntries(*db, m_tree.TreeMode);
+    auto entries = readEntries(m_tree.TreeMode);
     if (!entries) {
         showError(entries.error());
         return;
@@ -864,7 +848,7 @@ void ListWindow::renameGroup()
     dialog.prepare(entries.value());
     dialog.exec();
     if (!dialog.pbOk || dialog.pbName.isEmpty()) return;
-    if (Status st = renameEntry(*db, m_tree.TreeMode, k, dialog.pbName, dialog.pbParent); !st) {
+    if (Status st = renameEntry(m_tree.TreeMode, k, dialog.pbName, dialog.pbParent); !st) {
         tell(st.error());
         return;
     }
@@ -881,9 +865,7 @@ void ListWindow::deleteGroup()
     const QString key = m_treeView->selectedKey();
     const long k = nodeNumber(key);
     if (k <= 0 || !confirmDelete()) return;
-    Database *db = database();
-    if (!db) return;
-    auto outcome = deleteEntry(*db, *m_kind, m_tree, k, m_treeView->selectedText(), m_base.sql);
+    auto outcome = deleteEntry(*m_kind, m_tree, k, m_treeView->selectedText(), m_base.sql);
     if (!outcome) {
         tell(QStringLiteral("Removing unsuccessful") + QLatin1Char('\n') + outcome.error());
         return;
@@ -905,12 +887,10 @@ void ListWindow::filesDropped(const QList<long> &keys, const QString &nodeKey)
     if (!dragAllowed() || !m_kind) return;
     const long k = nodeNumber(nodeKey);
     if (k <= 0) return;
-    Database *db = database();
-    if (!db) return;
     const int top = topRow();
     const int row = currentRow();
     for (long key : keys) {
-        if (Status st = fileRecord(*db, *m_kind, m_tree, key, k); !st) {
+        if (Status st = fileRecord(*m_kind, m_tree, key, k); !st) {
             tell(st.error());
             break;
         }

@@ -2,7 +2,7 @@
 
 #include "browse/deleteplan.h"
 #include "browse/listkind.h"
-#include "shell/database.h"
+#include "shell/dataaccess.h"
 #include "shell/recordset.h"
 
 #include <QCoreApplication>
@@ -24,7 +24,7 @@ RecordDeletion failed(const QString &detail)
 
 } // namespace
 
-RecordDeletion deleteListRecord(Database &db, const ListKind &kind, long key)
+RecordDeletion deleteListRecord(const ListKind &kind, long key)
 {
     const DeletePlan plan = deletePlan(kind.regim);
     if (!plan.deletable)
@@ -36,21 +36,21 @@ RecordDeletion deleteListRecord(Database &db, const ListKind &kind, long key)
                 .arg(kind.regim));
     if (key <= 0) return refused(QString());
 
-    Transaction tx = db.transaction();
+    Transaction tx = BeginTransaction();
     if (!tx.ok()) return failed(tx.error());
     for (const ReferenceCheck &check : plan.checks) {
         Recordset rs;
-        if (Status st = db.openRecordset(rs, check.query(key)); !st) return failed(st.error());
+        if (Status st = OpenRecordset(rs, check.query(key)); !st) return failed(st.error());
         if (rs.recordCount() > 0) return refused(check.message);
     }
     for (const OwnedRows &rows : plan.owned) {
         if (Status st =
-                db.execute(QStringLiteral("delete from ") + rows.table + QStringLiteral(" where ") +
+                WebExecute(QStringLiteral("delete from ") + rows.table + QStringLiteral(" where ") +
                            rows.field + QLatin1Char('=') + QString::number(key));
             !st)
             return failed(st.error());
     }
-    if (Status st = db.execute(plan.deleteStatement + QString::number(key)); !st)
+    if (Status st = WebExecute(plan.deleteStatement + QString::number(key)); !st)
         return failed(st.error());
     if (Status st = tx.commit(); !st) return failed(st.error());
     return {RecordDeletion::Deleted, QString()};

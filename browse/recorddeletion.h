@@ -4,7 +4,6 @@
 
 namespace velmora {
 
-class Database;
 struct ListKind;
 
 // The outcome of deleting one record of a list.
@@ -19,6 +18,6 @@ struct RecordDeletion
 // and the record (with the rows that belong to it alone) deleted in one transaction, so another
 // copy of the program cannot add a reference in between. Needs the kind's Edit right; users
 // are never deleted here.
-RecordDeletion deleteListRecord(Database &db, const ListKind &kind, long key);
+RecordDeletion deleteListRecord(const ListKind &kind, long key);
 
 } // namespace velmora

@@ -77,7 +77,7 @@ TEST(RecordDeletion, EveryReferenceKeepsTheRecord)
         const long key = newRecord(fx, kind);
         const long referrer = fx.run(
             QStringLiteral("insert into %1 (%2) values (%3)").arg(ref.table, ref.field).arg(key));
-        const RecordDeletion refused = deleteListRecord(fx.db(), kind, key);
+        const RecordDeletion refused = deleteListRecord(kind, key);
         EXPECT_EQ(refused.outcome, RecordDeletion::Refused);
         if (*ref.message)
             EXPECT_EQ(refused.message, QString::fromLatin1(ref.message));
@@ -90,7 +90,7 @@ TEST(RecordDeletion, EveryReferenceKeepsTheRecord)
             1);
         // Once nothing points at it any more, it goes.
         fx.run(QStringLiteral("delete from %1 where PKey=%2").arg(ref.table).arg(referrer));
-        EXPECT_EQ(deleteListRecord(fx.db(), kind, key).outcome, RecordDeletion::Deleted);
+        EXPECT_EQ(deleteListRecord(kind, key).outcome, RecordDeletion::Deleted);
         EXPECT_EQ(
             fx.scalar(
                 QStringLiteral("select count(*) from %1 where PKey=%2").arg(kind.table).arg(key)),
@@ -109,13 +109,13 @@ TEST(RecordDeletion, OwnRowsGoWithTheRecordAndStampsDoNotCount)
     fx.run(QStringLiteral("insert into Predecessor (TaskKey, PredTask) values (%1, %2)")
                .arg(t)
                .arg(other));
-    EXPECT_EQ(deleteListRecord(fx.db(), task, t).outcome, RecordDeletion::Deleted);
+    EXPECT_EQ(deleteListRecord(task, t).outcome, RecordDeletion::Deleted);
     EXPECT_EQ(fx.scalar("select count(*) from Predecessor"), 0);
 
     const ListKind &person = *findListKind("Person");
     const long p = fx.run("insert into Person (LastName) values ('Smith')");
     fx.run(QStringLiteral("insert into Marketing (PersonKey, DocumentKey) values (%1, 0)").arg(p));
-    EXPECT_EQ(deleteListRecord(fx.db(), person, p).outcome, RecordDeletion::Deleted);
+    EXPECT_EQ(deleteListRecord(person, p).outcome, RecordDeletion::Deleted);
     EXPECT_EQ(fx.scalar("select count(*) from Marketing"), 0);
 }
 
@@ -125,13 +125,13 @@ TEST(RecordDeletion, NeedsTheEditRightAndNeverDeletesUsers)
     const ListKind &account = *findListKind("Account");
     const long a = fx.run("insert into MonAccount (AccountName) values ('Cash')");
     test::BrowseDb::loginWith({Right::AccountShow, Right::AccountNew});
-    EXPECT_EQ(deleteListRecord(fx.db(), account, a).outcome, RecordDeletion::Refused);
+    EXPECT_EQ(deleteListRecord(account, a).outcome, RecordDeletion::Refused);
     test::BrowseDb::loginWith({Right::AccountEdit});
-    EXPECT_EQ(deleteListRecord(fx.db(), account, a).outcome, RecordDeletion::Deleted);
+    EXPECT_EQ(deleteListRecord(account, a).outcome, RecordDeletion::Deleted);
 
     Session::current().CurrentUserStatus = 0;
     Session::current().rights.grantAll();
     const long users = fx.scalar("select count(*) from users");
-    EXPECT_EQ(deleteListRecord(fx.db(), *findListKind("User"), 1).outcome, RecordDeletion::Refused);
+    EXPECT_EQ(deleteListRecord(*findListKind("User"), 1).outcome, RecordDeletion::Refused);
     EXPECT_EQ(fx.scalar("select count(*) from users"), users);
 }
