@@ -1,6 +1,9 @@
 #include "edit/editgrid.h"
 
 #include "edit/editgriddelegate.h"
+#include "shell/dataaccess.h"
+#include "shell/gridfill.h"
+#include "shell/recordset.h"
 #include "shell/winunits.h"
 
 #include <QApplication>
@@ -273,7 +276,10 @@ EditGrid::EditGrid(QWidget *parent)
     CalcJob();
 }
 
-EditGrid::~EditGrid() = default;
+EditGrid::~EditGrid()
+{
+    delete m_view; // before the model and the delegate it uses
+}
 
 QTableView *EditGrid::view() const
 {
@@ -286,6 +292,17 @@ int EditGrid::toPixels(int twips) const
 }
 
 // --- loading
+
+Status EditGrid::Show_Recordset(const QString &sql)
+{
+    Recordset rs;
+    if (Status s = OpenRecordset(rs, sql); !s) return s;
+    if (rs.recordCount() == 0) rs.addNew(); // one empty row to type into
+    GridData data;
+    FillGridFromRecordset(rs, data, false);
+    loadGridData(std::move(data));
+    return {};
+}
 
 void EditGrid::loadGridData(GridData data)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "edit/editgridmodel.h"
+#include "shell/readonlycontrol.h"
 #include "shell/result.h"
 
 #include <QPalette>
@@ -22,7 +23,7 @@ class EditGridView;
 // the events. Rows and columns count as in a flex grid: row 0 is the heading row, data rows are
 // 1 .. Rows() - 1; column 0 is normally a hidden key column. Positions given to the owner
 // (x, y of the buttons, CellLeft ...) are pixels inside this control.
-class EditGrid : public QWidget
+class EditGrid : public QWidget, public ReadOnlyControl
 {
     Q_OBJECT
 public:
@@ -33,6 +34,10 @@ public:
     QTableView *view() const;
 
     // --- loading
+    // Fills the grid from SQL text through the session's data access: headings are the field
+    // names, an empty result shows one empty row, Nulls show as 0 in numeric fields. A query that
+    // cannot be opened leaves the grid as it was and comes back as the failure.
+    Status Show_Recordset(const QString &sql);
     // Shows content read by a query (what the query's fill leaves): an empty result shows one
     // empty row; doubles are coloured; the totals are recomputed.
     void loadGridData(GridData data);
@@ -88,6 +93,7 @@ public:
     void setNegativeColor(long rgb) { m_model->setNegativeColor(rgb); }
     bool CellLocked() const { return m_model->cellLocked(); }
     void setCellLocked(bool locked);
+    void setCellsLocked(bool locked) override { setCellLocked(locked); } // read-only forms
 
     int EstNumber() const { return m_model->estNumber(); }
     int EstRateNumber() const { return m_model->estRateNumber(); }

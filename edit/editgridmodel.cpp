@@ -64,6 +64,7 @@ void EditGridModel::loadGridData(GridData data)
     }
     m_kinds.resize(m_data.columnCount());
     for (int c = 0; c < m_data.columnCount(); ++c) {
+        if (m_data.isDateColumn(c)) wholeYears(c);
         normaliseColumn(c);
         if (m_data.fieldType(c) != GridData::adDouble) continue;
         for (int r = 0; r < m_data.rowCount(); ++r) {
@@ -161,6 +162,22 @@ bool EditGridModel::isEditableKind(int column) const
 void EditGridModel::setFixedColumns(int columns)
 {
     m_fixedColumns = qMax(0, columns);
+}
+
+// Plain dates read from the database show as every edited date does, with the whole year.
+void EditGridModel::wholeYears(int column)
+{
+    const QLocale locale;
+    for (int r = 0; r < m_data.rowCount(); ++r) {
+        const QVariant &v = m_data.value(r, column);
+        QDate day;
+        if (v.typeId() == QMetaType::QDateTime)
+            day = v.toDateTime().date();
+        else if (v.typeId() == QMetaType::QDate)
+            day = v.toDate();
+        if (day.isValid() && m_data.text(r, column) == locale.toString(day, QLocale::ShortFormat))
+            m_data.setCell(r, column, v, formatDate(day));
+    }
 }
 
 // Cells loaded as text in a number or date column become values, so that the editors and the

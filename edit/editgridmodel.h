@@ -132,6 +132,7 @@ signals:
 private:
     void cellChanged(int row, int column);
     void normaliseColumn(int column);
+    void wholeYears(int column);
 
     GridData m_data;
     QVector<int> m_kinds;

@@ -3,6 +3,7 @@
 #include "edit/detailsync.h"
 #include "shell/conversions.h"
 #include "shell/dataaccess.h"
+#include "shell/lookups.h"
 #include "shell/recordset.h"
 
 #include <QCoreApplication>
@@ -278,12 +279,7 @@ Status PendingWork::save(long userKey, const QDateTime &now)
 
 double storedDefaultRate(WorkMode mode, long key)
 {
-    if (key <= 0) return 0;
-    const QString sql = isStaffMode(mode) ? "select HourlyRate from Person where PKey=" + num(key)
-                                          : "select Cost from Material where PKey=" + num(key);
-    Recordset rs;
-    if (!OpenRecordset(rs, sql) || rs.eof()) return 0;
-    return ToDouble(rs.value(0));
+    return isStaffMode(mode) ? GetPersonHourlyRate(key) : GetMaterialCost(key);
 }
 
 } // namespace velmora

@@ -28,22 +28,12 @@ protected:
     void SetUp() override
     {
         EditDatabase::SetUp();
-        Session &s = Session::current();
-        s.reset();
-        s.ConnectString = BuildConnectionString("1", m_path, "", "", "");
-        s.LoggedOn = true;
-        s.CurrentUserKey = 1;
+        logOn();
         run("INSERT INTO Task (PKey, TskName) VALUES (1, 'Roof'), (2, 'Walls');"
             "INSERT INTO Person (PKey, FirstName, LastName, HourlyRate) VALUES (3, 'Anna', 'Berg',"
             " 10);"
             "INSERT INTO Material (PKey, MaterialName, Cost) VALUES (5, 'Tiles', 2.5);");
     }
-    void TearDown() override
-    {
-        Session::current().reset();
-        EditDatabase::TearDown();
-    }
-
     // The window as a caller opens it, shown without blocking the test.
     std::unique_ptr<ActualWorkDialog> open(PendingWork &pending, const QString &regim, long item)
     {

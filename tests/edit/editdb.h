@@ -3,8 +3,10 @@
 // A database with the program's schema in a private program folder, for the edit tests.
 
 #include "data/schema.h"
+#include "shell/dataaccess.h"
 #include "shell/database.h"
 #include "shell/recordset.h"
+#include "shell/session.h"
 #include "tests/support/testsupport.h"
 
 #include <QVariant>
@@ -26,7 +28,21 @@ protected:
         ASSERT_TRUE(opened.ok()) << opened.error().toStdString();
         m_db = opened.value();
     }
-    void TearDown() override { Database::closeAll(); }
+    void TearDown() override
+    {
+        Session::current().reset();
+        Database::closeAll();
+    }
+
+    // The session works on this database, logged on as the administrator (user 1).
+    void logOn()
+    {
+        Session &s = Session::current();
+        s.reset();
+        s.ConnectString = BuildConnectionString("1", m_path, "", "", "");
+        s.LoggedOn = true;
+        s.CurrentUserKey = 1;
+    }
 
     void run(const QString &sql)
     {
