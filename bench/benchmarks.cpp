@@ -5,7 +5,7 @@ namespace velmora::bench {
 std::vector<Benchmark> allBenchmarks()
 {
     std::vector<Benchmark> all = listBenchmarks();
-    for (auto group : {recordsetBenchmarks(), rollupBenchmarks()})
+    for (auto group : {recordsetBenchmarks(), hierarchyBenchmarks(), rollupBenchmarks()})
         all.insert(all.end(), group.begin(), group.end());
     return all;
 }

@@ -26,5 +26,6 @@ std::vector<Benchmark> allBenchmarks();
 std::vector<Benchmark> recordsetBenchmarks();
 std::vector<Benchmark> listBenchmarks();
 std::vector<Benchmark> rollupBenchmarks();
+std::vector<Benchmark> hierarchyBenchmarks();
 
 } // namespace velmora::bench
