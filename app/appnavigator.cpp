@@ -2,6 +2,8 @@
 
 #include "app/mainwindow.h"
 #include "browse/listwindow.h"
+#include "shell/formregistry.h"
+#include "shell/usereditor.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -30,9 +32,55 @@ long AppNavigator::pickRecord(const QString &regim, long currentKey, QWidget *an
     return ListWindow::pick(regim, currentKey, anchor);
 }
 
-long AppNavigator::openEditor(const QString &, long, bool, QWidget *)
+long AppNavigator::openEditor(const QString &kind, long key, bool modal, QWidget *parent)
 {
-    return 0; // the record editors are not part of the program yet
+    EditorRequest request;
+    request.kind = kind;
+    request.key = key;
+    request.modal = modal;
+    request.parent = parent;
+    return openEditorFor(request);
+}
+
+long AppNavigator::openEditorFor(const EditorRequest &request)
+{
+    if (request.kind == u"User") {
+        if (!request.modal && request.key > 0 && ShowFormWithKey(QStringLiteral("frmUser"), request.key))
+            return 0;
+        auto *editor = new UserEditor(request.modal ? request.parent : nullptr);
+        editor->pbTekKey = request.key;
+        editor->pbCategory = request.category;
+        editor->pbType = request.type;
+        editor->pbLastKey = request.lastKey;
+        editor->pbTopRow = request.topRow;
+        editor->setProperty("pbTekKey", qlonglong(request.key));
+        if (!editor->load()) {
+            delete editor;
+            return 0;
+        }
+        if (request.modal) {
+            editor->exec();
+            const long saved = editor->pbOk ? editor->pbTekKey : 0;
+            delete editor;
+            return saved;
+        }
+        editor->setAttribute(Qt::WA_DeleteOnClose);
+        QMdiSubWindow *sub = m_main->addChild(editor);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->show();
+        return 0;
+    }
+    return 0; // the editors of the other kinds are wired as they are built
+}
+
+void AppNavigator::recordSaved(const QString &kind, long key, const QString &lastKey, int topRow)
+{
+    const auto subs = m_main->mdiArea()->subWindowList();
+    for (QMdiSubWindow *sub : subs) {
+        auto *list = qobject_cast<ListWindow *>(sub->widget());
+        if (list && list->pbRegim == kind)
+            list->AfterEdit(lastKey, key, topRow);
+    }
 }
 
 void AppNavigator::openList(const QString &kind)

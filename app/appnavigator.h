@@ -21,6 +21,8 @@ public:
 
     long pickRecord(const QString &regim, long currentKey, QWidget *anchor) override;
     long openEditor(const QString &kind, long key, bool modal, QWidget *parent) override;
+    long openEditorFor(const EditorRequest &request) override;
+    void recordSaved(const QString &kind, long key, const QString &lastKey, int topRow) override;
     void openList(const QString &kind) override;
 
     // The toolbar button of a list kind ("cmdTask" for "Task"); "" for an unknown kind.

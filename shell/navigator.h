@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 class QWidget;
 
@@ -19,6 +20,9 @@ struct EditorRequest
     long project = 0;  // pbProject (tasks)
     long company = 0;  // pbCompany (persons)
     long vendor = 0;   // pbVendor (materials)
+    long task = 0;     // pbTask (documents)
+    long parentProject = 0; // pbParentProject (projects)
+    long client = 0;   // pbClient (projects)
     QString lastKey;   // pbLastKey: the list's selected node
     int topRow = 0;    // pbTopRow
 };
@@ -46,6 +50,13 @@ public:
 
     // Shows the list window of a kind.
     virtual void openList(const QString &kind) = 0;
+
+    // An editor saved a record of `kind`: the list window of that kind, when open, reloads and
+    // selects it (AfterEdit with the list state the editor was given).
+    virtual void recordSaved(const QString &kind, long key, const QString &lastKey, int topRow)
+    {
+        Q_UNUSED(kind) Q_UNUSED(key) Q_UNUSED(lastKey) Q_UNUSED(topRow)
+    }
 
     // The navigator in use; never null (a do-nothing one until app/ installs its own).
     static Navigator &current();
