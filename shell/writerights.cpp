@@ -83,7 +83,10 @@ Status checkWriteRights(const Recordset &rs)
             for (int f : rs.changedFields(row))
                 if (!rs.field(f).baseTable.isEmpty())
                     tables.insert(rs.field(f).baseTable);
-        } else if (status != Recordset::RowStatus::Deleted) {
+        } else if (status == Recordset::RowStatus::Deleted) {
+            if (inCreation(rs, row))
+                change = Change::Create; // abandoning a creation is part of it
+        } else {
             continue;
         }
         if (tables.isEmpty()) {
