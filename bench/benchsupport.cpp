@@ -85,14 +85,14 @@ Status RawConnection::open(const QString &path, sqlite3 *like)
         synchronous = sqlite3_column_int(stmt, 0);
     sqlite3_finalize(stmt);
     const QByteArray pragma = "PRAGMA synchronous=" + QByteArray::number(synchronous);
-    if (Status st = exec(pragma.constData()); !st) return st;
+    if (Status st = exec(pragma); !st) return st;
     return exec("PRAGMA journal_mode=WAL");
 }
 
-Status RawConnection::exec(const char *sql)
+Status RawConnection::exec(const QByteArray &sql)
 {
     char *message = nullptr;
-    const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &message);
+    const int rc = sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, &message);
     const QString text = QString::fromUtf8(message ? message : sqlite3_errstr(rc));
     sqlite3_free(message);
     return rc == SQLITE_OK ? Status() : Status::failure(text);

@@ -59,7 +59,7 @@ public:
     Status open(const QString &path, sqlite3 *like);
     sqlite3 *handle() const { return m_db; }
 
-    Status exec(const char *sql);
+    Status exec(const QByteArray &sql);
     Result<Statement> prepare(const QByteArray &sql);
     QString error() const;
 

@@ -238,6 +238,9 @@ Result<Figures> newRecords(const QString &file)
         kNewRecordRuns, [=] { return ours(perRun); }, [=] { return limit(perRun); },
         [=] { return ours(kNewRecordWarmUp); }, [=] { return limit(kNewRecordWarmUp); });
     if (!figures) return figures;
+    // The benchmarks after this one expect the generated number of tasks.
+    if (Status st = conn->exec("DELETE FROM Task WHERE TskName LIKE 'Benchmark task %'"); !st)
+        return R::failure(st.error());
     return Figures{figures->ours * kNewRecordRuns, figures->limit * kNewRecordRuns};
 }
 

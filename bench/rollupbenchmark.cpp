@@ -20,18 +20,45 @@ QString tr(const char *text)
     return QCoreApplication::translate("velmora", text);
 }
 
-// The top-level project whose subtree holds the most tasks.
+// The generated firm has many top-level projects, none very big; the benchmark puts them all
+// under one top project (in its copy of the database), so that the editor of that project sums
+// every task of the firm, as an overview project of a real firm would.
+constexpr const char *kTopName = "All projects";
+
 Result<qint64> topProject(RawConnection &conn)
 {
-    auto stmt = conn.prepare(
-        "WITH RECURSIVE rooted(PKey, Root) AS (SELECT PKey, PKey FROM Project WHERE Parent = 0 "
-        "UNION SELECT p.PKey, rooted.Root FROM Project p JOIN rooted ON p.Parent = rooted.PKey) "
-        "SELECT rooted.Root FROM rooted JOIN Task t ON t.Project = rooted.PKey "
-        "GROUP BY rooted.Root ORDER BY count(*) DESC, rooted.Root LIMIT 1");
-    if (!stmt) return Result<qint64>::failure(stmt.error());
-    if (sqlite3_step(stmt.value().get()) != SQLITE_ROW)
-        return Result<qint64>::failure(tr("The database holds no project with tasks."));
-    return qint64(sqlite3_column_int64(stmt.value().get(), 0));
+    using R = Result<qint64>;
+    const QByteArray name = kTopName;
+    if (Status st = conn.exec("BEGIN IMMEDIATE"); !st) return R::failure(st.error());
+    qint64 top = 0;
+    QString error;
+    {
+        auto find = conn.prepare("SELECT PKey FROM Project WHERE Parent = 0 AND ProjectName = '" +
+                                 name + "'");
+        if (!find)
+            error = find.error();
+        else if (sqlite3_step(find.value().get()) == SQLITE_ROW)
+            top = sqlite3_column_int64(find.value().get(), 0);
+    }
+    if (error.isEmpty() && top == 0) {
+        if (Status st = conn.exec("INSERT INTO Project (ProjectName, PrFullname, Parent, "
+                                  "UserRecord) VALUES ('" +
+                                  name + "', '" + name + "', 0, 1)");
+            !st)
+            error = st.error();
+        top = sqlite3_last_insert_rowid(conn.handle());
+    }
+    if (error.isEmpty()) {
+        const QByteArray adopt = "UPDATE Project SET Parent = " + QByteArray::number(top) +
+                                 " WHERE Parent = 0 AND PKey <> " + QByteArray::number(top);
+        if (Status st = conn.exec(adopt); !st) error = st.error();
+    }
+    if (!error.isEmpty()) {
+        (void)conn.exec("ROLLBACK");
+        return R::failure(error);
+    }
+    if (Status st = conn.exec("COMMIT"); !st) return R::failure(st.error());
+    return top;
 }
 
 // The same six sums, written by hand: the subtree once, each detail table read through its
@@ -113,7 +140,7 @@ Result<Figures> projectRollup(const QString &file)
 
 std::vector<Benchmark> rollupBenchmarks()
 {
-    return {{QStringLiteral("project-rollup"), 3, false, projectRollup}};
+    return {{QStringLiteral("project-rollup"), 3, true, projectRollup}};
 }
 
 } // namespace velmora::bench
