@@ -33,10 +33,17 @@ QMutex &registryMutex()
     return mutex;
 }
 
+// The connections of the run; they close (and fold their write-ahead logs in) at exit.
+struct Registry
+{
+    QHash<QString, Database *> databases;
+    ~Registry() { qDeleteAll(databases); }
+};
+
 QHash<QString, Database *> &registry()
 {
-    static QHash<QString, Database *> databases;
-    return databases;
+    static Registry registry;
+    return registry.databases;
 }
 
 QString registryKey(const QString &path)
