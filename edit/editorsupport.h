@@ -1,0 +1,46 @@
+#pragma once
+
+#include "shell/result.h"
+
+#include <QString>
+
+class QComboBox;
+class QDateTime;
+class QWidget;
+
+namespace velmora {
+
+class EditGrid;
+
+// Small pieces the record editors share.
+namespace EditorSupport {
+
+// Fills a detail grid from a query (one empty row when it returns none); dates with their time
+// of day when `withTime`. On failure the grid stays as it was.
+Status loadGrid(EditGrid *grid, const QString &sql, bool withTime = false);
+
+// A category or type combo from a classification table ("TaskGroup", "ProjectType", ...), in
+// tree order with indented names, item data GroupID.
+Status fillClassCombo(QComboBox *combo, const QString &table);
+
+// Shows a failure of a user action in a message box through the session's prompter.
+void showError(const QString &message, const QString &title);
+
+// Adds `count` more rows to the grid and returns the first new flex row.
+int appendRow(EditGrid *grid);
+
+// The flex row of the grid whose column `column` holds `key`, 0 when none.
+int rowOfKey(const EditGrid *grid, int column, long key);
+
+// Selects a grid row and scrolls it to the top.
+void selectRowAtTop(EditGrid *grid, int row);
+
+// Empties every cell of a grid row (the row stays).
+void clearRow(EditGrid *grid, int row);
+
+// A window's back colour from a Windows RGB long.
+void setBackColor(QWidget *window, long rgb);
+
+} // namespace EditorSupport
+
+} // namespace velmora

@@ -1,0 +1,691 @@
+#include "edit/taskeditor.h"
+
+#include "browse/listwindow.h"
+#include "edit/editgrid.h"
+#include "edit/editorsupport.h"
+#include "edit/newrecord.h"
+#include "edit/projectname.h"
+#include "edit/spinbuttons.h"
+#include "edit/taskschedule.h"
+#include "shell/combos.h"
+#include "shell/conversions.h"
+#include "shell/dataaccess.h"
+#include "shell/dialogs.h"
+#include "shell/fontsettings.h"
+#include "shell/formregistry.h"
+#include "shell/help.h"
+#include "shell/hintlist.h"
+#include "shell/lookups.h"
+#include "shell/navigator.h"
+#include "shell/session.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+namespace {
+
+constexpr long kBackColor = 0xE3EDD8; // &H00E3EDD8
+const char kDepartmentFile[] = "afdepartment.dat";
+
+QList<QPointer<TaskEditor>> &openEditors()
+{
+    static QList<QPointer<TaskEditor>> editors;
+    return editors;
+}
+
+QString timeText(const QDateTime &moment)
+{
+    return moment.toString(QStringLiteral("hh:mm"));
+}
+
+long tagOf(const QWidget *w)
+{
+    return ToLong(w->property("Tag"));
+}
+
+void setTag(QWidget *w, long key)
+{
+    w->setProperty("Tag", qlonglong(key));
+}
+
+QLineEdit *lockedBox(QWidget *parent)
+{
+    auto *box = new QLineEdit(parent);
+    box->setReadOnly(true);
+    box->setFocusPolicy(Qt::ClickFocus);
+    return box;
+}
+
+QPushButton *chooser(QWidget *parent)
+{
+    auto *b = new QPushButton(QStringLiteral("..."), parent);
+    b->setFixedWidth(28);
+    return b;
+}
+
+QWidget *row(QWidget *parent, std::initializer_list<QWidget *> widgets, bool stretchFirst = true)
+{
+    auto *w = new QWidget(parent);
+    auto *l = new QHBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(4);
+    bool first = true;
+    for (QWidget *x : widgets) {
+        l->addWidget(x, first && stretchFirst ? 1 : 0);
+        first = false;
+    }
+    return w;
+}
+
+} // namespace
+
+TaskEditor::TaskEditor(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("TaskEdit"));
+    setHelpContext(this, 1013);
+    EditorSupport::setBackColor(this, kBackColor);
+    buildControls();
+    openEditors().append(this);
+}
+
+TaskEditor::~TaskEditor()
+{
+    openEditors().removeAll(this);
+}
+
+void TaskEditor::buildControls()
+{
+    TabStrip1 = new QTabWidget(this);
+    TabStrip1->addTab(buildGeneralTab(), QStringLiteral("General"));
+    buildGrids();
+    TabStrip1->addTab(DataGridPred, QStringLiteral("Predecessors"));
+    TabStrip1->addTab(EditGrid1, QStringLiteral("Job"));
+    TabStrip1->addTab(EditGrid2, QStringLiteral("Materials"));
+    TabStrip1->addTab(EditGrid4, QStringLiteral("Company transactions"));
+    TabStrip1->addTab(EditGrid5, QStringLiteral("Person payments"));
+    TabStrip1->addTab(EditGrid3, QStringLiteral("Documents"));
+    txtComments = new QPlainTextEdit(this);
+    TabStrip1->addTab(txtComments, QStringLiteral("Notes"));
+    const char *keys[] = {"general",   "pred",      "staff",    "material",
+                          "moneycomp", "moneypers", "document", "notes"};
+    for (int i = 0; i < TabStrip1->count(); ++i)
+        TabStrip1->widget(i)->setProperty("tabKey", QLatin1String(keys[i]));
+
+    OKButton = new QPushButton(QStringLiteral("OK"), this);
+    CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    OKButton->setDefault(true);
+    OKButton->setEnabled(false);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(OKButton);
+    buttons->addWidget(CancelButton);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->addWidget(TabStrip1, 1);
+    layout->addLayout(buttons);
+    resize(760, 470);
+
+    connect(OKButton, &QPushButton::clicked, this, [this] { save(); });
+    connect(CancelButton, &QPushButton::clicked, this, &TaskEditor::reject);
+    connect(TabStrip1, &QTabWidget::currentChanged, this, &TaskEditor::showTab);
+    wireChanges();
+}
+
+QWidget *TaskEditor::buildGeneralTab()
+{
+    auto *page = new QWidget(this);
+    txtTaskName = new QLineEdit(page);
+    txtProject = lockedBox(page);
+    cmdProject = chooser(page);
+    dtStartDate = new QDateEdit(page);
+    dtDeliveryDate = new QDateEdit(page);
+    for (QDateEdit *d : {dtStartDate, dtDeliveryDate}) {
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(QStringLiteral("dd-MMM-yyyy"));
+    }
+    txtStartTime = lockedBox(page);
+    txtDeliveryTime = lockedBox(page);
+    for (QLineEdit *t : {txtStartTime, txtDeliveryTime}) {
+        t->setFixedWidth(52);
+        t->setAlignment(Qt::AlignCenter);
+    }
+    UpdStartTime = new SpinButtons(page);
+    UpdDeliveryDate = new SpinButtons(page);
+    txtDuration = new QLineEdit(page);
+    txtDuration->setValidator(new QIntValidator(0, 99999, txtDuration));
+    txtDuration->setFixedWidth(70);
+    UpDown2 = new SpinButtons(page);
+    txtEstimateCost = lockedBox(page);
+    txtActualCost = lockedBox(page);
+    for (QLineEdit *t : {txtEstimateCost, txtActualCost})
+        t->setAlignment(Qt::AlignRight);
+    txtPercent = new QLineEdit(page);
+    txtPercent->setValidator(new QIntValidator(0, 100, txtPercent));
+    txtPercent->setFixedWidth(70);
+    UpDown1 = new SpinButtons(page);
+    cmbPriority = new QComboBox(page);
+    cmbStatus = new QComboBox(page);
+    txtDepartment = new QLineEdit(page);
+    lstDepartment = new QListWidget(page);
+    lstDepartment->hide();
+    txtManager = lockedBox(page);
+    cmdPerson = chooser(page);
+    cmbCategory = new QComboBox(page);
+    cmbType = new QComboBox(page);
+    cmbUnit = new QComboBox(page);
+    cmbRestday = new QComboBox(page);
+    cmbLabourHours = new QComboBox(page);
+    for (QComboBox *c : {cmbUnit, cmbRestday, cmbLabourHours})
+        c->hide(); // they carry stored values the editor writes back unchanged
+    cmdProject->setToolTip(tr("Choose the project"));
+    cmdPerson->setToolTip(tr("Choose the manager"));
+
+    auto *grid = new QGridLayout(page);
+    grid->setContentsMargins(12, 12, 12, 12);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(8);
+    auto label = [page](const QString &text) { return new QLabel(text, page); };
+    grid->addWidget(label(tr("Task Name:")), 0, 0);
+    grid->addWidget(txtTaskName, 0, 1, 1, 4);
+    grid->addWidget(label(tr("Project:")), 1, 0);
+    grid->addWidget(row(page, {txtProject, cmdProject}), 1, 1, 1, 4);
+    grid->addWidget(label(tr("Start Date:")), 2, 0);
+    grid->addWidget(row(page, {dtStartDate, txtStartTime, UpdStartTime}), 2, 1);
+    grid->addWidget(label(tr("Estimate cost:")), 2, 3);
+    grid->addWidget(txtEstimateCost, 2, 4);
+    grid->addWidget(label(tr("End Date:")), 3, 0);
+    grid->addWidget(row(page, {dtDeliveryDate, txtDeliveryTime, UpdDeliveryDate}), 3, 1);
+    grid->addWidget(label(tr("Actual cost:")), 3, 3);
+    grid->addWidget(txtActualCost, 3, 4);
+    grid->addWidget(label(tr("Duration:")), 4, 0);
+    auto *days = new QLabel(QStringLiteral("days"), page);
+    grid->addWidget(row(page, {txtDuration, UpDown2, days, new QWidget(page)}, false), 4, 1);
+    grid->addWidget(label(tr("Percent complete:")), 4, 3);
+    grid->addWidget(row(page, {txtPercent, UpDown1, new QWidget(page)}, false), 4, 4);
+    grid->addWidget(label(tr("Priority:")), 5, 0);
+    grid->addWidget(cmbPriority, 5, 1);
+    grid->addWidget(label(tr("Status:")), 5, 3);
+    grid->addWidget(cmbStatus, 5, 4);
+    grid->addWidget(label(tr("Category:")), 6, 0);
+    grid->addWidget(cmbCategory, 6, 1);
+    grid->addWidget(label(tr("Type:")), 6, 3);
+    grid->addWidget(cmbType, 6, 4);
+    grid->addWidget(label(tr("Department:")), 7, 0);
+    grid->addWidget(txtDepartment, 7, 1);
+    grid->addWidget(label(tr("Manager:")), 7, 3);
+    grid->addWidget(row(page, {txtManager, cmdPerson}), 7, 4);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnMinimumWidth(2, 16);
+    grid->setColumnStretch(4, 1);
+    grid->setRowStretch(8, 1);
+    return page;
+}
+
+void TaskEditor::wireChanges()
+{
+    for (QLineEdit *e : {txtTaskName, txtDuration, txtPercent, txtDepartment})
+        connect(e, &QLineEdit::textEdited, this, &TaskEditor::changed);
+    connect(txtTaskName, &QLineEdit::textChanged, this, [this] { setWindowTitle(title()); });
+    for (QComboBox *c : {cmbPriority, cmbStatus, cmbCategory, cmbType})
+        connect(c, &QComboBox::activated, this, &TaskEditor::changed);
+    connect(txtComments, &QPlainTextEdit::textChanged, this, &TaskEditor::changed);
+    connect(dtStartDate, &QDateEdit::dateChanged, this, &TaskEditor::startPicked);
+    connect(dtDeliveryDate, &QDateEdit::dateChanged, this, &TaskEditor::deliveryPicked);
+    connect(txtDuration, &QLineEdit::textEdited, this, &TaskEditor::durationTyped);
+    connect(UpdStartTime, &SpinButtons::up, this, [this] { moveStart(15); });
+    connect(UpdStartTime, &SpinButtons::down, this, [this] { moveStart(-15); });
+    connect(UpdDeliveryDate, &SpinButtons::up, this, [this] { moveDelivery(15); });
+    connect(UpdDeliveryDate, &SpinButtons::down, this, [this] { moveDelivery(-15); });
+    connect(UpDown2, &SpinButtons::up, this, [this] { stepDuration(1); });
+    connect(UpDown2, &SpinButtons::down, this, [this] { stepDuration(-1); });
+    connect(UpDown1, &SpinButtons::up, this, [this] { stepPercent(5); });
+    connect(UpDown1, &SpinButtons::down, this, [this] { stepPercent(-5); });
+    connect(cmdProject, &QPushButton::clicked, this, &TaskEditor::pickProject);
+    connect(cmdPerson, &QPushButton::clicked, this, &TaskEditor::pickManager);
+    installAutoComplete(txtDepartment, lstDepartment);
+}
+
+bool TaskEditor::canSaveNow() const
+{
+    return TaskSave::canSave(m_key <= 0 || NewRecord::isMarked(m_record));
+}
+
+void TaskEditor::changed()
+{
+    if (m_loading || m_readOnly) return;
+    m_dirty = true;
+    OKButton->setEnabled(true);
+}
+
+QString TaskEditor::title() const
+{
+    const QString name = txtTaskName->text();
+    return (name.isEmpty() ? QStringLiteral("New") : name) + QStringLiteral(" - Task");
+}
+
+bool TaskEditor::load()
+{
+    m_loading = true;
+    m_key = pbTekKey;
+    const QString caption = tr("Task");
+    Status st = OpenRecordset(m_record, QStringLiteral("select * from task where PKey=") +
+                                            QString::number(m_key));
+    if (!st) {
+        EditorSupport::showError(st.error(), caption);
+        return false;
+    }
+    const bool isNew = m_key <= 0 || m_record.eof();
+    if (isNew) {
+        m_key = 0;
+        m_record.addNew();
+        const QDateTime start(QDate::currentDate(), QTime(8, 0));
+        m_record.setValue(QStringLiteral("StartDate"), start);
+        m_record.setValue(QStringLiteral("DeliveryDate"), start.addDays(1));
+        m_record.setValue(QStringLiteral("UnitDuration"), 3);
+        m_record.setValue(QStringLiteral("LabourHours"), 1);
+        m_record.setValue(QStringLiteral("restDay"), 2);
+        m_record.setValue(QStringLiteral("Categories"), qlonglong(pbCategory));
+        m_record.setValue(QStringLiteral("Project"), qlonglong(pbProject));
+        m_record.setValue(QStringLiteral("cType"), qlonglong(pbType));
+        m_record.setValue(QStringLiteral("Status"), 1);
+    }
+
+    FillStatus(cmbStatus);
+    FillPriority(cmbPriority);
+    const std::pair<const char *, int> units[] = {{"minutes", 1}, {"hours", 2},   {"days", 3},
+                                                  {"weeks", 4},   {"monthes", 5}, {"quarter", 6},
+                                                  {"years", 7}};
+    for (const auto &[text, key] : units)
+        cmbUnit->addItem(QLatin1String(text), key);
+    const std::pair<const char *, int> labour[] = {{"4 hours", 0},  {"8 hours", 1},
+                                                   {"12 hours", 2}, {"16 hours", 3},
+                                                   {"20 hours", 4}, {"24 hours", 5}};
+    for (const auto &[text, key] : labour)
+        cmbLabourHours->addItem(QLatin1String(text), key);
+    const std::pair<const char *, int> rest[] = {
+        {"Saturday,Sunday", 2}, {"Sunday", 1}, {"None", 0}};
+    for (const auto &[text, key] : rest)
+        cmbRestday->addItem(QLatin1String(text), key);
+    for (const auto &[combo, table] :
+         {std::pair{cmbCategory, "TaskGroup"}, {cmbType, "TaskType"}}) {
+        if (Status s = EditorSupport::fillClassCombo(combo, QLatin1String(table)); !s) {
+            EditorSupport::showError(s.error(), caption);
+            return false;
+        }
+    }
+
+    const Recordset &r = m_record;
+    txtTaskName->setText(NullToEmpty(r.value(QStringLiteral("TskName"))));
+    m_start = ToDateOrToday(r.value(QStringLiteral("StartDate")));
+    m_delivery = ToDateOrToday(r.value(QStringLiteral("DeliveryDate")));
+    if (isNull(r.value(QStringLiteral("StartDate")))) m_start.setTime(QTime(8, 0));
+    if (isNull(r.value(QStringLiteral("DeliveryDate")))) m_delivery = m_start.addDays(1);
+    txtEstimateCost->setText(
+        QString::number(ToDouble(r.value(QStringLiteral("EstimateCost"))), 'f', 2));
+    txtActualCost->setText(
+        QString::number(ToDouble(r.value(QStringLiteral("ActualCost"))), 'f', 2));
+    txtPercent->setText(QString::number(ToLong(r.value(QStringLiteral("PercentComplete")))));
+    txtDepartment->setText(NullToEmpty(r.value(QStringLiteral("Department"))));
+    txtComments->setPlainText(NullToEmpty(r.value(QStringLiteral("Notes"))));
+    const long project = ToLong(r.value(QStringLiteral("Project")));
+    if (project > 0) {
+        auto name = ProjectName::storedFullName(project);
+        if (name && !name->isEmpty()) {
+            txtProject->setText(*name);
+            setTag(txtProject, project);
+        }
+    }
+    const long manager = ToLong(r.value(QStringLiteral("Manager")));
+    if (manager > 0) {
+        txtManager->setText(GetPersonName(manager));
+        setTag(txtManager, manager);
+    }
+    SelectComboKey(cmbCategory, r.value(QStringLiteral("Categories")));
+    SelectComboKey(cmbType, r.value(QStringLiteral("cType")));
+    SelectComboKey(cmbStatus, r.value(QStringLiteral("Status")));
+    SelectComboKey(cmbPriority, r.value(QStringLiteral("Priority")));
+    SelectComboKey(cmbUnit, NullToZero(r.value(QStringLiteral("UnitDuration"))));
+    SelectComboKey(cmbRestday, NullToZero(r.value(QStringLiteral("restDay"))));
+    SelectComboKey(cmbLabourHours, NullToZero(r.value(QStringLiteral("LabourHours"))));
+    showDates();
+    LoadHintList(lstDepartment, QLatin1String(kDepartmentFile));
+    loadPredecessors();
+    m_pending.clear();
+    showCosts();
+
+    setWindowTitle(title());
+    setProperty("pbTekKey", qlonglong(m_key));
+    ApplyFont(this);
+    OKButton->setEnabled(false);
+    m_dirty = false;
+    m_readOnly = !canSaveNow();
+    if (m_readOnly) applyReadOnly();
+    m_loading = false;
+    txtTaskName->setFocus();
+    return true;
+}
+
+void TaskEditor::applyReadOnly()
+{
+    MakeFormReadOnly(this);
+    for (EditGrid *g : {DataGridPred, EditGrid1, EditGrid2, EditGrid3, EditGrid4, EditGrid5})
+        g->setCellLocked(true);
+    for (SpinButtons *s : {UpdStartTime, UpdDeliveryDate, UpDown2, UpDown1})
+        s->setEnabled(false);
+    for (QPushButton *b : {cmdProject, cmdPerson, OKButton})
+        b->setEnabled(false);
+    txtComments->setReadOnly(true);
+}
+
+// --- General tab
+
+void TaskEditor::showDates()
+{
+    const bool was = m_loading;
+    m_loading = true;
+    const QSignalBlocker a(dtStartDate);
+    const QSignalBlocker b(dtDeliveryDate);
+    dtStartDate->setDate(m_start.date());
+    dtDeliveryDate->setDate(m_delivery.date());
+    txtStartTime->setText(timeText(m_start));
+    txtDeliveryTime->setText(timeText(m_delivery));
+    txtDuration->setText(
+        QString::number(wholeDays(serialFromDateTime(m_start), serialFromDateTime(m_delivery))));
+    m_loading = was;
+}
+
+void TaskEditor::startPicked()
+{
+    m_start = QDateTime(dtStartDate->date(), m_start.time());
+    showDates();
+    changed();
+}
+
+void TaskEditor::deliveryPicked()
+{
+    m_delivery = QDateTime(dtDeliveryDate->date(), m_delivery.time());
+    showDates();
+    changed();
+}
+
+void TaskEditor::durationTyped()
+{
+    bool ok = false;
+    const int days = txtDuration->text().toInt(&ok);
+    if (!ok) return;
+    m_delivery = m_start.addDays(days);
+    const QSignalBlocker b(dtDeliveryDate);
+    dtDeliveryDate->setDate(m_delivery.date());
+    txtDeliveryTime->setText(timeText(m_delivery));
+    changed();
+}
+
+void TaskEditor::moveStart(int minutes)
+{
+    m_start = m_start.addSecs(minutes * 60);
+    showDates();
+    changed();
+}
+
+void TaskEditor::moveDelivery(int minutes)
+{
+    m_delivery = m_delivery.addSecs(minutes * 60);
+    showDates();
+    changed();
+}
+
+void TaskEditor::stepDuration(int step)
+{
+    const int days = qMax(0, int(ToLong(txtDuration->text())) + step);
+    txtDuration->setText(QString::number(days));
+    durationTyped();
+}
+
+void TaskEditor::stepPercent(int step)
+{
+    const long percent = ToLong(txtPercent->text()) + step;
+    if (percent < 0 || percent > 100) return;
+    txtPercent->setText(QString::number(percent));
+    changed();
+}
+
+void TaskEditor::showCosts()
+{
+    double estimate = 0;
+    double actual = 0;
+    if (m_key > 0) {
+        Recordset rs;
+        const Status st = OpenRecordset(
+            rs, QStringLiteral("select sum( EstimateExpenses) as sumEst,sum(ActualExpenses) as "
+                               "sumAct from TaskInfo where PKey=") +
+                    QString::number(m_key));
+        if (!st) {
+            EditorSupport::showError(st.error(), windowTitle());
+        } else if (!rs.eof()) {
+            estimate = ToDouble(rs.value(0));
+            actual = ToDouble(rs.value(1));
+        }
+    }
+    txtEstimateCost->setText(QString::number(estimate, 'f', 2));
+    txtActualCost->setText(QString::number(actual, 'f', 2));
+}
+
+void TaskEditor::pickProject()
+{
+    const long key =
+        Navigator::current().pickRecord(QStringLiteral("Project"), tagOf(txtProject), cmdProject);
+    if (key <= 0) return;
+    auto name = ProjectName::storedFullName(key);
+    if (!name) {
+        EditorSupport::showError(name.error(), windowTitle());
+        return;
+    }
+    if (name->trimmed().isEmpty()) return;
+    txtProject->setText(*name);
+    setTag(txtProject, key);
+    changed();
+}
+
+void TaskEditor::pickManager()
+{
+    const long key =
+        Navigator::current().pickRecord(QStringLiteral("Person"), tagOf(txtManager), cmdPerson);
+    if (key <= 0) return;
+    const QString name = GetPersonName(key);
+    if (name.trimmed().isEmpty()) return;
+    txtManager->setText(name);
+    setTag(txtManager, key);
+    changed();
+}
+
+// --- saving and closing
+
+TaskFields TaskEditor::fields() const
+{
+    TaskFields f;
+    f.name = txtTaskName->text().trimmed();
+    f.project = tagOf(txtProject);
+    f.manager = tagOf(txtManager);
+    f.start = serialFromDateTime(m_start);
+    f.delivery = serialFromDateTime(m_delivery);
+    f.duration = ToLong(txtDuration->text());
+    f.estimateCost = ToDouble(txtEstimateCost->text());
+    f.actualCost = ToDouble(txtActualCost->text());
+    f.percent = ToLong(txtPercent->text());
+    f.status = ComboKey(cmbStatus);
+    f.priority = ComboKey(cmbPriority);
+    f.category = ComboKey(cmbCategory);
+    f.type = ComboKey(cmbType);
+    f.unit = ComboKey(cmbUnit);
+    f.restDay = ComboKey(cmbRestday);
+    f.labourHours = ComboKey(cmbLabourHours);
+    f.department = txtDepartment->text();
+    f.notes = txtComments->toPlainText();
+    return f;
+}
+
+bool TaskEditor::commitGrids()
+{
+    for (EditGrid *g : {DataGridPred, EditGrid1, EditGrid2, EditGrid4, EditGrid5}) {
+        if (!g->DataGridStaff_LeaveCell()) {
+            TabStrip1->setCurrentWidget(g);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TaskEditor::save()
+{
+    if (!canSaveNow()) { // read-only: OK only closes
+        m_closing = true;
+        pbOk = false;
+        close();
+        return false;
+    }
+    if (txtTaskName->text().trimmed().isEmpty()) {
+        Session::current().prompter().message(QStringLiteral("You should enter Task Name"),
+                                              windowTitle(), Prompter::Icon::Information);
+        TabStrip1->setCurrentIndex(0);
+        txtTaskName->setFocus();
+        OKButton->setEnabled(false);
+        pbOk = false;
+        return false;
+    }
+    if (!commitGrids()) return false;
+
+    TaskSaveRequest request;
+    request.key = m_key;
+    request.fields = fields();
+    request.predecessors = predecessorEntries();
+    request.pending = &m_pending;
+    const QVector<MoneyEntry> company = moneyEntries(EditGrid4);
+    const QVector<MoneyEntry> persons = moneyEntries(EditGrid5);
+    if (loaded(EditGrid4)) request.companyMoney = &company;
+    if (loaded(EditGrid5)) request.personMoney = &persons;
+
+    auto dates = TaskSave::scheduledDates(request.fields, request.predecessors);
+    if (!dates) {
+        EditorSupport::showError(dates.error(), windowTitle());
+        return false;
+    }
+    // Asked before anything is written, so no question waits while the database is held.
+    auto plan = planParentDates(request.fields.project, dates->start, dates->finish,
+                                QStringLiteral(" task "), readProjectDates, askParentDateQuestion);
+    if (!plan) {
+        EditorSupport::showError(plan.error(), windowTitle());
+        return false;
+    }
+    request.parentDates = *plan;
+    auto saved = TaskSave::save(m_record, request);
+    if (!saved) {
+        EditorSupport::showError(saved.error(), windowTitle());
+        return false;
+    }
+
+    m_key = pbTekKey = saved->key;
+    setProperty("pbTekKey", qlonglong(m_key));
+    pbOk = true;
+    pbCategory = request.fields.category;
+    pbType = request.fields.type;
+    (void)SaveHintList(lstDepartment, txtDepartment, QLatin1String(kDepartmentFile));
+    if (!plan->isEmpty())
+        if (ListWindow *projects = ListWindow::listOf(QStringLiteral("Project")))
+            projects->RefereshGrid();
+    if (ListWindow *tasks = ListWindow::listOf(QStringLiteral("Task")))
+        tasks->AfterEdit(pbLastKey, m_key, pbTopRow);
+    m_dirty = false;
+    OKButton->setEnabled(false);
+    m_closing = true;
+    accept();
+    return true;
+}
+
+void TaskEditor::reject()
+{
+    close();
+}
+
+void TaskEditor::closeEvent(QCloseEvent *event)
+{
+    if (!m_closing) {
+        if (m_dirty && canSaveNow()) {
+            raise();
+            activateWindow();
+            if (AskSaveChanges()) {
+                if (!save()) event->ignore();
+                return;
+            }
+        }
+        // A task saved only for its detail tabs goes again when the user gives it up.
+        if (m_key > 0 && NewRecord::isMarked(m_record)) {
+            if (Status st = TaskSave::discardNew(m_key); !st) {
+                EditorSupport::showError(st.error(), windowTitle());
+                event->ignore();
+                return;
+            }
+            m_key = 0;
+        }
+        if (!m_readOnly)
+            (void)SaveHintList(lstDepartment, txtDepartment, QLatin1String(kDepartmentFile));
+        m_closing = true;
+        pbOk = false;
+    }
+    event->accept();
+    QDialog::reject();
+}
+
+// --- opening
+
+long TaskEditor::open(const EditorRequest &request)
+{
+    if (!request.modal && request.key > 0 &&
+        ShowFormWithKey(QStringLiteral("TaskEdit"), request.key))
+        return 0;
+    auto *editor = new TaskEditor(request.parent);
+    editor->pbTekKey = request.key;
+    editor->pbCategory = request.category;
+    editor->pbType = request.type;
+    editor->pbProject = request.project;
+    editor->pbLastKey = request.lastKey;
+    editor->pbTopRow = request.topRow;
+    if (!editor->load()) {
+        delete editor;
+        return 0;
+    }
+    if (!request.modal) {
+        connect(editor, &QDialog::finished, editor, &QObject::deleteLater);
+        editor->show();
+        return 0;
+    }
+    editor->exec();
+    const long saved = editor->pbOk ? editor->pbTekKey : 0;
+    delete editor;
+    return saved;
+}
+
+QHash<long, QVector<long>> TaskEditor::unsavedLinks()
+{
+    QHash<long, QVector<long>> links;
+    for (const QPointer<TaskEditor> &e : openEditors())
+        if (e && e->m_key > 0) links[e->m_key] = e->predecessorKeys();
+    return links;
+}
+
+} // namespace velmora

@@ -1,0 +1,192 @@
+#include "edit/editgrid.h"
+#include "edit/taskeditor.h"
+#include "editorfixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace velmora;
+
+namespace {
+
+class TaskEditorWindow : public test::EditorFixture
+{
+protected:
+    std::unique_ptr<TaskEditor> open(long key, long project = 0)
+    {
+        auto editor = std::make_unique<TaskEditor>();
+        editor->pbTekKey = key;
+        editor->pbProject = project;
+        EXPECT_TRUE(editor->load());
+        editor->show();
+        QApplication::processEvents();
+        return editor;
+    }
+    static void typeInto(QLineEdit *box, const QString &text)
+    {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, text);
+    }
+};
+
+} // namespace
+
+TEST_F(TaskEditorWindow, ShowsTheTaskOnEveryTab)
+{
+    auto editor = open(12);
+    EXPECT_EQ(editor->windowTitle(), "Plastering - Task");
+    EXPECT_EQ(editor->txtProject->text(), "Acme HQ:Office Renovation");
+    EXPECT_EQ(editor->txtManager->text(), "Anna Berg");
+    EXPECT_EQ(editor->txtStartTime->text(), "08:00");
+    EXPECT_EQ(editor->txtDeliveryTime->text(), "16:30");
+    EXPECT_EQ(editor->txtDuration->text(), "6"); // 6 days 8.5 hours, rounded
+    EXPECT_EQ(editor->cmbCategory->currentText(), "  -Finishing");
+    // Estimated: staff 24 h x 42 + 16 h x 35, boards 60 x 7.8 and cement 20 x 9.5, paid 1500 +
+    // 300 + 120. Actual: 16 h x 42 + 20 h x 36.5, 45 boards at 8.1, paid 1380 + 95.5.
+    EXPECT_EQ(editor->txtEstimateCost->text(), "4146.00");
+    EXPECT_EQ(editor->txtActualCost->text(), "3242.00");
+    EXPECT_FALSE(editor->OKButton->isEnabled());
+    test::savePng(editor.get(), "taskeditor-general");
+
+    const char *names[] = {"",
+                           "taskeditor-predecessors",
+                           "taskeditor-job",
+                           "taskeditor-materials",
+                           "taskeditor-companymoney",
+                           "taskeditor-personpayments",
+                           "taskeditor-documents",
+                           "taskeditor-notes"};
+    for (int tab = 1; tab < editor->TabStrip1->count(); ++tab) {
+        editor->TabStrip1->setCurrentIndex(tab);
+        QApplication::processEvents();
+        test::savePng(editor.get(), names[tab]);
+    }
+    EXPECT_EQ(editor->DataGridPred->TextMatrix(1, 2), "Electrical wiring");
+    EXPECT_EQ(editor->DataGridPred->TextMatrix(1, 3), "Finish to start");
+    EXPECT_EQ(editor->DataGridPred->TextMatrix(1, 8), "18-Mar-2024 17:00");
+    EXPECT_EQ(editor->EditGrid1->TextMatrix(1, 1), "Anna Berg");
+    EXPECT_EQ(editor->EditGrid1->TextMatrix(2, 5), "36.50");
+    EXPECT_EQ(editor->EditGrid1->estimateTotalText(), "1568.00");
+    EXPECT_EQ(editor->EditGrid2->TextMatrix(1, 1), "Cement 25kg"); // consumption positive
+    EXPECT_EQ(editor->EditGrid2->TextMatrix(2, 3), "45");
+    EXPECT_EQ(editor->EditGrid4->TextMatrix(1, 8), "Brick & Co Supplies");
+    EXPECT_EQ(editor->EditGrid5->TextMatrix(1, 8), "Lena Ortiz");
+    EXPECT_EQ(editor->EditGrid3->TextMatrix(1, 1), "Quote for gypsum boards");
+    EXPECT_FALSE(editor->OKButton->isEnabled()); // looking changes nothing
+}
+
+TEST_F(TaskEditorWindow, OkSchedulesAfterThePredecessorsAndAsksAboutTheProject)
+{
+    auto editor = open(13, 0); // the reception desk, 3 to 14 June in project Reception
+    editor->TabStrip1->setCurrentIndex(1);
+    // Demolition first, then a link that would close a circle (plastering follows wiring,
+    // which follows demolition: none of them follows the desk, so pick 13 itself).
+    m_navigator.picks = {13, 12};
+    editor->DataGridPred->setRow(1);
+    emit editor->DataGridPred->AddClick(2, 1, 0, 0);
+    EXPECT_EQ(m_prompter.texts().value(0), "You cannot create circular link");
+    EXPECT_EQ(ToLong(editor->DataGridPred->TextMatrix(1, 1)), 0);
+    emit editor->DataGridPred->AddClick(2, 1, 0, 0);
+    ASSERT_EQ(editor->DataGridPred->TextMatrix(1, 1), "12");
+    editor->DataGridPred->setTextMatrix(1, 4, "1d");
+    EXPECT_TRUE(editor->OKButton->isEnabled());
+
+    // Plastering ends 25 March 16:30: the desk moves to 26 March 16:30 and keeps its 11 days
+    // 9 hours; project Reception (1 June to 15 July) is asked about its start.
+    m_prompter.clear();
+    m_prompter.answer(true);
+    ASSERT_TRUE(editor->save());
+    EXPECT_EQ(m_prompter.texts(),
+              QStringList{"The parent project Acme HQ:Reception begin later then this task . Do "
+                          "you want to change Start Date of the Parent Project?"});
+    EXPECT_TRUE(editor->pbOk);
+    const auto task = rows("select StartDate + 0, DeliveryDate + 0 from Task where PKey=13");
+    EXPECT_NEAR(task[0][0].toDouble(), test::serialAt(3, 26, 16, 30), 1e-6);
+    EXPECT_NEAR(task[0][1].toDouble() - task[0][0].toDouble(),
+                test::serialAt(6, 14, 17) - test::serialAt(6, 3, 8), 1e-6);
+    EXPECT_NEAR(scalar("select StartDate + 0 from Project where PKey=4").toDouble(),
+                test::serialAt(3, 26, 16, 30), 1e-6);
+    EXPECT_EQ(scalar("select Lag from Predecessor where TaskKey=13").toString(), "1d");
+}
+
+TEST_F(TaskEditorWindow, ANewTaskSavedForItsTabsGoesWhenGivenUp)
+{
+    auto editor = open(0, 2);
+    EXPECT_EQ(editor->windowTitle(), "New - Task");
+    EXPECT_EQ(editor->txtProject->text(), "Acme HQ:Office Renovation");
+    EXPECT_EQ(editor->txtStartTime->text(), "08:00");
+    EXPECT_EQ(editor->txtDuration->text(), "1");
+
+    editor->TabStrip1->setCurrentIndex(2); // the Job tab needs a key: without a name, none
+    EXPECT_EQ(m_prompter.texts().value(0), "You should enter Task Name");
+    EXPECT_EQ(editor->TabStrip1->currentIndex(), 0);
+
+    typeInto(editor->txtTaskName, "Paint walls");
+    editor->TabStrip1->setCurrentIndex(2);
+    const long key = editor->taskKey();
+    ASSERT_GT(key, 13);
+    EXPECT_LT(scalar("select UserRecord from Task where PKey=" + QString::number(key)).toLongLong(),
+              0);
+    m_navigator.picks = {22};
+    emit editor->EditGrid1->AddClick(1, 1, 0, 0);
+    EXPECT_EQ(editor->EditGrid1->TextMatrix(1, 1), "Tom J. Walker");
+    EXPECT_EQ(editor->EditGrid1->TextMatrix(1, 4), "35.00");
+    EXPECT_EQ(editor->EditGrid1->Rows(), 3);
+
+    m_prompter.clear();
+    m_prompter.answer(false); // "Save or don't save?" No
+    editor->close();
+    EXPECT_EQ(m_prompter.texts(), QStringList{"Save or don't save?"});
+    EXPECT_EQ(scalar("select count(*) from Task where PKey=" + QString::number(key)).toLongLong(),
+              0);
+    EXPECT_FALSE(editor->pbOk);
+}
+
+TEST_F(TaskEditorWindow, AFailedOkKeepsTheWindowAndTheInput)
+{
+    auto editor = open(12);
+    typeInto(editor->txtTaskName, "Plastering and filling");
+    editor->TabStrip1->setCurrentIndex(4);
+    m_navigator.picks = {52};
+    const int row = editor->EditGrid4->Rows() - 1;
+    emit editor->EditGrid4->AddClick(2, row, 0, 0);
+    editor->EditGrid4->setCellValue(row, 4, -250.0);
+    run("CREATE TRIGGER refuse AFTER INSERT ON MonAccountAction BEGIN "
+        "SELECT RAISE(ABORT, 'the disk is full'); END;");
+    const auto before = rows("select * from Task order by PKey");
+    EXPECT_FALSE(editor->save());
+    EXPECT_TRUE(m_prompter.texts().last().contains("the disk is full"));
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->txtTaskName->text(), "Plastering and filling");
+    EXPECT_EQ(rows("select * from Task order by PKey"), before);
+
+    run("DROP TRIGGER refuse;");
+    ASSERT_TRUE(editor->save());
+    EXPECT_EQ(scalar("select TskName from Task where PKey=12").toString(),
+              "Plastering and filling");
+    EXPECT_EQ(scalar("select count(*) from MonAccountAction where TaskKey=12").toLongLong(), 4);
+    EXPECT_DOUBLE_EQ(scalar("select EstimateCost from Task where PKey=12").toDouble(), 4146 + 250);
+}
+
+TEST_F(TaskEditorWindow, WithoutTheEditRightTheWindowOnlyShows)
+{
+    Session::current().rights.clear();
+    Session::current().rights.set(Right::TaskShow, 1);
+    auto editor = open(12);
+    EXPECT_TRUE(editor->txtTaskName->isReadOnly());
+    EXPECT_FALSE(editor->cmdProject->isEnabled());
+    EXPECT_FALSE(editor->OKButton->isEnabled());
+    EXPECT_TRUE(editor->CancelButton->isEnabled());
+    editor->TabStrip1->setCurrentIndex(2);
+    EXPECT_TRUE(editor->EditGrid1->CellLocked());
+    EXPECT_FALSE(editor->save()); // OK closes without saving
+    EXPECT_FALSE(editor->pbOk);
+    EXPECT_FALSE(editor->isVisible());
+}
