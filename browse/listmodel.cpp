@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QLocale>
+#include <QTimer>
 
 #include <sqlite3.h>
 
@@ -96,6 +97,8 @@ Status ListModel::setQuery(Database *db, const ListQuery &query)
     m_wide = false;
     m_open = false;
     m_count = 0;
+    m_countPending = false;
+    ++m_generation;
     m_fields.clear();
     m_types.clear();
     m_sortColumn = -1;
@@ -117,7 +120,24 @@ Status ListModel::setQuery(Database *db, const ListQuery &query)
         }
         m_open = true;
         setSortText(keepSort);
-        status = readCount();
+        if (m_sortColumn >= 0) {
+            status = readCount(); // the count decides how the sorted rows are best read
+        } else {
+            // The first page now; a long list is counted once its first screen is out.
+            const Page *first = page(0);
+            if (!m_error.isEmpty()) {
+                status = Status::failure(m_error);
+            } else {
+                m_count = int(first->keys.size());
+                if (m_count == kPageSize) {
+                    m_countPending = true;
+                    const int generation = m_generation;
+                    QTimer::singleShot(0, this, [this, generation] {
+                        if (generation == m_generation) finishCount();
+                    });
+                }
+            }
+        }
         if (!status) {
             m_open = false;
             m_fields.clear();
@@ -133,6 +153,8 @@ void ListModel::clear()
     beginResetModel();
     m_open = false;
     m_count = 0;
+    m_countPending = false;
+    ++m_generation;
     m_fields.clear();
     m_types.clear();
     m_pages.clear();
@@ -147,9 +169,43 @@ Status ListModel::reload()
     beginResetModel();
     m_pages.clear();
     m_error.clear();
+    m_countPending = false;
+    ++m_generation;
     Status st = readCount();
     endResetModel();
     return st;
+}
+
+int ListModel::recordCount() const
+{
+    finishCount();
+    return m_count;
+}
+
+void ListModel::finishCount() const
+{
+    if (!m_countPending) return;
+    auto *self = const_cast<ListModel *>(this);
+    m_countPending = false;
+    const int known = m_count;
+    if (Status st = self->readCount(); !st) {
+        m_error = st.error();
+        m_count = known;
+        return;
+    }
+    if (m_count > known) {
+        const int counted = m_count;
+        m_count = known;
+        self->beginInsertRows(QModelIndex(), known, counted - 1);
+        m_count = counted;
+        self->endInsertRows();
+    } else if (m_count < known) {
+        // Rows went while the first page was on screen.
+        self->beginResetModel();
+        m_pages.clear();
+        self->endResetModel();
+    }
+    emit self->countKnown();
 }
 
 void ListModel::setCaptions(const QStringList &captions)
@@ -183,6 +239,7 @@ void ListModel::setSortText(const QString &sortText)
 Status ListModel::sortBy(int column, bool descending)
 {
     if (!m_open) return {};
+    finishCount();
     beginResetModel();
     m_sortColumn = column > 0 && column < m_fields.size() ? column : -1;
     m_sortDescending = descending;
@@ -280,6 +337,7 @@ const ListModel::Page *ListModel::page(int index) const
 
 long ListModel::keyAt(int row) const
 {
+    if (row >= m_count) finishCount();
     if (!m_open || row < 0 || row >= m_count) return 0;
     const Page *p = page(row / kPageSize);
     const int i = row % kPageSize;
@@ -288,6 +346,7 @@ long ListModel::keyAt(int row) const
 
 QString ListModel::textAt(int row, int column) const
 {
+    if (row >= m_count) finishCount();
     if (!m_open || row < 0 || row >= m_count || column < 0 || column >= m_fields.size())
         return QString();
     const Page *p = page(row / kPageSize);
@@ -318,6 +377,7 @@ Status ListModel::scan(int offset, int columns,
 
 Result<int> ListModel::rowOfKey(long key) const
 {
+    finishCount();
     if (!m_open || key <= 0 || m_count == 0) return -1;
     // The rows in memory first; the database is asked only when the key is not among them.
     for (auto it = m_pages.cbegin(); it != m_pages.cend(); ++it) {
@@ -337,6 +397,7 @@ Result<int> ListModel::rowOfKey(long key) const
 Result<int> ListModel::findText(const QString &text, int startRow,
                                 const QVector<int> &columns) const
 {
+    finishCount();
     if (!m_open || text.isEmpty() || startRow >= m_count) return -1;
     int maxColumn = 0;
     for (int c : columns)

@@ -50,7 +50,11 @@ public:
 
     bool isOpen() const { return m_open; }
     // Rows the query returned (0 when it returned none, although one empty row shows).
-    int recordCount() const { return m_count; }
+    // Counting a long list waits until the first screen is out; this finishes it at once.
+    int recordCount() const;
+    // The rows known so far: the exact count, or while it is still pending the first page.
+    int countSoFar() const { return m_count; }
+    bool countPending() const { return m_countPending; }
     const QStringList &fields() const { return m_fields; }
     int fieldType(int column) const { return m_types.value(column); }
     void setCaptions(const QStringList &captions);
@@ -84,6 +88,10 @@ public:
 
     static constexpr int KeyRole = Qt::UserRole + 1;
 
+signals:
+    // The count of a long list arrived (rows may have been added to the model).
+    void countKnown();
+
 private:
     struct Page
     {
@@ -95,6 +103,7 @@ private:
     QString whereClause(bool sorted) const;
     QString orderedSql() const;
     Status readCount();
+    void finishCount() const;
     const Page *page(int index) const;
     // Steps through the ordered query from `offset`; `visit` returns true to stop.
     Status
@@ -103,9 +112,11 @@ private:
 
     Database *m_db = nullptr;
     ListQuery m_query;
-    bool m_wide = false; // most of the table matches: let the sort's index lead
+    mutable bool m_wide = false; // most of the table matches: let the sort's index lead
     bool m_open = false;
-    int m_count = 0;
+    mutable int m_count = 0;
+    mutable bool m_countPending = false;
+    int m_generation = 0;
     QStringList m_fields;
     QVector<int> m_types;
     QStringList m_captions;

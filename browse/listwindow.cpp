@@ -109,6 +109,7 @@ ListWindow::ListWindow(Form form, QWidget *parent)
         setWindowFlags(Qt::Widget);
     }
     m_model = new ListModel(this);
+    connect(m_model, &ListModel::countKnown, this, &ListWindow::UpdateCounter);
     buildControls();
 }
 
@@ -580,7 +581,8 @@ void ListWindow::UpdateCounter()
         txtCount->clear();
         return;
     }
-    const int count = m_model->recordCount();
+    // While a long list is still being counted its first page stands for it.
+    const int count = m_model->countSoFar();
     const int row = count > 0 ? currentRow() + 1 : 0;
     txtCount->setText(QStringLiteral("%1/%2").arg(row).arg(count));
 }

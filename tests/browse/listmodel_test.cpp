@@ -3,6 +3,8 @@
 #include "browse/listmodel.h"
 #include "tests/browse/browsefixture.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 using namespace velmora;
@@ -125,4 +127,31 @@ TEST(ListModel, EveryListViewHasOneRowPerRecord)
         EXPECT_EQ(fx.scalar(QStringLiteral("select count(*) from ") + kind.view),
                   fx.scalar(QStringLiteral("select count(*) from ") + kind.table));
     }
+}
+
+TEST(ListModel, ALongListShowsItsFirstPageBeforeItIsCounted)
+{
+    test::BrowseDb fx;
+    fillTasks(fx);
+    ListModel model;
+    int counted = 0;
+    QObject::connect(&model, &ListModel::countKnown, [&] { ++counted; });
+    ASSERT_TRUE(model
+                    .setQuery(&fx.db(),
+                              {"select PKey , TskName from TaskList ", "", "", "TaskList", "Task"})
+                    .ok());
+    EXPECT_TRUE(model.countPending());
+    EXPECT_EQ(model.rowCount(), ListModel::kPageSize);
+    EXPECT_EQ(model.textAt(0, 1), "Task 0001");
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(model.countPending());
+    EXPECT_EQ(counted, 1);
+    EXPECT_EQ(model.rowCount(), 1000);
+    // A short list is counted by its only page.
+    ASSERT_TRUE(model
+                    .setQuery(&fx.db(), {"select PKey , TskName from TaskList ", "Duration < 10",
+                                         "", "TaskList", "Task"})
+                    .ok());
+    EXPECT_FALSE(model.countPending());
+    EXPECT_EQ(model.rowCount(), 9);
 }
