@@ -1,14 +1,10 @@
 #include "browse/listkind.h"
 
+#include "shell/desktophelpers.h"
 #include "shell/session.h"
 
 namespace velmora {
 namespace {
-
-// ColorByName("red"), ("blue"), ("violet").
-constexpr long kRed = 14149631;
-constexpr long kBlue = 16695740;
-constexpr long kViolet = 16692452;
 
 ListKind make(const char *regim, const char *stem, const char *view, const char *caption,
               long color, const char *icon, const char *selectIcon, int help,
@@ -41,16 +37,17 @@ const std::vector<ListKind> &allListKinds()
              Right::TaskEdit, "TskName"),
         make("Company", "Company", "CompanyList", "Companies", 12969959, "company", "company", 1005,
              Right::CompanyNew, Right::CompanyEdit, "FullName"),
-        make("Person", "Person", "PersonList", "Persons", kRed, "person", "person", 1010,
-             Right::PersonNew, Right::PersonEdit, "LastName"),
+        make("Person", "Person", "PersonList", "Persons", ColorByName(QStringLiteral("red")),
+             "person", "person", 1010, Right::PersonNew, Right::PersonEdit, "LastName"),
         make("Material", "Material", "MaterialList", "Materials", 13759742, "product", "product",
              1015, Right::MaterialNew, Right::MaterialEdit, "MaterialName"),
         make("Account", "MonAccount", "MonAccountList", "Account", 13759742, "dollar", "product",
              1018, Right::AccountNew, Right::AccountEdit, "AccountName"),
-        make("Document", "Document", "DocumentList", "Document", kBlue, "project", "project", 2900,
-             Right::DocumentNew, Right::DocumentEdit, "trim(DocumentName)"),
-        make("User", "Users", "UserList", "Users", kViolet, "user", "person", 1100, std::nullopt,
-             std::nullopt, "UserName"),
+        make("Document", "Document", "DocumentList", "Document",
+             ColorByName(QStringLiteral("blue")), "project", "project", 2900, Right::DocumentNew,
+             Right::DocumentEdit, "trim(DocumentName)"),
+        make("User", "Users", "UserList", "Users", ColorByName(QStringLiteral("violet")), "user",
+             "person", 1100, std::nullopt, std::nullopt, "UserName"),
     };
     return kinds;
 }

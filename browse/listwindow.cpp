@@ -9,6 +9,7 @@
 #include "browse/recorddeletion.h"
 #include "shell/conversions.h"
 #include "shell/dataaccess.h"
+#include "shell/dialogs.h"
 #include "shell/fontsettings.h"
 #include "shell/gridlayout.h"
 #include "shell/help.h"
@@ -78,13 +79,6 @@ QPushButton *button(const QString &name, const QString &text, QWidget *parent,
     b->setAutoDefault(false);
     if (!tip.isEmpty()) b->setToolTip(tip);
     return b;
-}
-
-bool confirmDelete()
-{
-    return Session::current().prompter().askYesNo(
-        QStringLiteral("Are you sure you want to delete this record?"),
-        QStringLiteral("Close without save "), false, 0);
 }
 
 void tell(const QString &text)
@@ -758,7 +752,7 @@ void ListWindow::deleteRecords()
     QList<long> keys;
     for (int row : rows)
         if (const long key = m_model->keyAt(row); key > 0) keys << key;
-    if (keys.isEmpty() || !confirmDelete()) return;
+    if (keys.isEmpty() || !ConfirmDelete()) return;
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const int top = topRow();
@@ -811,15 +805,10 @@ void ListWindow::selectRecord()
 void ListWindow::newGroup()
 {
     if (!m_tree.isClassification()) return;
-    auto entries = readEntries(m_tree.TreeMode);
-    if (!entries) {
-        showError(entries.error());
-        return;
-    }
     NewGroupDialog dialog(this);
     dialog.pbRegim = m_tree.TreeMode;
     dialog.tekKey = 0;
-    dialog.prepare(entries.value());
+    if (!dialog.prepare()) return;
     dialog.exec();
     if (!dialog.pbOk || dialog.pbName.isEmpty()) return;
     auto id = addEntry(m_tree.TreeMode, dialog.pbName, dialog.pbParent);
@@ -839,15 +828,10 @@ void ListWindow::renameGroup()
     const QString key = m_treeView->selectedKey();
     const long k = nodeNumber(key);
     if (!m_tree.isClassification() || k <= 0) return;
-    auto entries = readEntries(m_tree.TreeMode);
-    if (!entries) {
-        showError(entries.error());
-        return;
-    }
     NewGroupDialog dialog(this);
     dialog.pbRegim = m_tree.TreeMode;
     dialog.tekKey = k;
-    dialog.prepare(entries.value());
+    if (!dialog.prepare()) return;
     dialog.exec();
     if (!dialog.pbOk || dialog.pbName.isEmpty()) return;
     if (Status st = renameEntry(m_tree.TreeMode, k, dialog.pbName, dialog.pbParent); !st) {
@@ -866,7 +850,7 @@ void ListWindow::deleteGroup()
     if (!m_tree.isClassification() || m_form != Form::Mdi) return;
     const QString key = m_treeView->selectedKey();
     const long k = nodeNumber(key);
-    if (k <= 0 || !confirmDelete()) return;
+    if (k <= 0 || !ConfirmDelete()) return;
     auto outcome = deleteEntry(*m_kind, m_tree, k, m_treeView->selectedText(), m_base.sql);
     if (!outcome) {
         tell(QStringLiteral("Removing unsuccessful") + QLatin1Char('\n') + outcome.error());

@@ -1,6 +1,11 @@
 #include "browse/newgroupdialog.h"
 
+#include "shell/conversions.h"
+#include "shell/dataaccess.h"
 #include "shell/fontsettings.h"
+#include "shell/hierarchy.h"
+#include "shell/recordset.h"
+#include "shell/session.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -48,7 +53,7 @@ NewGroupDialog::NewGroupDialog(QWidget *parent)
     setMinimumWidth(360);
 }
 
-void NewGroupDialog::prepare(const QVector<TreeRow> &entries)
+bool NewGroupDialog::prepare()
 {
     pbOk = false;
     ApplyFont(this);
@@ -59,31 +64,39 @@ void NewGroupDialog::prepare(const QVector<TreeRow> &entries)
         Text1->selectAll();
         Label1->hide();
         Combo1->hide();
-        return;
+        return true;
     }
     setWindowTitle(tekKey > 0 ? QStringLiteral("Edit ") : QStringLiteral("New "));
-    // Entries in tree order, indented by depth; an entry cannot move under itself.
-    const QSet<long> excluded = tekKey > 0 ? entryWithDescendants(entries, tekKey) : QSet<long>();
-    QHash<QString, int> depth;
+    Recordset rs;
+    if (Status st = OpenRecordset(rs, QStringLiteral("select * from ") + pbRegim); !st) {
+        Session::current().prompter().message(st.error(), windowTitle(), Prompter::Icon::Critical);
+        return false;
+    }
+    // An entry cannot move under itself or under one of its own sub-entries.
+    QVector<TreeRow> rows;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+        rows.append({ToLong(rs.value(QStringLiteral("GroupID"))), QString(),
+                     ToLong(rs.value(QStringLiteral("Parent")))});
+    const QSet<long> excluded = tekKey > 0 ? entryWithDescendants(rows, tekKey) : QSet<long>();
+    long currentParent = 0;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+        if (ToLong(rs.value(QStringLiteral("GroupID"))) != tekKey || tekKey <= 0) continue;
+        Text1->setText(NullToEmpty(rs.value(QStringLiteral("GroupName"))));
+        currentParent = ToLong(rs.value(QStringLiteral("Parent")));
+    }
+
+    IndentHierarchy(rs, QStringLiteral("GroupID"), QStringLiteral("GroupName"),
+                    QStringLiteral("Parent"), QStringLiteral("Ierarch"));
     Combo1->clear();
     Combo1->addItem(QString(), 0);
-    long currentParent = 0;
-    for (const TreeNode &node : classificationNodes(entries)) {
-        const int d = node.parentKey == rootKey() ? 0 : depth.value(node.parentKey) + 1;
-        depth.insert(node.key, d);
-        const long id = nodeNumber(node.key);
-        if (id == tekKey) {
-            Text1->setText(node.text);
-            for (const TreeRow &r : entries)
-                if (r.key == id) currentParent = r.parent;
-        }
-        if (excluded.contains(id)) continue;
-        const QString indent =
-            d > 0 ? QString(d + 1, QLatin1Char(' ')) + QLatin1Char('-') : QString();
-        Combo1->addItem(indent + node.text, qlonglong(id));
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+        const long id = ToLong(rs.value(QStringLiteral("GroupID")));
+        const QString name = NullToEmpty(rs.value(QStringLiteral("GroupName")));
+        if (!excluded.contains(id)) Combo1->addItem(name, qlonglong(id));
     }
     const int index = Combo1->findData(qlonglong(currentParent));
     Combo1->setCurrentIndex(index >= 0 ? index : 0);
+    return true;
 }
 
 void NewGroupDialog::ok()

@@ -30,9 +30,10 @@ public:
     long pbParent = 0;
     bool pbOk = false;
 
-    // Fills the dialog for the fields above; `entries` are the table's entries (unused in search
-    // mode). The renamed entry and the entries below it are not offered as its parent.
-    void prepare(const QVector<TreeRow> &entries = {});
+    // Fills the dialog for the fields above, reading the table's entries in tree order (not in
+    // search mode). The renamed entry and the entries below it are not offered as its parent.
+    // False (after telling why) when the entries cannot be read.
+    bool prepare();
 
     QLineEdit *Text1 = nullptr;
     QComboBox *Combo1 = nullptr;

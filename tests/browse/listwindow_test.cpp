@@ -361,10 +361,16 @@ TEST(ListWindow, LooksRightInEveryMode)
     ListOptionsDialog options("Task");
     options.show();
     test::savePng(&options, "browse-list-options");
+    f.fx.run("insert into PersonGroup (GroupName, Parent) values ('Key clients', 2)");
     NewGroupDialog group;
     group.pbRegim = "PersonGroup";
-    group.tekKey = 0;
-    group.prepare({{1, "Staff", 0}, {2, "Clients", 0}, {3, "Key clients", 2}});
+    group.tekKey = 3;
+    ASSERT_TRUE(group.prepare());
+    EXPECT_EQ(group.windowTitle(), "Edit ");
+    EXPECT_EQ(group.Text1->text(), "Key clients");
+    EXPECT_EQ(group.Combo1->currentData().toLongLong(), 2);
+    EXPECT_EQ(group.Combo1->findData(3LL), -1); // not its own parent
+    EXPECT_EQ(group.Combo1->itemText(group.Combo1->findData(2LL)), "Clients");
     group.show();
     test::savePng(&group, "browse-frmnew");
 }
