@@ -5,6 +5,7 @@
 #include "shell/session.h"
 #include "tests/support/testsupport.h"
 
+#include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTimer>
@@ -223,4 +224,41 @@ TEST_F(MainWindowTest, LooksTidyForAdministratorAndRestrictedUser)
     user.resize(900, 560);
     user.show();
     test::savePng(&user, "mainwindow-user");
+}
+
+namespace {
+// An editor that keeps its unsaved work: it refuses to close while `keep` is set.
+class StubbornEditor : public QWidget
+{
+public:
+    bool keep = true;
+    int asked = 0;
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        ++asked;
+        if (keep)
+            event->ignore();
+        else
+            event->accept();
+    }
+};
+} // namespace
+
+TEST_F(MainWindowTest, ClosingAsksEveryEditorFirstAndStaysOpenWhileOneKeepsItsWork)
+{
+    MainWindow w(program.hooks());
+    w.load();
+    w.show();
+    auto *editor = new StubbornEditor;
+    w.addChild(editor)->show();
+    EXPECT_FALSE(w.close());
+    EXPECT_EQ(editor->asked, 1);
+    EXPECT_EQ(program.logouts, 0);
+    EXPECT_TRUE(w.isVisible());
+    editor->keep = false;
+    EXPECT_TRUE(w.close());
+    EXPECT_EQ(editor->asked, 2);
+    EXPECT_EQ(program.logouts, 1);
 }
