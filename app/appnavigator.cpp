@@ -2,6 +2,7 @@
 
 #include "app/mainwindow.h"
 #include "browse/listwindow.h"
+#include "edit/taskeditor.h"
 #include "shell/formregistry.h"
 #include "shell/usereditor.h"
 
@@ -70,6 +71,14 @@ long AppNavigator::openEditorFor(const EditorRequest &request)
         sub->show();
         return 0;
     }
+    // Record editors from a list live inside the main window; the frame closes with them.
+    const auto inMainWindow = [this](QDialog *editor) {
+        QMdiSubWindow *sub = m_main->addChild(editor);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        connect(editor, &QDialog::finished, sub, &QWidget::close, Qt::QueuedConnection);
+        sub->show();
+    };
+    if (request.kind == u"Task") return TaskEditor::open(request, inMainWindow);
     return 0; // the editors of the other kinds are wired as they are built
 }
 

@@ -19,6 +19,8 @@
 #include "shell/navigator.h"
 #include "shell/session.h"
 
+#include <functional>
+
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
@@ -554,11 +556,19 @@ bool TaskEditor::commitGrids()
 bool TaskEditor::save()
 {
     if (!canSaveNow()) { // read-only: OK only closes
-        m_closing = true;
         pbOk = false;
+        m_closing = true;
         close();
         return false;
     }
+    if (!commit()) return false;
+    m_closing = true;
+    close();
+    return true;
+}
+
+bool TaskEditor::commit()
+{
     if (txtTaskName->text().trimmed().isEmpty()) {
         Session::current().prompter().message(QStringLiteral("You should enter Task Name"),
                                               windowTitle(), Prompter::Icon::Information);
@@ -608,12 +618,9 @@ bool TaskEditor::save()
     if (!plan->isEmpty())
         if (ListWindow *projects = ListWindow::listOf(QStringLiteral("Project")))
             projects->RefereshGrid();
-    if (ListWindow *tasks = ListWindow::listOf(QStringLiteral("Task")))
-        tasks->AfterEdit(pbLastKey, m_key, pbTopRow);
+    Navigator::current().recordSaved(QStringLiteral("Task"), m_key, pbLastKey, pbTopRow);
     m_dirty = false;
     OKButton->setEnabled(false);
-    m_closing = true;
-    accept();
     return true;
 }
 
@@ -622,43 +629,46 @@ void TaskEditor::reject()
     close();
 }
 
+bool TaskEditor::confirmClose()
+{
+    if (m_dirty && canSaveNow()) {
+        raise();
+        activateWindow();
+        if (AskSaveChanges()) return commit();
+    }
+    // A task saved only for its detail tabs goes again when the user gives it up.
+    if (m_key > 0 && NewRecord::isMarked(m_record)) {
+        if (Status st = TaskSave::discardNew(m_key); !st) {
+            EditorSupport::showError(st.error(), windowTitle());
+            return false;
+        }
+        m_key = 0;
+    }
+    if (!m_readOnly)
+        (void)SaveHintList(lstDepartment, txtDepartment, QLatin1String(kDepartmentFile));
+    pbOk = false;
+    return true;
+}
+
 void TaskEditor::closeEvent(QCloseEvent *event)
 {
-    if (!m_closing) {
-        if (m_dirty && canSaveNow()) {
-            raise();
-            activateWindow();
-            if (AskSaveChanges()) {
-                if (!save()) event->ignore();
-                return;
-            }
-        }
-        // A task saved only for its detail tabs goes again when the user gives it up.
-        if (m_key > 0 && NewRecord::isMarked(m_record)) {
-            if (Status st = TaskSave::discardNew(m_key); !st) {
-                EditorSupport::showError(st.error(), windowTitle());
-                event->ignore();
-                return;
-            }
-            m_key = 0;
-        }
-        if (!m_readOnly)
-            (void)SaveHintList(lstDepartment, txtDepartment, QLatin1String(kDepartmentFile));
-        m_closing = true;
-        pbOk = false;
+    if (!m_closing && !confirmClose()) {
+        event->ignore();
+        return;
     }
+    m_closing = true;
     event->accept();
-    QDialog::reject();
+    QDialog::done(pbOk ? Accepted : Rejected);
 }
 
 // --- opening
 
-long TaskEditor::open(const EditorRequest &request)
+long TaskEditor::open(const EditorRequest &request, const std::function<void(QDialog *)> &host)
 {
     if (!request.modal && request.key > 0 &&
         ShowFormWithKey(QStringLiteral("TaskEdit"), request.key))
         return 0;
-    auto *editor = new TaskEditor(request.parent);
+    auto *editor = new TaskEditor(request.modal ? request.parent : nullptr);
     editor->pbTekKey = request.key;
     editor->pbCategory = request.category;
     editor->pbType = request.type;
@@ -670,8 +680,12 @@ long TaskEditor::open(const EditorRequest &request)
         return 0;
     }
     if (!request.modal) {
-        connect(editor, &QDialog::finished, editor, &QObject::deleteLater);
-        editor->show();
+        if (host) {
+            host(editor); // the host owns the window and closes it when the editor is done
+        } else {
+            editor->setAttribute(Qt::WA_DeleteOnClose);
+            editor->show();
+        }
         return 0;
     }
     editor->exec();

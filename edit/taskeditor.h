@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QDialog>
 
+#include <functional>
+
 class QComboBox;
 class QDateEdit;
 class QLabel;
@@ -44,15 +46,18 @@ public:
     bool load();
 
     // Opens the editor a list or another window asks for: modeless from a list window, modal
-    // otherwise (then the saved key comes back, 0 when nothing was saved). An existing task
+    // otherwise (then the saved key comes back, 0 when nothing was saved). A modeless editor is
+    // handed to `host` (which shows it, e.g. inside the main window, owns it and closes its frame
+    // when the editor is finished), or else shown on its own and deleted when closed. A task
     // already open in a modeless editor is brought to the front instead.
-    static long open(const EditorRequest &request);
+    static long open(const EditorRequest &request, const std::function<void(QDialog *)> &host = {});
 
     // The unsaved predecessor links of every open task editor, for the circular-link check.
     static QHash<long, QVector<long>> unsavedLinks();
 
     // The actions of the buttons, for keyboard use and tests.
-    bool save(); // OK: true when saved (the window then closes)
+    bool save();   // OK: true when saved (the window then closes)
+    bool commit(); // saves and keeps the window: false (after telling why) when nothing was saved
     void pickProject();
     void pickManager();
     void showTab(int index);
@@ -111,6 +116,7 @@ private:
     void wireChanges();
     void changed();
     bool canSaveNow() const;
+    bool confirmClose();
     void applyReadOnly();
     QString title() const;
 

@@ -1,11 +1,14 @@
 #include "edit/editgrid.h"
 #include "edit/taskeditor.h"
 #include "editorfixture.h"
+#include "shell/navigator.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -189,4 +192,48 @@ TEST_F(TaskEditorWindow, WithoutTheEditRightTheWindowOnlyShows)
     EXPECT_FALSE(editor->save()); // OK closes without saving
     EXPECT_FALSE(editor->pbOk);
     EXPECT_FALSE(editor->isVisible());
+}
+
+TEST_F(TaskEditorWindow, AModelessEditorInsideTheMainWindowGoesWithItsWindow)
+{
+    QMdiArea area;
+    area.show();
+    EditorRequest request;
+    request.kind = "Task";
+    request.key = 10;
+    TaskEditor::open(request, [&area](QDialog *editor) {
+        QMdiSubWindow *sub = area.addSubWindow(editor);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(editor, &QDialog::finished, sub, &QWidget::close, Qt::QueuedConnection);
+        sub->show();
+    });
+    ASSERT_EQ(area.subWindowList().size(), 1);
+    // The same task again only brings its editor to the front.
+    TaskEditor::open(request, [](QDialog *) { ADD_FAILURE() << "a second editor of one task"; });
+    auto *editor = qobject_cast<TaskEditor *>(area.subWindowList().first()->widget());
+    ASSERT_TRUE(editor);
+    editor->txtTaskName->setText("Demolition of walls");
+    editor->txtPercent->setFocus();
+    QTest::keyClicks(editor->txtPercent, "0");
+    ASSERT_TRUE(editor->save());
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(area.subWindowList().isEmpty());
+    EXPECT_EQ(scalar("select TskName from Task where PKey=10").toString(), "Demolition of walls");
+
+    // Closing the window's frame with changes asks first; No keeps nothing.
+    TaskEditor::open(request, [&area](QDialog *editor) {
+        QMdiSubWindow *sub = area.addSubWindow(editor);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(editor, &QDialog::finished, sub, &QWidget::close, Qt::QueuedConnection);
+        sub->show();
+    });
+    editor = qobject_cast<TaskEditor *>(area.subWindowList().first()->widget());
+    QTest::keyClicks(editor->txtTaskName, "!");
+    m_prompter.answer(false);
+    area.subWindowList().first()->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(area.subWindowList().isEmpty());
+    EXPECT_EQ(m_prompter.texts().last(), "Save or don't save?");
+    EXPECT_EQ(scalar("select TskName from Task where PKey=10").toString(), "Demolition of walls");
 }
