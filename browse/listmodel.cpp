@@ -84,15 +84,58 @@ QString ListQuery::sql() const
     return composeListQuery(base, condition, filter);
 }
 
+// The same text for a value a record set holds.
+static QString variantText(const QVariant &value, int type)
+{
+    if (isNull(value))
+        return type > 0 && type < AdoType::Currency ? QStringLiteral("0") : QString();
+    if (type == AdoType::Date) {
+        const QDateTime moment = value.toDateTime();
+        return moment.isValid() ? QLocale().toString(moment.date(), QLocale::ShortFormat)
+                                : QString();
+    }
+    return NullToEmpty(value);
+}
+
 ListModel::ListModel(QObject *parent)
     : QAbstractTableModel(parent)
 {}
+
+ListModel::~ListModel() = default;
+
+Status ListModel::setRecordset(const Recordset &rs, const ListQuery &query)
+{
+    beginResetModel();
+    const QString keepSort = m_sortColumn >= 0 ? sortText() : m_pendingSort;
+    m_db = nullptr;
+    m_rows = std::make_unique<Recordset>(rs);
+    m_query = query;
+    m_wide = false;
+    m_countPending = false;
+    ++m_generation;
+    m_fields.clear();
+    m_types.clear();
+    m_sortColumn = -1;
+    m_pages.clear();
+    m_error.clear();
+    for (const Field &f : rs.fields()) {
+        m_fields << f.name;
+        m_types << f.type;
+    }
+    m_open = true;
+    setSortText(keepSort);
+    if (m_sortColumn >= 0) (void)m_rows->setSort(sortText());
+    m_count = m_rows->recordCount();
+    endResetModel();
+    return {};
+}
 
 Status ListModel::setQuery(Database *db, const ListQuery &query)
 {
     beginResetModel();
     const QString keepSort = m_sortColumn >= 0 ? sortText() : m_pendingSort;
     m_db = db;
+    m_rows.reset();
     m_query = query;
     m_wide = false;
     m_open = false;
@@ -160,6 +203,7 @@ void ListModel::clear()
     m_pages.clear();
     m_error.clear();
     m_db = nullptr;
+    m_rows.reset();
     endResetModel();
 }
 
@@ -171,7 +215,7 @@ Status ListModel::reload()
     m_error.clear();
     m_countPending = false;
     ++m_generation;
-    Status st = readCount();
+    Status st = m_rows ? Status() : readCount();
     endResetModel();
     return st;
 }
@@ -246,8 +290,10 @@ Status ListModel::sortBy(int column, bool descending)
     m_pendingSort = sortText();
     m_pages.clear();
     m_error.clear();
+    Status st;
+    if (m_rows) st = m_rows->setSort(sortText());
     endResetModel();
-    return {};
+    return st;
 }
 
 QString ListModel::whereClause(bool sorted) const
@@ -315,6 +361,16 @@ const ListModel::Page *ListModel::page(int index) const
     Page page;
     page.used = ++m_tick;
     const int columns = int(m_fields.size());
+    if (m_rows) {
+        const int first = index * kPageSize;
+        const int last = std::min(first + kPageSize, m_rows->recordCount());
+        for (int r = first; r < last; ++r) {
+            page.keys.append(ToLong(m_rows->valueAt(r, 0)));
+            for (int c = 0; c < columns; ++c)
+                page.texts.append(variantText(m_rows->valueAt(r, c), m_types[c]));
+        }
+        return &*m_pages.insert(index, std::move(page));
+    }
     auto stmt = prepare(m_db, orderedSql() + QStringLiteral(" limit ?1 offset ?2"));
     if (!stmt) {
         m_error = stmt.error();
@@ -357,6 +413,16 @@ QString ListModel::textAt(int row, int column) const
 Status ListModel::scan(int offset, int columns,
                        const std::function<bool(int, const QStringList &, qint64)> &visit) const
 {
+    if (m_rows) {
+        QStringList texts;
+        for (int r = offset; r < m_rows->recordCount(); ++r) {
+            texts.clear();
+            for (int c = 0; c < columns; ++c)
+                texts << variantText(m_rows->valueAt(r, c), m_types[c]);
+            if (visit(r, texts, ToLong(m_rows->valueAt(r, 0)))) return {};
+        }
+        return {};
+    }
     auto stmt = prepare(m_db, orderedSql() + QStringLiteral(" limit -1 offset ?1"));
     if (!stmt) return Status::failure(stmt.error());
     sqlite3_stmt *s = stmt.value().get();

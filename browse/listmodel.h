@@ -8,10 +8,12 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
 
 namespace velmora {
 
 class Database;
+class Recordset;
 
 // What a list shows: the kind's base query, the clause of the clicked node and a filter's
 // condition, each kept apart so that neither can widen the other.
@@ -38,11 +40,15 @@ public:
     static constexpr int kPageSize = 128;
 
     explicit ListModel(QObject *parent = nullptr);
+    ~ListModel() override;
 
     // Shows the query's rows (its first column is the key) on `db`. The sort set before is kept
     // when its field is still a column. On failure the model is empty and closed.
     Status setQuery(Database *db, const ListQuery &query);
     const ListQuery &query() const { return m_query; }
+    // Shows rows already read into a record set (the remote database, which sends whole record
+    // sets); the record set sorts and searches them in memory.
+    Status setRecordset(const Recordset &rs, const ListQuery &query);
     // Forgets the query (no list open).
     void clear();
     // Re-reads the same query: the count and the rows as they are now.
@@ -111,6 +117,7 @@ private:
          const std::function<bool(int row, const QStringList &texts, qint64 key)> &visit) const;
 
     Database *m_db = nullptr;
+    std::unique_ptr<Recordset> m_rows; // the rows of a record set, when they came as one
     ListQuery m_query;
     mutable bool m_wide = false; // most of the table matches: let the sort's index lead
     bool m_open = false;

@@ -460,10 +460,20 @@ void ListWindow::ReloadNode(const QString &key)
     // A filter's condition goes into query.filter; the list has no filter yet.
     query.view = m_kind->view;
     query.table = m_kind->table;
-    Database *db = database();
-    if (!db) return;
-    if (Status st = m_model->setQuery(db, query); !st) {
-        showError(st.error());
+    Status loaded;
+    if (Session::current().WebMode == 1) {
+        // The remote database sends whole record sets.
+        Recordset rs;
+        loaded = OpenRecordset(rs, query.sql());
+        if (loaded) loaded = m_model->setRecordset(rs, query);
+    } else {
+        Database *db = database();
+        if (!db) return;
+        loaded = m_model->setQuery(db, query);
+    }
+    if (!loaded) {
+        m_model->clear();
+        showError(loaded.error());
         UpdateCounter();
         return;
     }

@@ -1,6 +1,7 @@
 #include "browse/columncatalog.h"
 #include "browse/listkind.h"
 #include "browse/listmodel.h"
+#include "shell/recordset.h"
 #include "tests/browse/browsefixture.h"
 
 #include <QCoreApplication>
@@ -154,4 +155,24 @@ TEST(ListModel, ALongListShowsItsFirstPageBeforeItIsCounted)
                     .ok());
     EXPECT_FALSE(model.countPending());
     EXPECT_EQ(model.rowCount(), 9);
+}
+
+TEST(ListModel, RowsOfARecordSetSortAndFindInMemory)
+{
+    test::BrowseDb fx;
+    fillTasks(fx);
+    Recordset rs;
+    const ListQuery q{"select PKey , TskName, DeliveryDate from TaskList ", "Categories=1", "",
+                      "TaskList", "Task"};
+    ASSERT_TRUE(OpenRecordset(rs, q.sql()).ok());
+    ListModel model;
+    ASSERT_TRUE(model.setRecordset(rs, q).ok());
+    EXPECT_EQ(model.recordCount(), 333);
+    EXPECT_EQ(model.textAt(0, 1), "Task 0003");
+    EXPECT_EQ(model.textAt(0, 2), QLocale().toString(QDate(2024, 1, 12), QLocale::ShortFormat));
+    ASSERT_TRUE(model.sortBy(1, true).ok());
+    EXPECT_EQ(model.textAt(0, 1), "Task 0999");
+    EXPECT_EQ(model.rowOfKey(3).value(), 332);
+    EXPECT_EQ(model.findText("task 0500", 0, {1}).value(), -1);
+    EXPECT_EQ(model.findText("task 0501", 0, {1}).value(), 166);
 }
