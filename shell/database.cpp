@@ -868,7 +868,8 @@ Status Database::saveRecordset(Recordset &rs)
             if (plan.keyField < 0) return keyMissing(plan);
             // The key and the values as read of the changed columns: a row that someone else
             // changed in those columns no longer matches. Texts compare with case here.
-            const QVariant key = rs.storedOriginal(row, plan.keyField);
+            const QVariant *originals = rs.storedOriginalRow(row);
+            const QVariant &key = originals[plan.keyField];
             const int n = int(signature.size()) - 1;
             QString &sql = statements[signature];
             if (sql.isEmpty()) {
@@ -890,7 +891,7 @@ Status Database::saveRecordset(Recordset &rs)
                 values.append(rs.storedValue(row, signature[i + 1]));
             values.append(key);
             for (int i = 0; i < n; ++i)
-                values.append(rs.storedOriginal(row, signature[i + 1]));
+                values.append(originals[signature[i + 1]]);
             if (Status st = run(sql, values, &changes, nullptr); !st) return st;
             if (changes == 0) return conflict(plan, key);
         }

@@ -40,8 +40,29 @@ bool isFloating(int typeId)
 
 // Stored values are equal when a save would have nothing to write: same type class and the
 // same value, texts with case, doubles exactly.
+template <class T> const T &held(const QVariant &v)
+{
+    return *static_cast<const T *>(v.constData());
+}
+
 bool sameStored(const QVariant &a, const QVariant &b)
 {
+    // The stored kinds first: a save compares every field of every changed row.
+    const int type = a.typeId();
+    if (type == b.typeId()) {
+        switch (type) {
+        case QMetaType::LongLong:
+            return held<qlonglong>(a) == held<qlonglong>(b);
+        case QMetaType::Double:
+            return held<double>(a) == held<double>(b);
+        case QMetaType::QString:
+            return held<QString>(a) == held<QString>(b);
+        case QMetaType::UnknownType:
+            return true;
+        default:
+            break;
+        }
+    }
     const bool an = isNull(a), bn = isNull(b);
     if (an || bn) return an == bn;
     const int ta = a.typeId(), tb = b.typeId();
@@ -217,6 +238,13 @@ QVariant Recordset::originalValue(int field) const
     const int row = currentRow();
     if (row < 0 || field < 0 || field >= m_fields.size()) return QVariant();
     return cooked(field, storedOriginal(row, field));
+}
+
+const QVariant *Recordset::storedOriginalRow(int row) const
+{
+    const auto it = m_originals.constFind(row);
+    if (it != m_originals.constEnd()) return it->constData();
+    return m_cells.constData() + qsizetype(row) * m_fields.size();
 }
 
 const QVariant &Recordset::storedOriginal(int row, int field) const

@@ -137,6 +137,7 @@ public:
         return m_cells[qsizetype(row) * m_fields.size() + field];
     }
     const QVariant &storedOriginal(int row, int field) const;
+    const QVariant *storedOriginalRow(int row) const; // one value per field
     bool storedFieldChanged(int row, int field) const;
     // The fields of a row whose values differ from the values as read (every non-Null field
     // of an added row).
