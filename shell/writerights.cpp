@@ -57,10 +57,9 @@ Status allowed(const QString &table, Change change)
                                     "nothing was saved.").arg(table));
 }
 
-bool inCreation(const Recordset &rs, int row)
+bool inCreation(const Recordset &rs, int row, int userField)
 {
-    const int user = rs.fieldIndex(QStringLiteral("UserRecord"));
-    return user >= 0 && ToLong(rs.storedOriginal(row, user)) < 0;
+    return userField >= 0 && ToLong(rs.storedOriginal(row, userField)) < 0;
 }
 
 } // namespace
@@ -68,27 +67,49 @@ bool inCreation(const Recordset &rs, int row)
 Status checkWriteRights(const Recordset &rs)
 {
     QString keyTable;
-    for (int f = 0; f < rs.fieldCount(); ++f)
+    QSet<QString> baseTables;
+    for (int f = 0; f < rs.fieldCount(); ++f) {
         if (rs.field(f).key && !rs.field(f).baseTable.isEmpty())
             keyTable = rs.field(f).baseTable;
+        if (!rs.field(f).baseTable.isEmpty())
+            baseTables.insert(rs.field(f).baseTable);
+    }
+    const int userField = rs.fieldIndex(QStringLiteral("UserRecord"));
+    // A batch has thousands of rows but few tables: each table and kind of change is asked once.
+    QSet<QString> granted[2];
+    auto check = [&granted](const QString &table, Change change) -> Status {
+        QSet<QString> &known = granted[change == Change::Create ? 0 : 1];
+        if (known.contains(table))
+            return {};
+        if (Status st = allowed(table, change); !st)
+            return st;
+        known.insert(table);
+        return {};
+    };
     for (int row = 0; row < rs.storedRowCount(); ++row) {
         const auto status = rs.storedStatus(row);
-        QSet<QString> tables;
         Change change = Change::Edit;
         if (status == Recordset::RowStatus::New) {
             change = Change::Create;
-        } else if (status == Recordset::RowStatus::Modified) {
-            if (inCreation(rs, row))
+        } else if (status == Recordset::RowStatus::Modified ||
+                   status == Recordset::RowStatus::Deleted) {
+            // Finishing or abandoning a creation is part of it.
+            if (inCreation(rs, row, userField))
                 change = Change::Create;
-            for (int f : rs.changedFields(row))
-                if (!rs.field(f).baseTable.isEmpty())
-                    tables.insert(rs.field(f).baseTable);
-        } else if (status == Recordset::RowStatus::Deleted) {
-            if (inCreation(rs, row))
-                change = Change::Create; // abandoning a creation is part of it
         } else {
             continue;
         }
+        // Over one table whatever a row changes is a change of that table.
+        if (baseTables.size() == 1) {
+            if (Status st = check(*baseTables.cbegin(), change); !st)
+                return st;
+            continue;
+        }
+        QSet<QString> tables;
+        if (status == Recordset::RowStatus::Modified)
+            for (int f : rs.changedFields(row))
+                if (!rs.field(f).baseTable.isEmpty())
+                    tables.insert(rs.field(f).baseTable);
         if (tables.isEmpty()) {
             if (!keyTable.isEmpty())
                 tables.insert(keyTable);
@@ -98,7 +119,7 @@ Status checkWriteRights(const Recordset &rs)
                         tables.insert(rs.field(f).baseTable);
         }
         for (const QString &t : std::as_const(tables))
-            if (Status st = allowed(t, change); !st)
+            if (Status st = check(t, change); !st)
                 return st;
     }
     return {};
