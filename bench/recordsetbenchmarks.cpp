@@ -72,7 +72,7 @@ Result<Figures> recordsetOpen(const QString &file)
         *limitRows = rows;
         return ms;
     };
-    auto figures = measure(7, ours, limit);
+    auto figures = measure(9, ours, limit);
     if (figures && *oursRows != *limitRows)
         return R::failure(
             tr("OpenRecordset read %1 rows, SQLite %2.").arg(*oursRows).arg(*limitRows));
@@ -113,6 +113,10 @@ Result<Figures> recordsetSave(const QString &file)
             rs.setValue(pc, percent(r, rs.value(key).toLongLong()));
             rs.setValue(nt, text);
         }
+        // Each run starts on an empty write-ahead log, so that neither side pays for a
+        // checkpoint that the other side's pages made due.
+        if (Status st = conn->exec("PRAGMA wal_checkpoint(TRUNCATE)"); !st)
+            return D::failure(st.error());
         Stopwatch watch;
         if (Status st = SaveRecordset(rs); !st) return D::failure(st.error());
         return watch.ms();
@@ -125,6 +129,8 @@ Result<Figures> recordsetSave(const QString &file)
         if (!stmt) return D::failure(stmt.error());
         sqlite3_stmt *s = stmt.value().get();
         const QByteArray text = notes(r).toUtf8();
+        if (Status st = conn->exec("PRAGMA wal_checkpoint(TRUNCATE)"); !st)
+            return D::failure(st.error());
         Stopwatch watch;
         if (Status st = conn->exec("BEGIN IMMEDIATE"); !st) return D::failure(st.error());
         for (qint64 k = 1; k <= kSaveRows; ++k) {
@@ -142,7 +148,7 @@ Result<Figures> recordsetSave(const QString &file)
         if (Status st = conn->exec("COMMIT"); !st) return D::failure(st.error());
         return watch.ms();
     };
-    return measure(7, ours, limit);
+    return measure(11, ours, limit);
 }
 
 // ---- new-records: tasks saved one at a time, each in its own commit.

@@ -121,7 +121,7 @@ Result<Figures> projectRollup(const QString &file)
         *limitSums = sums;
         return ms;
     };
-    auto figures = measure(15, ours, limit);
+    auto figures = measure(9, ours, limit);
     if (!figures) return figures;
     const CostSums &a = *oursSums, &b = *limitSums;
     if (!close(a.estimateJob, b.estimateJob) || !close(a.actualJob, b.actualJob) ||
