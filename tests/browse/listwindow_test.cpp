@@ -374,3 +374,41 @@ TEST(ListWindow, LooksRightInEveryMode)
     group.show();
     test::savePng(&group, "browse-frmnew");
 }
+
+TEST(ListWindow, SelectionWindowShowsARecordCreatedFromItInItsCategory)
+{
+    Fixture f;
+    const long staff = f.fx.run("insert into PersonGroup (GroupName) values ('Staff')");
+    long created = 0;
+    // The editor, opened modally, saves a person filed under Staff.
+    struct CreatingNavigator : RecordingNavigator
+    {
+        std::function<long()> create;
+        long openEditorFor(const EditorRequest &r) override
+        {
+            requests.append(r);
+            return create();
+        }
+    } navigator;
+    navigator.create = [&] {
+        created = f.fx.run(QStringLiteral("insert into Person (LastName, Categories) values "
+                                          "('Newman', %1)")
+                               .arg(staff));
+        return created;
+    };
+    Navigator::install(&navigator);
+    WriteIni(settingsFile(), "ListMPerson", "PersonGroup", "4"); // opened by companies
+    onNextDialog([&](QWidget *w) {
+        auto *list = qobject_cast<ListWindow *>(w);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->treeState().mode, kModeCompanies);
+        list->newRecord();
+        EXPECT_TRUE(navigator.requests.value(0).modal);
+        EXPECT_EQ(list->treeState().mode, kModeCategories);
+        EXPECT_EQ(list->nodeKey(), QStringLiteral("gr%1").arg(staff));
+        EXPECT_EQ(list->currentKey(), created);
+        list->cmdSelect->click();
+    });
+    EXPECT_EQ(ListWindow::pick("Person", 0, nullptr), created);
+    Navigator::install(&f.navigator);
+}
