@@ -103,11 +103,18 @@ ListModel::ListModel(QObject *parent)
 
 ListModel::~ListModel() = default;
 
+Database *ListModel::database() const
+{
+    if (m_dbPath.isEmpty()) return nullptr;
+    auto db = Database::open(m_dbPath);
+    return db ? db.value() : nullptr;
+}
+
 Status ListModel::setRecordset(const Recordset &rs, const ListQuery &query)
 {
     beginResetModel();
     const QString keepSort = m_sortColumn >= 0 ? sortText() : m_pendingSort;
-    m_db = nullptr;
+    m_dbPath.clear();
     m_rows = std::make_unique<Recordset>(rs);
     m_query = query;
     m_wide = false;
@@ -134,7 +141,7 @@ Status ListModel::setQuery(Database *db, const ListQuery &query)
 {
     beginResetModel();
     const QString keepSort = m_sortColumn >= 0 ? sortText() : m_pendingSort;
-    m_db = db;
+    m_dbPath = db ? db->path() : QString();
     m_rows.reset();
     m_query = query;
     m_wide = false;
@@ -202,7 +209,7 @@ void ListModel::clear()
     m_types.clear();
     m_pages.clear();
     m_error.clear();
-    m_db = nullptr;
+    m_dbPath.clear();
     m_rows.reset();
     endResetModel();
 }
@@ -331,14 +338,14 @@ Status ListModel::readCount()
         sql = QStringLiteral("select count(*) from ") + m_query.table + whereClause(false);
     else
         sql = QStringLiteral("select count(*) from (") + m_query.sql() + QLatin1Char(')');
-    auto stmt = prepare(m_db, sql);
+    auto stmt = prepare(database(), sql);
     if (!stmt) return Status::failure(stmt.error());
     if (stepRow(stmt.value().get()) != SQLITE_ROW)
-        return Status::failure(sqliteError(m_db->handle()));
+        return Status::failure(sqliteError(database()->handle()));
     m_count = int(sqlite3_column_int64(stmt.value().get(), 0));
     m_wide = false;
     if (m_count > 5000 && !m_query.table.isEmpty()) {
-        auto size = prepare(m_db, QStringLiteral("select max(rowid) from ") + m_query.table);
+        auto size = prepare(database(), QStringLiteral("select max(rowid) from ") + m_query.table);
         if (size && stepRow(size.value().get()) == SQLITE_ROW)
             m_wide = qint64(m_count) * 4 > sqlite3_column_int64(size.value().get(), 0);
     }
@@ -371,7 +378,7 @@ const ListModel::Page *ListModel::page(int index) const
         }
         return &*m_pages.insert(index, std::move(page));
     }
-    auto stmt = prepare(m_db, orderedSql() + QStringLiteral(" limit ?1 offset ?2"));
+    auto stmt = prepare(database(), orderedSql() + QStringLiteral(" limit ?1 offset ?2"));
     if (!stmt) {
         m_error = stmt.error();
     } else {
@@ -386,7 +393,7 @@ const ListModel::Page *ListModel::page(int index) const
             for (int c = 0; c < columns; ++c)
                 page.texts.append(cellText(s, c, m_types[c]));
         }
-        if (rc != SQLITE_DONE) m_error = sqliteError(m_db->handle());
+        if (rc != SQLITE_DONE) m_error = sqliteError(database()->handle());
     }
     return &*m_pages.insert(index, std::move(page));
 }
@@ -423,7 +430,7 @@ Status ListModel::scan(int offset, int columns,
         }
         return {};
     }
-    auto stmt = prepare(m_db, orderedSql() + QStringLiteral(" limit -1 offset ?1"));
+    auto stmt = prepare(database(), orderedSql() + QStringLiteral(" limit -1 offset ?1"));
     if (!stmt) return Status::failure(stmt.error());
     sqlite3_stmt *s = stmt.value().get();
     sqlite3_bind_int64(s, 1, offset);
@@ -437,7 +444,7 @@ Status ListModel::scan(int offset, int columns,
         if (visit(row, texts, sqlite3_column_int64(s, 0))) return {};
         ++row;
     }
-    if (rc != SQLITE_DONE) return Status::failure(sqliteError(m_db->handle()));
+    if (rc != SQLITE_DONE) return Status::failure(sqliteError(database()->handle()));
     return {};
 }
 

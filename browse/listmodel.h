@@ -116,7 +116,9 @@ private:
     scan(int offset, int columns,
          const std::function<bool(int row, const QStringList &texts, qint64 key)> &visit) const;
 
-    Database *m_db = nullptr;
+    // The file, not the connection: a connection closed and opened again is found anew.
+    QString m_dbPath;
+    Database *database() const;
     std::unique_ptr<Recordset> m_rows; // the rows of a record set, when they came as one
     ListQuery m_query;
     mutable bool m_wide = false; // most of the table matches: let the sort's index lead
