@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <vector>
 
 namespace velmora::bench {
@@ -29,7 +30,26 @@ double median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+bool &verbose()
+{
+    static bool on = false;
+    return on;
+}
+
+void printRuns(const char *side, const std::vector<double> &runs)
+{
+    std::fprintf(stderr, "  %s:", side);
+    for (double ms : runs)
+        std::fprintf(stderr, " %.2f", ms);
+    std::fprintf(stderr, "\n");
+}
+
 } // namespace
+
+void setVerbose(bool on)
+{
+    verbose() = on;
+}
 
 Result<Figures> measure(int runs, const TimedRun &ours, const TimedRun &limit,
                         const TimedRun &oursWarmUp, const TimedRun &limitWarmUp)
@@ -47,6 +67,10 @@ Result<Figures> measure(int runs, const TimedRun &ours, const TimedRun &limit,
             if (!ms) return R::failure(ms.error());
             (oursNow ? a : b).push_back(*ms);
         }
+    }
+    if (verbose()) {
+        printRuns("ours ", a);
+        printRuns("limit", b);
     }
     return Figures{median(a), median(b)};
 }

@@ -23,6 +23,9 @@ struct Figures
 // One timed run: prepares what it needs untimed and returns the milliseconds of the timed part.
 using TimedRun = std::function<Result<double>()>;
 
+// Prints every run's milliseconds to stderr from now on.
+void setVerbose(bool verbose);
+
 // Runs each side once to warm the caches, then `runs` times, alternating, so that both sides
 // meet the same machine load; the medians of the runs.
 Result<Figures> measure(int runs, const TimedRun &ours, const TimedRun &limit,

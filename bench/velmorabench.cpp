@@ -39,7 +39,9 @@ int main(int argc, char **argv)
                                   QStringLiteral("NAME"));
     const QCommandLineOption list(QStringLiteral("list"),
                                   QStringLiteral("Print the names of the benchmarks."));
-    parser.addOptions({work, only, list});
+    const QCommandLineOption verbose(QStringLiteral("verbose"),
+                                     QStringLiteral("Print every run's milliseconds to stderr."));
+    parser.addOptions({work, only, list, verbose});
     parser.process(app);
 
     const std::vector<Benchmark> benchmarks = allBenchmarks();
@@ -60,6 +62,7 @@ int main(int argc, char **argv)
         }
     }
 
+    setVerbose(parser.isSet(verbose));
     BenchWorkspace workspace(parser.value(work));
     if (Status st = workspace.prepare(); !st) {
         std::fprintf(stderr, "velmora-bench: %s\n", qPrintable(st.error()));

@@ -75,6 +75,7 @@ Status checkWriteRights(const Recordset &rs)
             baseTables.insert(rs.field(f).baseTable);
     }
     const int userField = rs.fieldIndex(QStringLiteral("UserRecord"));
+    const QString onlyTable = baseTables.size() == 1 ? *baseTables.cbegin() : QString();
     // A batch has thousands of rows but few tables: each table and kind of change is asked once.
     QSet<QString> granted[2];
     auto check = [&granted](const QString &table, Change change) -> Status {
@@ -86,6 +87,7 @@ Status checkWriteRights(const Recordset &rs)
         known.insert(table);
         return {};
     };
+    bool onlyTableGranted[2] = {false, false};
     for (int row = 0; row < rs.storedRowCount(); ++row) {
         const auto status = rs.storedStatus(row);
         Change change = Change::Edit;
@@ -100,9 +102,13 @@ Status checkWriteRights(const Recordset &rs)
             continue;
         }
         // Over one table whatever a row changes is a change of that table.
-        if (baseTables.size() == 1) {
-            if (Status st = check(*baseTables.cbegin(), change); !st)
-                return st;
+        if (!onlyTable.isEmpty()) {
+            bool &known = onlyTableGranted[change == Change::Create ? 0 : 1];
+            if (!known) {
+                if (Status st = allowed(onlyTable, change); !st)
+                    return st;
+                known = true;
+            }
             continue;
         }
         QSet<QString> tables;
