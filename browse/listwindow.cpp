@@ -762,7 +762,13 @@ void ListWindow::deleteRecords()
     QList<long> keys;
     for (int row : rows)
         if (const long key = m_model->keyAt(row); key > 0) keys << key;
-    if (keys.isEmpty() || !ConfirmDelete()) return;
+    if (keys.isEmpty()) return;
+    // Said once for the whole selection rather than once a row.
+    if (const QString refusal = deleteRefusal(*m_kind); !refusal.isEmpty()) {
+        tell(refusal);
+        return;
+    }
+    if (!ConfirmDelete()) return;
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const int top = topRow();

@@ -24,17 +24,22 @@ RecordDeletion failed(const QString &detail)
 
 } // namespace
 
+QString deleteRefusal(const ListKind &kind)
+{
+    if (!deletePlan(kind.regim).deletable)
+        return QCoreApplication::translate(
+            "velmora", "Users are not deleted from this list; take away their rights instead.");
+    if (!canChange(kind))
+        return QCoreApplication::translate("velmora", "You have no right to delete %1 records.")
+            .arg(kind.regim);
+    return QString();
+}
+
 RecordDeletion deleteListRecord(const ListKind &kind, long key)
 {
-    const DeletePlan plan = deletePlan(kind.regim);
-    if (!plan.deletable)
-        return refused(QCoreApplication::translate(
-            "velmora", "Users are not deleted from this list; take away their rights instead."));
-    if (!canChange(kind))
-        return refused(
-            QCoreApplication::translate("velmora", "You have no right to delete %1 records.")
-                .arg(kind.regim));
+    if (const QString refusal = deleteRefusal(kind); !refusal.isEmpty()) return refused(refusal);
     if (key <= 0) return refused(QString());
+    const DeletePlan plan = deletePlan(kind.regim);
 
     Transaction tx = BeginTransaction();
     if (!tx.ok()) return failed(tx.error());

@@ -19,5 +19,7 @@ struct RecordDeletion
 // copy of the program cannot add a reference in between. Needs the kind's Edit right; users
 // are never deleted here.
 RecordDeletion deleteListRecord(const ListKind &kind, long key);
+// Why no record of the kind may be deleted by the current user at all; "" when some may.
+QString deleteRefusal(const ListKind &kind);
 
 } // namespace velmora
