@@ -2,6 +2,7 @@
 
 #include "app/mainwindow.h"
 #include "browse/listwindow.h"
+#include "edit/projecteditor.h"
 #include "edit/taskeditor.h"
 #include "shell/formregistry.h"
 #include "shell/usereditor.h"
@@ -79,6 +80,7 @@ long AppNavigator::openEditorFor(const EditorRequest &request)
         sub->show();
     };
     if (request.kind == u"Task") return TaskEditor::open(request, inMainWindow);
+    if (request.kind == u"Project") return ProjectEditor::open(request, inMainWindow);
     return 0; // the editors of the other kinds are wired as they are built
 }
 

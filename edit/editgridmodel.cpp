@@ -243,6 +243,12 @@ void EditGridModel::setCellValue(int row, int column, const QVariant &value)
     cellChanged(row, column);
 }
 
+void EditGridModel::setCell(int row, int column, const QVariant &value, const QString &text)
+{
+    m_data.setCell(row, column, value, text);
+    cellChanged(row, column);
+}
+
 double EditGridModel::number(int row, int column) const
 {
     const QVariant &v = m_data.value(row, column);

@@ -70,6 +70,9 @@ public:
     void setText(int row, int column, const QString &text);
     // Sets a cell from a value (double, QDate, QDateTime, text); the display text follows.
     void setCellValue(int row, int column, const QVariant &value);
+    // Sets a cell's value and, apart from it, the text it shows (a rate kept exact for the
+    // totals while it shows two decimals).
+    void setCell(int row, int column, const QVariant &value, const QString &text);
     // A cell as a number: its value, else its text read as a number, else 0.
     double number(int row, int column) const;
     // A cell as a date: its value, else its text read as a date; invalid when neither.

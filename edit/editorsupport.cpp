@@ -1,6 +1,7 @@
 #include "edit/editorsupport.h"
 
 #include "edit/editgrid.h"
+#include "edit/editgridmodel.h"
 #include "shell/dataaccess.h"
 #include "shell/gridfill.h"
 #include "shell/hierarchy.h"
@@ -71,6 +72,50 @@ void clearRow(EditGrid *grid, int row)
 {
     for (int c = 0; c < grid->Cols(); ++c)
         grid->setTextMatrix(row, c, QString());
+}
+
+void setupColumns(EditGrid *grid, const QVector<int> &widths, const QHash<int, QString> &headings,
+                  const QHash<int, int> &kinds)
+{
+    for (int c = 0; c < grid->Cols(); ++c) {
+        grid->setColWidth(c, c < widths.size() ? widths[c] : 0);
+        grid->setColData(c, kinds.value(c, 0));
+    }
+    for (auto it = headings.begin(); it != headings.end(); ++it)
+        if (it.key() < grid->Cols()) grid->ColName(it.key(), it.value());
+}
+
+void recolour(EditGrid *grid)
+{
+    for (int row = 0; row + 1 < grid->Rows(); ++row)
+        for (int c = 0; c < grid->Cols(); ++c)
+            grid->model()->colourCell(row, c);
+}
+
+bool holdsRecord(const EditGrid *grid, int row, int column)
+{
+    const QString text = grid->TextMatrix(row, column);
+    return !text.isEmpty() && text != QLatin1String("0");
+}
+
+void keepTrailingRow(EditGrid *grid, int keyColumn)
+{
+    const int last = grid->Rows() - 1;
+    if (last < 1 || holdsRecord(grid, last, keyColumn)) appendRow(grid);
+}
+
+void twoDecimals(EditGrid *grid, const QVector<int> &columns, int keyColumn)
+{
+    for (int row = 1; row < grid->Rows(); ++row) {
+        if (!holdsRecord(grid, row, keyColumn)) continue;
+        for (int c : columns)
+            if (c < grid->Cols()) showTwoDecimals(grid, row, c, grid->model()->number(row - 1, c));
+    }
+}
+
+void showTwoDecimals(EditGrid *grid, int row, int column, double value)
+{
+    grid->model()->setCell(row - 1, column, value, QString::number(value, 'f', 2));
 }
 
 void setBackColor(QWidget *window, long rgb)

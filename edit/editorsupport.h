@@ -2,7 +2,9 @@
 
 #include "shell/result.h"
 
+#include <QHash>
 #include <QString>
+#include <QVector>
 
 class QComboBox;
 class QDateTime;
@@ -37,6 +39,25 @@ void selectRowAtTop(EditGrid *grid, int row);
 
 // Empties every cell of a grid row (the row stays).
 void clearRow(EditGrid *grid, int row);
+
+// Widths (twips; 0 hides, columns past the list too), headings and column kinds of a loaded grid.
+void setupColumns(EditGrid *grid, const QVector<int> &widths, const QHash<int, QString> &headings,
+                  const QHash<int, int> &kinds = {});
+
+// Colours every number again after column colours were set, so that negative numbers show in
+// the negative colour even in a coloured column.
+void recolour(EditGrid *grid);
+
+// Whether a row holds a record: its key column is neither empty nor the "0" an empty row shows.
+bool holdsRecord(const EditGrid *grid, int row, int column);
+
+// One empty row under the last one that holds a record.
+void keepTrailingRow(EditGrid *grid, int keyColumn);
+
+// Shows the numbers of columns with two decimals in every row that holds a record; the cells
+// keep their exact values, so totals are not thrown off by the rounding.
+void twoDecimals(EditGrid *grid, const QVector<int> &columns, int keyColumn);
+void showTwoDecimals(EditGrid *grid, int row, int column, double value);
 
 // A window's back colour from a Windows RGB long.
 void setBackColor(QWidget *window, long rgb);

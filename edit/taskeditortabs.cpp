@@ -71,48 +71,19 @@ QString num(long value)
     return QString::number(value);
 }
 
+using EditorSupport::holdsRecord;
+using EditorSupport::keepTrailingRow;
+using EditorSupport::recolour;
+
 void setup(EditGrid *grid, const QVector<int> &widths, const QHash<int, QString> &headings,
            const QHash<int, int> &kinds)
 {
-    for (int c = 0; c < grid->Cols(); ++c) {
-        grid->setColWidth(c, c < widths.size() ? widths[c] : 0);
-        grid->setColData(c, kinds.value(c, 0));
-    }
-    for (auto it = headings.begin(); it != headings.end(); ++it)
-        if (it.key() < grid->Cols()) grid->ColName(it.key(), it.value());
-}
-
-// Whether a row holds a record: its key column is neither empty nor the "0" an empty row shows.
-bool holdsRecord(const EditGrid *grid, int row, int column)
-{
-    const QString text = grid->TextMatrix(row, column);
-    return !text.isEmpty() && text != QLatin1String("0");
-}
-
-// One empty row under the last one that holds a record.
-void keepTrailingRow(EditGrid *grid, int column)
-{
-    const int last = grid->Rows() - 1;
-    if (last < 1 || holdsRecord(grid, last, column)) EditorSupport::appendRow(grid);
-}
-
-// Colours every number again after the column colours were set: negative numbers stay red
-// even in the blue estimate columns.
-void recolour(EditGrid *grid)
-{
-    for (int row = 0; row + 1 < grid->Rows(); ++row)
-        for (int c = 0; c < grid->Cols(); ++c)
-            grid->model()->colourCell(row, c);
+    EditorSupport::setupColumns(grid, widths, headings, kinds);
 }
 
 bool isLastRow(const EditGrid *grid, int row)
 {
     return row == grid->Rows() - 1;
-}
-
-QString twoPlaces(double value)
-{
-    return QString::number(value, 'f', 2);
 }
 
 } // namespace
@@ -394,10 +365,7 @@ void TaskEditor::loadStaffGrid()
           {{WName, kChooserColumn}, {WEstimate, kActionColumn}, {WActual, kActionColumn}});
     EditGrid1->setColForeColor(WEstimate, kBlue);
     EditGrid1->setColForeColor(WEstRate, kBlue);
-    for (int row = 1; row < EditGrid1->Rows(); ++row)
-        for (int c : {WEstRate, WActRate})
-            if (holdsRecord(EditGrid1, row, WItem))
-                EditGrid1->setTextMatrix(row, c, twoPlaces(ToDouble(EditGrid1->CellValue(row, c))));
+    EditorSupport::twoDecimals(EditGrid1, {WEstRate, WActRate}, WItem);
     EditGrid1->setEstNumber(WEstimate);
     EditGrid1->setEstRateNumber(WEstRate);
     EditGrid1->setActNumber(WActual);
@@ -427,10 +395,7 @@ void TaskEditor::loadMaterialGrid()
     EditGrid2->setColForeColor(WEstimate, kBlue);
     EditGrid2->setColForeColor(WEstRate, kBlue);
     recolour(EditGrid2);
-    for (int row = 1; row < EditGrid2->Rows(); ++row)
-        for (int c : {WEstRate, WActRate})
-            if (holdsRecord(EditGrid2, row, WItem))
-                EditGrid2->setTextMatrix(row, c, twoPlaces(ToDouble(EditGrid2->CellValue(row, c))));
+    EditorSupport::twoDecimals(EditGrid2, {WEstRate, WActRate}, WItem);
     EditGrid2->setEstNumber(WEstimate);
     EditGrid2->setEstRateNumber(WEstRate);
     EditGrid2->setActNumber(WActual);
@@ -491,8 +456,8 @@ void TaskEditor::workItemChosen(bool staff, int row)
     grid->setTextMatrix(row, WItem, num(key));
     grid->setTextMatrix(row, WEstimate, QStringLiteral("0"));
     grid->setTextMatrix(row, WActual, QStringLiteral("0"));
-    grid->setTextMatrix(row, WEstRate, staff ? twoPlaces(rate) : QStringLiteral("0"));
-    grid->setTextMatrix(row, WActRate, staff ? twoPlaces(rate) : QStringLiteral("0"));
+    EditorSupport::showTwoDecimals(grid, row, WEstRate, staff ? rate : 0.0);
+    EditorSupport::showTwoDecimals(grid, row, WActRate, staff ? rate : 0.0);
     grid->CalcJob();
     if (isLastRow(grid, row)) EditorSupport::appendRow(grid);
     changed();
@@ -526,7 +491,7 @@ void TaskEditor::workAction(bool staff, int column, int row)
     dialog.exec();
     if (!dialog.pbOk) return;
     grid->setCellValue(row, actual ? WActual : WEstimate, dialog.pbQuantity);
-    grid->setTextMatrix(row, actual ? WActRate : WEstRate, twoPlaces(dialog.pbCost));
+    EditorSupport::showTwoDecimals(grid, row, actual ? WActRate : WEstRate, dialog.pbCost);
     grid->CalcJob();
     if (isLastRow(grid, row)) EditorSupport::appendRow(grid);
     changed();

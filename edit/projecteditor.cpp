@@ -1,0 +1,693 @@
+#include "edit/projecteditor.h"
+
+#include "browse/listwindow.h"
+#include "edit/editgrid.h"
+#include "edit/editorsupport.h"
+#include "edit/newrecord.h"
+#include "edit/projectname.h"
+#include "edit/projectrollup.h"
+#include "edit/spinbuttons.h"
+#include "edit/taskschedule.h"
+#include "shell/combos.h"
+#include "shell/conversions.h"
+#include "shell/dataaccess.h"
+#include "shell/dialogs.h"
+#include "shell/fontsettings.h"
+#include "shell/formregistry.h"
+#include "shell/help.h"
+#include "shell/hintlist.h"
+#include "shell/lookups.h"
+#include "shell/navigator.h"
+#include "shell/session.h"
+#include "shell/winunits.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+namespace {
+
+constexpr long kBackColor = 0xFFC0C0;           // &H00FFC0C0
+constexpr long kSubprojectBackColor = 0xFFFFC0; // &H00FFFFC0
+const char kDepartmentFile[] = "afdepartment.dat";
+
+long tagOf(const QWidget *w)
+{
+    return ToLong(w->property("Tag"));
+}
+
+void setTag(QWidget *w, long key)
+{
+    w->setProperty("Tag", qlonglong(key));
+}
+
+QLineEdit *lockedBox(QWidget *parent)
+{
+    auto *box = new QLineEdit(parent);
+    box->setReadOnly(true);
+    box->setFocusPolicy(Qt::ClickFocus);
+    return box;
+}
+
+QPushButton *chooser(QWidget *parent)
+{
+    auto *b = new QPushButton(QStringLiteral("..."), parent);
+    b->setFixedWidth(28);
+    return b;
+}
+
+QWidget *row(QWidget *parent, std::initializer_list<QWidget *> widgets, bool stretchFirst = true)
+{
+    auto *w = new QWidget(parent);
+    auto *l = new QHBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(4);
+    bool first = true;
+    for (QWidget *x : widgets) {
+        l->addWidget(x, first && stretchFirst ? 1 : 0);
+        first = false;
+    }
+    return w;
+}
+
+// The budget as the "Standard" number format writes it: groups and two decimals.
+QString standard(double value)
+{
+    return QLocale().toString(value, 'f', 2);
+}
+
+} // namespace
+
+ProjectEditor::ProjectEditor(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("ProjectEdit"));
+    setHelpContext(this, 1008);
+    m_backColor = kBackColor;
+    EditorSupport::setBackColor(this, m_backColor);
+    buildControls();
+}
+
+ProjectEditor::~ProjectEditor() = default;
+
+void ProjectEditor::buildControls()
+{
+    txtProjectName = new QLineEdit(this);
+    txtProjectName->setMaxLength(60);
+    chkParent = new QCheckBox(QStringLiteral("Parent Project"), this);
+    txtParent = lockedBox(this);
+    cmdParent = chooser(this);
+    cmdParent->setToolTip(tr("Choose the parent project"));
+
+    TabStrip1 = new QTabWidget(this);
+    TabStrip1->addTab(buildGeneralTab(), QStringLiteral("General"));
+    buildGrids();
+    TabStrip1->addTab(EditGrid1, QStringLiteral("Subprojects"));
+    TabStrip1->addTab(EditGrid2, QStringLiteral("Tasks"));
+    TabStrip1->addTab(EditGrid3, QStringLiteral("Documents"));
+    TabStrip1->addTab(EditGrid4, QStringLiteral("Job Staff"));
+    TabStrip1->addTab(EditGrid5, QStringLiteral("Used Material "));
+    TabStrip1->addTab(EditGrid6, QStringLiteral("Company payments"));
+    TabStrip1->addTab(EditGrid7, QStringLiteral("Person payments"));
+    const char *keys[] = {"general", "subproject", "task",      "document",
+                          "staff",   "material",   "moneycomp", "moneypers"};
+    for (int i = 0; i < TabStrip1->count(); ++i)
+        TabStrip1->widget(i)->setProperty("tabKey", QLatin1String(keys[i]));
+
+    OKButton = new QPushButton(QStringLiteral("OK"), this);
+    CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    OKButton->setDefault(true);
+    OKButton->setEnabled(false);
+
+    auto *head = new QGridLayout;
+    head->setHorizontalSpacing(8);
+    head->addWidget(new QLabel(tr("Project Name:"), this), 0, 0);
+    head->addWidget(txtProjectName, 0, 1, 1, 2);
+    head->addWidget(chkParent, 1, 0);
+    head->addWidget(txtParent, 1, 1);
+    head->addWidget(cmdParent, 1, 2);
+    head->setColumnStretch(1, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(OKButton);
+    buttons->addWidget(CancelButton);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->addLayout(head);
+    layout->addWidget(TabStrip1, 1);
+    layout->addLayout(buttons);
+    resize(880, 500);
+
+    connect(OKButton, &QPushButton::clicked, this, [this] { save(); });
+    connect(CancelButton, &QPushButton::clicked, this, &ProjectEditor::reject);
+    connect(TabStrip1, &QTabWidget::currentChanged, this, &ProjectEditor::showTab);
+    wireChanges();
+}
+
+QWidget *ProjectEditor::buildGeneralTab()
+{
+    auto *page = new QWidget(this);
+    dtStartDate = new QDateEdit(page);
+    dtDeliveryDate = new QDateEdit(page);
+    for (QDateEdit *d : {dtStartDate, dtDeliveryDate}) {
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(QStringLiteral("dd-MMM-yyyy"));
+    }
+    txtDuration = new QLineEdit(QStringLiteral("0"), page);
+    txtDuration->setValidator(new QIntValidator(0, 99999, txtDuration));
+    txtDuration->setFixedWidth(70);
+    UpDown1 = new SpinButtons(page);
+    txtEstimateCost = new QLineEdit(page);
+    txtEstimateCost->setAlignment(Qt::AlignRight);
+    UpDown3 = new SpinButtons(page);
+    txtPercent = new QLineEdit(page);
+    txtPercent->setValidator(new QIntValidator(0, 100, txtPercent));
+    txtPercent->setFixedWidth(70);
+    UpDown2 = new SpinButtons(page);
+    cmbPriority = new QComboBox(page);
+    cmbStatus = new QComboBox(page);
+    txtClient = lockedBox(page);
+    cmdClient = chooser(page);
+    cmbCategory = new QComboBox(page);
+    cmbType = new QComboBox(page);
+    txtDepartment = new QLineEdit(page);
+    lstDepartment = new QListWidget(page);
+    lstDepartment->hide();
+    txtManager = lockedBox(page);
+    cmdPerson = chooser(page);
+    txtComments = new QPlainTextEdit(page);
+    txtEstExp = lockedBox(page);
+    txtActExp = lockedBox(page);
+    for (QLineEdit *t : {txtEstExp, txtActExp})
+        t->setAlignment(Qt::AlignRight);
+    cmdClient->setToolTip(tr("Choose the client"));
+    cmdPerson->setToolTip(tr("Choose the manager"));
+
+    auto *grid = new QGridLayout(page);
+    grid->setContentsMargins(12, 12, 12, 12);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(8);
+    auto label = [page](const QString &text) { return new QLabel(text, page); };
+    grid->addWidget(label(tr("Start Date:")), 0, 0);
+    grid->addWidget(dtStartDate, 0, 1);
+    grid->addWidget(label(QStringLiteral("Budget of project")), 0, 3);
+    grid->addWidget(row(page, {txtEstimateCost, UpDown3}), 0, 4);
+    grid->addWidget(label(tr("End Date:")), 1, 0);
+    grid->addWidget(dtDeliveryDate, 1, 1);
+    grid->addWidget(label(QStringLiteral("Estimate expenses:")), 1, 3);
+    grid->addWidget(txtEstExp, 1, 4);
+    grid->addWidget(label(tr("Duration:")), 2, 0);
+    grid->addWidget(
+        row(page,
+            {txtDuration, UpDown1, new QLabel(QStringLiteral("days"), page), new QWidget(page)},
+            false),
+        2, 1);
+    grid->addWidget(label(QStringLiteral("Actual expenses")), 2, 3);
+    grid->addWidget(txtActExp, 2, 4);
+    grid->addWidget(label(tr("Percent complete:")), 3, 0);
+    grid->addWidget(row(page, {txtPercent, UpDown2, new QWidget(page)}, false), 3, 1);
+    grid->addWidget(label(tr("Client:")), 3, 3);
+    grid->addWidget(row(page, {txtClient, cmdClient}), 3, 4);
+    grid->addWidget(label(tr("Priority:")), 4, 0);
+    grid->addWidget(cmbPriority, 4, 1);
+    grid->addWidget(label(tr("Status:")), 4, 3);
+    grid->addWidget(cmbStatus, 4, 4);
+    grid->addWidget(label(tr("Category:")), 5, 0);
+    grid->addWidget(cmbCategory, 5, 1);
+    grid->addWidget(label(tr("Type:")), 5, 3);
+    grid->addWidget(cmbType, 5, 4);
+    grid->addWidget(label(tr("Department:")), 6, 0);
+    grid->addWidget(txtDepartment, 6, 1);
+    grid->addWidget(label(tr("Manager:")), 6, 3);
+    grid->addWidget(row(page, {txtManager, cmdPerson}), 6, 4);
+    grid->addWidget(label(tr("Comments:")), 7, 0, Qt::AlignTop);
+    grid->addWidget(txtComments, 7, 1, 1, 4);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnMinimumWidth(2, 16);
+    grid->setColumnStretch(4, 1);
+    grid->setRowStretch(7, 1);
+    return page;
+}
+
+void ProjectEditor::wireChanges()
+{
+    for (QLineEdit *e : {txtProjectName, txtDuration, txtPercent, txtDepartment, txtEstimateCost})
+        connect(e, &QLineEdit::textEdited, this, &ProjectEditor::changed);
+    connect(txtProjectName, &QLineEdit::textChanged, this, [this] { setWindowTitle(title()); });
+    for (QComboBox *c : {cmbPriority, cmbStatus, cmbCategory, cmbType})
+        connect(c, &QComboBox::activated, this, &ProjectEditor::changed);
+    connect(txtComments, &QPlainTextEdit::textChanged, this, &ProjectEditor::changed);
+    connect(chkParent, &QCheckBox::toggled, this, [this] {
+        applyParentState();
+        changed();
+    });
+    connect(dtStartDate, &QDateEdit::dateChanged, this, &ProjectEditor::datesPicked);
+    connect(dtDeliveryDate, &QDateEdit::dateChanged, this, &ProjectEditor::datesPicked);
+    connect(txtDuration, &QLineEdit::textEdited, this, &ProjectEditor::durationTyped);
+    connect(UpDown1, &SpinButtons::up, this, [this] { stepDuration(1); });
+    connect(UpDown1, &SpinButtons::down, this, [this] { stepDuration(-1); });
+    connect(UpDown2, &SpinButtons::up, this, [this] { stepPercent(5); });
+    connect(UpDown2, &SpinButtons::down, this, [this] { stepPercent(-5); });
+    connect(UpDown3, &SpinButtons::up, this, [this] { stepBudget(true); });
+    connect(UpDown3, &SpinButtons::down, this, [this] { stepBudget(false); });
+    connect(txtEstimateCost, &QLineEdit::editingFinished, this, &ProjectEditor::formatBudget);
+    connect(cmdParent, &QPushButton::clicked, this, &ProjectEditor::pickParent);
+    connect(cmdClient, &QPushButton::clicked, this, &ProjectEditor::pickClient);
+    connect(cmdPerson, &QPushButton::clicked, this, &ProjectEditor::pickManager);
+    installAutoComplete(txtDepartment, lstDepartment);
+}
+
+bool ProjectEditor::canSaveNow() const
+{
+    return ProjectSave::canSave(m_key <= 0 || NewRecord::isMarked(m_record));
+}
+
+void ProjectEditor::changed()
+{
+    if (m_loading || m_readOnly) return;
+    m_dirty = true;
+    OKButton->setEnabled(true);
+}
+
+QString ProjectEditor::title() const
+{
+    const QString name = txtProjectName->text();
+    return (name.isEmpty() ? QStringLiteral("New") : name) + QStringLiteral(" - Project");
+}
+
+bool ProjectEditor::load()
+{
+    m_loading = true;
+    m_key = pbTekKey;
+    const QString caption = tr("Project");
+    if (Status st = OpenRecordset(m_record, QStringLiteral("select * from project where PKey=") +
+                                                QString::number(m_key));
+        !st) {
+        EditorSupport::showError(st.error(), caption);
+        return false;
+    }
+    const bool isNew = m_key <= 0 || m_record.eof();
+    if (isNew) {
+        m_key = 0;
+        m_record.addNew();
+        m_record.setValue(QStringLiteral("Parent"), qlonglong(pbParentProject));
+        m_record.setValue(QStringLiteral("Client"), qlonglong(pbClient));
+        m_record.setValue(QStringLiteral("StartDate"),
+                          QDateTime(QDate::currentDate(), QTime(0, 0)));
+        m_record.setValue(QStringLiteral("DeliveryDate"),
+                          QDateTime(QDate::currentDate().addDays(5), QTime(0, 0)));
+        m_record.setValue(QStringLiteral("Categories"), qlonglong(pbCategory));
+        m_record.setValue(QStringLiteral("cType"), qlonglong(pbType));
+        m_record.setValue(QStringLiteral("Status"), 1);
+    }
+    FillStatus(cmbStatus);
+    FillPriority(cmbPriority);
+    for (const auto &[combo, table] :
+         {std::pair{cmbCategory, "ProjectGroup"}, {cmbType, "ProjectType"}}) {
+        if (Status s = EditorSupport::fillClassCombo(combo, QLatin1String(table)); !s) {
+            EditorSupport::showError(s.error(), caption);
+            return false;
+        }
+    }
+
+    const Recordset &r = m_record;
+    txtProjectName->setText(NullToEmpty(r.value(QStringLiteral("ProjectName"))));
+    {
+        const QSignalBlocker a(dtStartDate);
+        const QSignalBlocker b(dtDeliveryDate);
+        dtStartDate->setDate(ToDateOrToday(r.value(QStringLiteral("StartDate"))).date());
+        dtDeliveryDate->setDate(ToDateOrToday(r.value(QStringLiteral("DeliveryDate"))).date());
+    }
+    txtEstimateCost->setText(standard(ToDouble(r.value(QStringLiteral("EstimateCost")))));
+    txtPercent->setText(QString::number(ToLong(r.value(QStringLiteral("Percent")))));
+    txtDepartment->setText(NullToEmpty(r.value(QStringLiteral("Department"))));
+    txtComments->setPlainText(NullToEmpty(r.value(QStringLiteral("Comments"))));
+    if (const long client = ToLong(r.value(QStringLiteral("Client"))); client > 0) {
+        Recordset c;
+        if (OpenRecordset(c,
+                          QStringLiteral("select CompanyName,FullName from Company where PKey=") +
+                              QString::number(client)) &&
+            !c.eof()) {
+            const QString full = NullToEmpty(c.value(1));
+            txtClient->setText(full.trimmed().isEmpty() ? NullToEmpty(c.value(0)) : full);
+            setTag(txtClient, client);
+        }
+    }
+    if (const long manager = ToLong(r.value(QStringLiteral("Manager"))); manager > 0) {
+        txtManager->setText(GetPersonName(manager));
+        setTag(txtManager, manager);
+    }
+    const long parent = ToLong(r.value(QStringLiteral("Parent")));
+    chkParent->setChecked(parent > 0);
+    if (parent > 0) {
+        auto name = ProjectName::storedFullName(parent);
+        if (name && !name->isEmpty()) {
+            txtParent->setText(*name);
+            setTag(txtParent, parent);
+        }
+    }
+    SelectComboKey(cmbCategory, r.value(QStringLiteral("Categories")));
+    SelectComboKey(cmbType, r.value(QStringLiteral("cType")));
+    SelectComboKey(cmbStatus, r.value(QStringLiteral("Status")));
+    SelectComboKey(cmbPriority, r.value(QStringLiteral("Priority")));
+    showDuration();
+    LoadHintList(lstDepartment, QLatin1String(kDepartmentFile));
+    setWindowTitle(title());
+    setProperty("pbTekKey", qlonglong(m_key));
+    showExpenses();
+    ApplyFont(this);
+    applyParentState();
+    OKButton->setEnabled(false);
+    m_dirty = false;
+    m_readOnly = !canSaveNow();
+    if (m_readOnly) applyReadOnly();
+    m_loading = false;
+    txtProjectName->setFocus();
+    return true;
+}
+
+void ProjectEditor::applyReadOnly()
+{
+    MakeFormReadOnly(this);
+    for (EditGrid *g :
+         {EditGrid1, EditGrid2, EditGrid3, EditGrid4, EditGrid5, EditGrid6, EditGrid7})
+        g->setCellLocked(true);
+    for (SpinButtons *s : {UpDown1, UpDown2, UpDown3})
+        s->setEnabled(false);
+    for (QWidget *w : {static_cast<QWidget *>(cmdParent), static_cast<QWidget *>(cmdClient),
+                       static_cast<QWidget *>(cmdPerson), static_cast<QWidget *>(OKButton),
+                       static_cast<QWidget *>(chkParent)})
+        w->setEnabled(false);
+    txtComments->setReadOnly(true);
+}
+
+void ProjectEditor::applyParentState()
+{
+    const bool on = chkParent->isChecked() && !m_readOnly;
+    cmdParent->setEnabled(on);
+    txtParent->setEnabled(on);
+    QPalette p = txtParent->palette();
+    p.setColor(QPalette::Base, on ? QColor(Qt::white) : colorFromWinRgb(m_backColor));
+    txtParent->setPalette(p);
+}
+
+// --- fields
+
+void ProjectEditor::showDuration()
+{
+    txtDuration->setText(QString::number(dtStartDate->date().daysTo(dtDeliveryDate->date())));
+}
+
+void ProjectEditor::datesPicked()
+{
+    showDuration();
+    changed();
+}
+
+void ProjectEditor::durationTyped()
+{
+    bool ok = false;
+    const int days = txtDuration->text().toInt(&ok);
+    if (!ok) return;
+    const QSignalBlocker b(dtDeliveryDate);
+    dtDeliveryDate->setDate(dtStartDate->date().addDays(days));
+    changed();
+}
+
+void ProjectEditor::stepDuration(int step)
+{
+    txtDuration->setText(QString::number(qMax(0, int(ToLong(txtDuration->text())) + step)));
+    durationTyped();
+}
+
+void ProjectEditor::stepPercent(int step)
+{
+    const long percent = ToLong(txtPercent->text()) + step;
+    if (percent < 0 || percent > 100) return;
+    txtPercent->setText(QString::number(percent));
+    changed();
+}
+
+void ProjectEditor::stepBudget(bool up)
+{
+    const double budget = ToDouble(txtEstimateCost->text()) + (up ? 100 : -50);
+    if (budget < 0) return;
+    txtEstimateCost->setText(standard(budget));
+    changed();
+}
+
+void ProjectEditor::formatBudget()
+{
+    txtEstimateCost->setText(standard(ToDouble(txtEstimateCost->text())));
+}
+
+void ProjectEditor::showExpenses()
+{
+    CostSums sums;
+    if (m_key > 0) {
+        auto found = ProjectRollup::subtreeSums(m_key);
+        if (!found)
+            EditorSupport::showError(found.error(), windowTitle());
+        else
+            sums = *found;
+    }
+    txtEstExp->setText(QString::number(sums.estimateTotal, 'f', 2));
+    txtActExp->setText(QString::number(sums.actualTotal, 'f', 2));
+}
+
+void ProjectEditor::pickParent()
+{
+    const long key =
+        Navigator::current().pickRecord(QStringLiteral("Project"), tagOf(txtParent), cmdParent);
+    if (key <= 0 || key == m_key) return;
+    auto name = ProjectName::storedFullName(key);
+    if (!name) {
+        EditorSupport::showError(name.error(), windowTitle());
+        return;
+    }
+    if (name->trimmed().isEmpty()) return;
+    auto allowed = ProjectName::canBeParent(m_key, key);
+    if (!allowed) {
+        EditorSupport::showError(allowed.error(), windowTitle());
+        return;
+    }
+    if (!*allowed) {
+        Session::current().prompter().message(
+            tr("A project cannot be a subproject of itself or of one of its own subprojects."),
+            windowTitle(), Prompter::Icon::Warning);
+        return;
+    }
+    txtParent->setText(*name);
+    setTag(txtParent, key);
+    changed();
+}
+
+void ProjectEditor::pickClient()
+{
+    const long key =
+        Navigator::current().pickRecord(QStringLiteral("Company"), tagOf(txtClient), cmdClient);
+    if (key <= 0) return;
+    Recordset c;
+    if (Status st = OpenRecordset(c, QStringLiteral("select CompanyName,FullName from Company "
+                                                    "where PKey=") +
+                                         QString::number(key));
+        !st) {
+        EditorSupport::showError(st.error(), windowTitle());
+        return;
+    }
+    if (c.eof()) return;
+    const QString full = NullToEmpty(c.value(1));
+    txtClient->setText(full.trimmed().isEmpty() ? NullToEmpty(c.value(0)) : full);
+    setTag(txtClient, key);
+    changed();
+}
+
+void ProjectEditor::pickManager()
+{
+    const long key =
+        Navigator::current().pickRecord(QStringLiteral("Person"), tagOf(txtManager), cmdPerson);
+    if (key <= 0) return;
+    const QString name = GetPersonName(key);
+    if (name.trimmed().isEmpty()) return;
+    txtManager->setText(name);
+    setTag(txtManager, key);
+    changed();
+}
+
+// --- saving and closing
+
+ProjectFields ProjectEditor::fields() const
+{
+    ProjectFields f;
+    f.name = txtProjectName->text().trimmed();
+    f.parent =
+        chkParent->isChecked() && !txtParent->text().trimmed().isEmpty() ? tagOf(txtParent) : 0;
+    f.start = serialFromDate(dtStartDate->date());
+    f.delivery = serialFromDate(dtDeliveryDate->date());
+    f.budget = ToDouble(txtEstimateCost->text());
+    f.percent = ToLong(txtPercent->text());
+    f.client = tagOf(txtClient);
+    f.manager = tagOf(txtManager);
+    f.type = ComboKey(cmbType);
+    f.category = ComboKey(cmbCategory);
+    f.status = ComboKey(cmbStatus);
+    f.priority = ComboKey(cmbPriority);
+    f.department = txtDepartment->text();
+    f.comments = txtComments->toPlainText();
+    return f;
+}
+
+bool ProjectEditor::save()
+{
+    if (!canSaveNow()) { // read-only: OK only closes
+        pbOk = false;
+        m_closing = true;
+        close();
+        return false;
+    }
+    if (!commit()) return false;
+    m_closing = true;
+    close();
+    return true;
+}
+
+bool ProjectEditor::commit()
+{
+    if (txtProjectName->text().trimmed().isEmpty()) {
+        Session::current().prompter().message(QStringLiteral("You should enter Project Name"),
+                                              windowTitle(), Prompter::Icon::Information);
+        txtProjectName->setFocus();
+        OKButton->setEnabled(false);
+        pbOk = false;
+        return false;
+    }
+    ProjectSaveRequest request;
+    request.key = m_key;
+    request.fields = fields();
+    if (request.fields.parent > 0) {
+        // Refused before the questions about the parent's dates are asked.
+        auto allowed = ProjectName::canBeParent(m_key, request.fields.parent);
+        if (!allowed || !*allowed) {
+            EditorSupport::showError(
+                allowed ? tr("A project cannot be a subproject of itself or of one of its own "
+                             "subprojects.")
+                        : allowed.error(),
+                windowTitle());
+            return false;
+        }
+    }
+    auto plan =
+        planParentDates(request.fields.parent, request.fields.start, request.fields.delivery,
+                        QStringLiteral(" subproject "), readProjectDates, askParentDateQuestion);
+    if (!plan) {
+        EditorSupport::showError(plan.error(), windowTitle());
+        return false;
+    }
+    request.parentDates = *plan;
+    auto saved = ProjectSave::save(m_record, request);
+    if (!saved) {
+        EditorSupport::showError(saved.error(), windowTitle());
+        return false;
+    }
+    m_key = pbTekKey = saved->key;
+    setProperty("pbTekKey", qlonglong(m_key));
+    pbOk = true;
+    pbCategory = request.fields.category;
+    pbType = request.fields.type;
+    (void)SaveHintList(lstDepartment, txtDepartment, QLatin1String(kDepartmentFile));
+    Navigator::current().recordSaved(QStringLiteral("Project"), m_key, pbLastKey, pbTopRow);
+    m_dirty = false;
+    OKButton->setEnabled(false);
+    return true;
+}
+
+void ProjectEditor::reject()
+{
+    close();
+}
+
+bool ProjectEditor::confirmClose()
+{
+    if (m_dirty && canSaveNow()) {
+        raise();
+        activateWindow();
+        if (AskSaveChanges()) return commit();
+    }
+    // A project saved only for its tabs goes again, with what was made under it, when the
+    // user gives it up.
+    if (m_key > 0 && NewRecord::isMarked(m_record)) {
+        if (Status st = ProjectSave::discardNew(m_key); !st) {
+            EditorSupport::showError(st.error(), windowTitle());
+            return false;
+        }
+        m_key = 0;
+    }
+    if (!m_readOnly)
+        (void)SaveHintList(lstDepartment, txtDepartment, QLatin1String(kDepartmentFile));
+    pbOk = false;
+    return true;
+}
+
+void ProjectEditor::closeEvent(QCloseEvent *event)
+{
+    if (!m_closing && !confirmClose()) {
+        event->ignore();
+        return;
+    }
+    m_closing = true;
+    event->accept();
+    QDialog::done(pbOk ? Accepted : Rejected);
+}
+
+long ProjectEditor::open(const EditorRequest &request, const std::function<void(QDialog *)> &host,
+                         bool subproject)
+{
+    if (!request.modal && request.key > 0 &&
+        ShowFormWithKey(QStringLiteral("ProjectEdit"), request.key))
+        return 0;
+    auto *editor = new ProjectEditor(request.modal ? request.parent : nullptr);
+    editor->pbTekKey = request.key;
+    editor->pbCategory = request.category;
+    editor->pbType = request.type;
+    editor->pbParentProject = request.parentProject;
+    editor->pbClient = request.client;
+    editor->pbLastKey = request.lastKey;
+    editor->pbTopRow = request.topRow;
+    if (subproject) {
+        editor->m_backColor = kSubprojectBackColor;
+        EditorSupport::setBackColor(editor, kSubprojectBackColor);
+    }
+    if (!editor->load()) {
+        delete editor;
+        return 0;
+    }
+    if (!request.modal) {
+        if (host) {
+            host(editor);
+        } else {
+            editor->setAttribute(Qt::WA_DeleteOnClose);
+            editor->show();
+        }
+        return 0;
+    }
+    editor->exec();
+    const long saved = editor->pbOk ? editor->pbTekKey : 0;
+    delete editor;
+    return saved;
+}
+
+} // namespace velmora
