@@ -50,6 +50,16 @@ QHash<QString, QPointer<ListWindow>> &mdiLists()
     return lists;
 }
 
+// The rows with a selected cell, in order (the hidden key column may not be selected).
+QList<int> selectedRowsOf(const QTableView *grid)
+{
+    QList<int> rows;
+    for (const QModelIndex &index : grid->selectionModel()->selectedIndexes())
+        if (!rows.contains(index.row())) rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
 // The grid: drags carry the keys of the selected rows.
 class ListGrid : public QTableView
 {
@@ -60,10 +70,9 @@ protected:
     void startDrag(Qt::DropActions) override
     {
         QList<long> keys;
-        const QModelIndexList rows = selectionModel()->selectedRows();
-        for (const QModelIndex &index : rows)
-            if (const long key = index.data(ListModel::KeyRole).toLongLong(); key > 0)
-                keys.append(key);
+        const auto *list = static_cast<const ListModel *>(model());
+        for (int row : selectedRowsOf(this))
+            if (const long key = list->keyAt(row); key > 0) keys.append(key);
         if (keys.isEmpty()) return;
         auto *drag = new QDrag(this);
         drag->setMimeData(mimeForRecordKeys(keys));
@@ -754,11 +763,8 @@ void ListWindow::RefereshGrid()
 void ListWindow::deleteRecords()
 {
     if (!m_kind || m_form != Form::Mdi || !m_model->isOpen()) return;
-    QList<int> rows;
-    for (const QModelIndex &index : m_grid->selectionModel()->selectedRows())
-        rows << index.row();
+    QList<int> rows = selectedRowsOf(m_grid);
     if (rows.isEmpty() && currentRow() >= 0) rows << currentRow();
-    std::sort(rows.begin(), rows.end());
     QList<long> keys;
     for (int row : rows)
         if (const long key = m_model->keyAt(row); key > 0) keys << key;
