@@ -110,9 +110,10 @@ TEST(ListWindow, DeletingThreeRowsKeepsTheReferencedOne)
     ASSERT_EQ(w->model()->recordCount(), 5);
     w->setCurrentRow(1);
     w->grid()->selectionModel()->select(
-        QItemSelection(w->model()->index(1, 0),
+        // As a user's drag selects them: the visible cells only.
+        QItemSelection(w->model()->index(1, 1),
                        w->model()->index(3, w->model()->columnCount() - 1)),
-        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QItemSelectionModel::Select);
     f.prompter.answer(true);
     w->deleteRecords();
     EXPECT_EQ(f.prompter.texts(), QStringList({"Are you sure you want to delete this record?",
