@@ -94,6 +94,8 @@ void ProjectEditor::showTab(int index)
         }
     }
     m_lastTab = index;
+    // A project without a key has no subtree: key 0 would gather every project at the top.
+    if (m_key <= 0 && index != General) return;
     switch (index) {
     case General:
         showExpenses();

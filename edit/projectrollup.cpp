@@ -86,7 +86,11 @@ QString weighted(const QString &weight, const QString &value, const QString &nam
 
 QString subtreeCte(long project)
 {
-    return QStringLiteral("WITH RECURSIVE subtree(PKey) AS (SELECT ") + num(project) +
+    // Seeded from the table, so a key of no project (0 above all) has an empty subtree rather
+    // than every project at the top.
+    return QStringLiteral(
+               "WITH RECURSIVE subtree(PKey) AS (SELECT PKey FROM Project WHERE PKey = ") +
+           num(project) +
            QStringLiteral(" UNION SELECT p.PKey FROM Project p JOIN subtree ON p.Parent = "
                           "subtree.PKey) ");
 }
@@ -110,7 +114,7 @@ Result<CostSums> subtreeSums(long project)
 {
     using R = Result<CostSums>;
     const QString sql =
-        rootedCte(QStringLiteral("SELECT ") + num(project) + QStringLiteral(", ") + num(project)) +
+        rootedCte(QStringLiteral("SELECT PKey, PKey FROM Project WHERE PKey = ") + num(project)) +
         QStringLiteral("SELECT ") + costColumns() + QStringLiteral(" FROM (SELECT ") +
         num(project) + QStringLiteral(" AS Root) r") + costJoins(QStringLiteral("r.Root"));
     Recordset rs;
@@ -128,8 +132,9 @@ Result<CostSums> subtreeSums(long project)
 
 QString subprojectsSql(long project)
 {
-    const QString children = QStringLiteral("p.Parent = ") + num(project) +
-                             QStringLiteral(" AND p.PKey <> ") + num(project);
+    const QString children = project > 0 ? QStringLiteral("p.Parent = ") + num(project) +
+                                               QStringLiteral(" AND p.PKey <> ") + num(project)
+                                         : QStringLiteral("0"); // no project, no subprojects
     return rootedCte(QStringLiteral("SELECT p.PKey, p.PKey FROM Project p WHERE ") + children) +
            QStringLiteral("SELECT p.PKey, p.ProjectName, st.StatusDesc, p.StartDate, "
                           "p.DeliveryDate, ") +

@@ -158,6 +158,8 @@ void TaskEditor::showTab(int index)
         }
     }
     m_lastTab = index;
+    // A task without a key has no detail rows: key 0 would select the rows of no task at all.
+    if (m_key <= 0 && index != General) return;
     switch (index) {
     case General:
         showCosts();
@@ -230,7 +232,9 @@ void TaskEditor::loadPredecessors()
         EditorSupport::showError(st.error(), windowTitle());
     }
     const Status st = EditorSupport::loadGrid(
-        DataGridPred, QStringLiteral("select * from PredTaskList where TaskKey=") + num(m_key),
+        DataGridPred,
+        QStringLiteral("select * from PredTaskList where TaskKey=") + num(m_key) +
+            (m_key > 0 ? QString() : QStringLiteral(" and 1=0")), // a new task has no links
         true);
     if (!st) {
         EditorSupport::showError(st.error(), windowTitle());

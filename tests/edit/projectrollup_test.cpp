@@ -83,9 +83,17 @@ TEST_F(ProjectRollupTest, SubtreeSumsComputedByHand)
     auto leaf = ProjectRollup::subtreeSums(3);
     ASSERT_TRUE(leaf.ok());
     EXPECT_DOUBLE_EQ(leaf->estimateTotal, 80 + 150);
-    auto none = ProjectRollup::subtreeSums(999);
-    ASSERT_TRUE(none.ok());
-    EXPECT_DOUBLE_EQ(none->actualTotal, 0);
+    // No project, no subtree: key 0 never gathers the projects at the top.
+    for (long missing : {0L, 999L}) {
+        auto none = ProjectRollup::subtreeSums(missing);
+        ASSERT_TRUE(none.ok());
+        EXPECT_DOUBLE_EQ(none->actualTotal, 0);
+        auto noKeys = ProjectRollup::subtreeKeys(missing);
+        ASSERT_TRUE(noKeys.ok());
+        EXPECT_TRUE(noKeys->isEmpty());
+        EXPECT_TRUE(read(ProjectRollup::subprojectsSql(missing)).isEmpty());
+        EXPECT_TRUE(read(ProjectRollup::staffSql(missing)).isEmpty());
+    }
 }
 
 TEST_F(ProjectRollupTest, SubprojectRowsCarryTheirWholeBranch)

@@ -192,6 +192,14 @@ TEST_F(TaskEditorWindow, WithoutTheEditRightTheWindowOnlyShows)
     EXPECT_FALSE(editor->save()); // OK closes without saving
     EXPECT_FALSE(editor->pbOk);
     EXPECT_FALSE(editor->isVisible());
+
+    // A new task that cannot be saved has no rows on its tabs, not those of "task 0".
+    run("INSERT INTO Document (DocumentName, TaskKey) VALUES ('Loose letter', 0);");
+    auto fresh = open(0);
+    fresh->TabStrip1->setCurrentIndex(6);
+    EXPECT_LE(fresh->EditGrid3->Rows(), 2);
+    EXPECT_NE(fresh->EditGrid3->TextMatrix(1, 1), "Loose letter");
+    EXPECT_EQ(scalar("select count(*) from Task").toLongLong(), 4);
 }
 
 TEST_F(TaskEditorWindow, AModelessEditorInsideTheMainWindowGoesWithItsWindow)
