@@ -124,6 +124,7 @@ Status ListModel::setRecordset(const Recordset &rs, const ListQuery &query)
     m_types.clear();
     m_sortColumn = -1;
     m_pages.clear();
+    forgetKeys();
     m_error.clear();
     for (const Field &f : rs.fields()) {
         m_fields << f.name;
@@ -153,6 +154,7 @@ Status ListModel::setQuery(Database *db, const ListQuery &query)
     m_types.clear();
     m_sortColumn = -1;
     m_pages.clear();
+    forgetKeys();
     m_error.clear();
 
     Status status;
@@ -208,6 +210,7 @@ void ListModel::clear()
     m_fields.clear();
     m_types.clear();
     m_pages.clear();
+    forgetKeys();
     m_error.clear();
     m_dbPath.clear();
     m_rows.reset();
@@ -219,6 +222,7 @@ Status ListModel::reload()
     if (!m_open) return {};
     beginResetModel();
     m_pages.clear();
+    forgetKeys();
     m_error.clear();
     m_countPending = false;
     ++m_generation;
@@ -254,6 +258,7 @@ void ListModel::finishCount() const
         // Rows went while the first page was on screen.
         self->beginResetModel();
         m_pages.clear();
+        forgetKeys();
         self->endResetModel();
     }
     emit self->countKnown();
@@ -296,6 +301,7 @@ Status ListModel::sortBy(int column, bool descending)
     m_sortDescending = descending;
     m_pendingSort = sortText();
     m_pages.clear();
+    forgetKeys();
     m_error.clear();
     Status st;
     if (m_rows) st = m_rows->setSort(sortText());
@@ -378,6 +384,10 @@ const ListModel::Page *ListModel::page(int index) const
         }
         return &*m_pages.insert(index, std::move(page));
     }
+    if ((index >= kPagesByPosition || m_keysLoaded) && loadKeys()) {
+        readPageByKeys(index, page);
+        return &*m_pages.insert(index, std::move(page));
+    }
     auto stmt = prepare(database(), orderedSql() + QStringLiteral(" limit ?1 offset ?2"));
     if (!stmt) {
         m_error = stmt.error();
@@ -396,6 +406,90 @@ const ListModel::Page *ListModel::page(int index) const
         if (rc != SQLITE_DONE) m_error = sqliteError(database()->handle());
     }
     return &*m_pages.insert(index, std::move(page));
+}
+
+void ListModel::forgetKeys() const
+{
+    m_keys.clear();
+    m_keysLoaded = false;
+}
+
+bool ListModel::loadKeys() const
+{
+    if (m_keysLoaded) return true;
+    if (m_rows || !m_open) return false;
+    // Only the key is asked for, so the view's looked-up columns cost nothing here.
+    QString sql = QStringLiteral("select PKey from (") + m_query.base +
+                  whereClause(m_sortColumn >= 0) + QLatin1Char(')');
+    if (m_sortColumn >= 0) {
+        const QString dir = m_sortDescending ? QStringLiteral(" desc") : QStringLiteral(" asc");
+        sql += QStringLiteral(" order by \"") + m_fields[m_sortColumn] + QLatin1Char('"') + dir +
+               QStringLiteral(", PKey") + dir;
+    }
+    auto stmt = prepare(database(), sql);
+    if (!stmt) {
+        m_error = stmt.error();
+        return false;
+    }
+    QVector<qint64> keys;
+    keys.reserve(m_count);
+    int rc;
+    while ((rc = stepRow(stmt.value().get())) == SQLITE_ROW)
+        keys.append(sqlite3_column_int64(stmt.value().get(), 0));
+    if (rc != SQLITE_DONE) {
+        m_error = sqliteError(database()->handle());
+        return false;
+    }
+    m_keys = std::move(keys);
+    m_keysLoaded = true;
+    // Pages read by position show the same rows in the same places; any that do not (the list
+    // changed meanwhile) are read again by their keys.
+    for (auto it = m_pages.begin(); it != m_pages.end();) {
+        const qsizetype first = qsizetype(it.key()) * kPageSize;
+        bool same = first + it->keys.size() <= m_keys.size();
+        for (qsizetype i = 0; same && i < it->keys.size(); ++i)
+            same = m_keys[first + i] == it->keys[i];
+        it = same ? std::next(it) : m_pages.erase(it);
+    }
+    return true;
+}
+
+void ListModel::readPageByKeys(int index, Page &page) const
+{
+    const qsizetype first = qsizetype(index) * kPageSize;
+    const qsizetype last = std::min<qsizetype>(first + kPageSize, m_keys.size());
+    if (first >= last) return;
+    QString placeholders;
+    for (qsizetype i = first; i < last; ++i)
+        placeholders += (i == first ? QStringLiteral("?") : QStringLiteral(",?"));
+    auto stmt = prepare(database(), m_query.base + QStringLiteral(" where PKey in (") +
+                                        placeholders + QLatin1Char(')'));
+    if (!stmt) {
+        m_error = stmt.error();
+        return;
+    }
+    sqlite3_stmt *s = stmt.value().get();
+    for (qsizetype i = first; i < last; ++i)
+        sqlite3_bind_int64(s, int(i - first + 1), m_keys[i]);
+    const int columns = int(m_fields.size());
+    QHash<qint64, QVector<QString>> rows;
+    int rc;
+    while ((rc = stepRow(s)) == SQLITE_ROW) {
+        QVector<QString> texts;
+        texts.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            texts.append(cellText(s, c, m_types[c]));
+        rows.insert(sqlite3_column_int64(s, 0), std::move(texts));
+    }
+    if (rc != SQLITE_DONE) m_error = sqliteError(database()->handle());
+    page.keys.reserve(last - first);
+    page.texts.reserve((last - first) * columns);
+    for (qsizetype i = first; i < last; ++i) {
+        // A record deleted since the keys were read shows as an empty row.
+        const QVector<QString> texts = rows.value(m_keys[i], QVector<QString>(columns));
+        page.keys.append(rows.contains(m_keys[i]) ? m_keys[i] : 0);
+        page.texts += texts;
+    }
 }
 
 long ListModel::keyAt(int row) const
@@ -452,6 +546,7 @@ Result<int> ListModel::rowOfKey(long key) const
 {
     finishCount();
     if (!m_open || key <= 0 || m_count == 0) return -1;
+    if (m_keysLoaded) return int(m_keys.indexOf(key));
     // The rows in memory first; the database is asked only when the key is not among them.
     for (auto it = m_pages.cbegin(); it != m_pages.cend(); ++it) {
         const int i = int(it->keys.indexOf(key));

@@ -38,6 +38,10 @@ class ListModel : public QAbstractTableModel
 
 public:
     static constexpr int kPageSize = 128;
+    // Pages read by their position; further down, the keys of the whole list in order are read
+    // once and every page is then read by its keys, so a jump into the middle costs no more
+    // than the first screen did.
+    static constexpr int kPagesByPosition = 2;
 
     explicit ListModel(QObject *parent = nullptr);
     ~ListModel() override;
@@ -111,6 +115,9 @@ private:
     Status readCount();
     void finishCount() const;
     const Page *page(int index) const;
+    bool loadKeys() const;
+    void readPageByKeys(int index, Page &page) const;
+    void forgetKeys() const;
     // Steps through the ordered query from `offset`; `visit` returns true to stop.
     Status
     scan(int offset, int columns,
@@ -133,6 +140,8 @@ private:
     bool m_sortDescending = false;
     QString m_pendingSort;
     mutable QHash<int, Page> m_pages;
+    mutable QVector<qint64> m_keys; // every key in list order, once read
+    mutable bool m_keysLoaded = false;
     mutable quint64 m_tick = 0;
     mutable QString m_error;
 };
