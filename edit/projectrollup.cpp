@@ -61,9 +61,12 @@ QString costJoins(const QString &rootColumn)
 QString subtreeDetail(long project, const QString &columns, const QString &detail,
                       const QString &alias, const QString &tail)
 {
+    // CROSS JOIN keeps this order: the subtree's tasks first, then their rows by the TaskKey
+    // index. Left free, SQLite may walk the whole detail table in the order of the GROUP BY.
     return subtreeCte(project) + QStringLiteral("SELECT ") + columns +
-           QStringLiteral(" FROM subtree JOIN Task t ON t.Project = subtree.PKey JOIN ") + detail +
-           QLatin1Char(' ') + alias + QStringLiteral(" ON ") + alias +
+           QStringLiteral(
+               " FROM subtree CROSS JOIN Task t ON t.Project = subtree.PKey CROSS JOIN ") +
+           detail + QLatin1Char(' ') + alias + QStringLiteral(" ON ") + alias +
            QStringLiteral(".TaskKey = t.PKey ") + tail;
 }
 
