@@ -164,8 +164,11 @@ void ListWindow::buildControls()
     auto *bar = new QHBoxLayout(m_buttonBar);
     bar->setContentsMargins(0, 0, 0, 0);
     for (QPushButton *b :
-         {cmdSelect, cmdCancel, cmdNew, cmdEdit, cmdDelete, cmdFind, cmdOptions, cmdHelp})
+         {cmdSelect, cmdCancel, cmdNew, cmdEdit, cmdDelete, cmdFind, cmdOptions, cmdHelp}) {
+        // Captions are never cut: a narrow window narrows the tree, not the buttons.
+        b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         bar->addWidget(b);
+    }
     bar->addStretch();
 
     m_grid = new ListGrid(right);

@@ -28,6 +28,7 @@ TEST(AppNavigator, ListsOpenInTheMainWindowAndLightTheirButton)
     MainWindow main(std::move(hooks));
     auto *navigator = new AppNavigator(&main);
     EXPECT_EQ(&Navigator::current(), navigator);
+    main.resize(1000, 640);
     main.show();
 
     Navigator::current().openList("Task");
