@@ -534,9 +534,10 @@ TaskFields TaskEditor::fields() const
     f.priority = ComboKey(cmbPriority);
     f.category = ComboKey(cmbCategory);
     f.type = ComboKey(cmbType);
-    f.unit = ComboKey(cmbUnit);
-    f.restDay = ComboKey(cmbRestday);
-    f.labourHours = ComboKey(cmbLabourHours);
+    // Written back exactly as loaded, even a value none of the hidden lists knows.
+    f.unit = ToLong(m_record.value(QStringLiteral("UnitDuration")));
+    f.restDay = ToLong(m_record.value(QStringLiteral("restDay")));
+    f.labourHours = ToLong(m_record.value(QStringLiteral("LabourHours")));
     f.department = txtDepartment->text();
     f.notes = txtComments->toPlainText();
     return f;
