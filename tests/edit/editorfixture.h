@@ -97,7 +97,9 @@ protected:
                     " 2.01 to 2.04.',1,1,1),"
                     " (11,'Electrical wiring',3,%3,%4,7,60,22,1,2,'Electrical','Cable trays"
                     " first.',2,2,1),"
-                    " (12,'Plastering',2,%5,%6,5,0,21,1,1,'Construction','',3,1,1),"
+                    " (12,'Plastering',2,%5,%6,5,0,21,1,1,'Construction','Two coats on the new "
+                    "partitions; sand between coats. Rooms 2.01 to 2.04 first, then the "
+                    "corridor.',3,1,1),"
                     " (13,'Reception desk',4,%7,%8,10,0,21,1,1,'Construction','',3,2,1);")
                 .arg(d(3, 4, 8), d(3, 6, 17), d(3, 11, 8), d(3, 18, 17), d(3, 19, 8),
                      d(3, 25, 16, 30))
