@@ -72,6 +72,46 @@ QString cellText(sqlite3_stmt *stmt, int column, int type)
     }
 }
 
+// A cell as read, kept raw: the text of dates and numbers is made only for the cells shown.
+QVariant cellValue(sqlite3_stmt *stmt, int column)
+{
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_NULL:
+        return QVariant();
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(stmt, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt, column));
+    default:
+        return QVariant(
+            QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)),
+                              sqlite3_column_bytes(stmt, column)));
+    }
+}
+
+// The text a grid cell shows for a raw value, by the same rules as cellText.
+QString displayText(const QVariant &value, int type)
+{
+    if (isNull(value))
+        return type > 0 && type < AdoType::Currency ? QStringLiteral("0") : QString();
+    const int id = value.typeId();
+    const bool number = id == QMetaType::LongLong || id == QMetaType::Double;
+    if (type == AdoType::Date) {
+        QDateTime moment;
+        if (id == QMetaType::QDateTime)
+            moment = value.toDateTime();
+        else if (number)
+            moment = dateTimeFromSerial(value.toDouble());
+        return moment.isValid() ? QLocale().toString(moment.date(), QLocale::ShortFormat)
+                                : QString();
+    }
+    if (type == AdoType::Boolean && id != QMetaType::Bool)
+        return value.toLongLong() != 0 ? QStringLiteral("True") : QStringLiteral("False");
+    if (id == QMetaType::LongLong) return QString::number(value.toLongLong());
+    if (id == QMetaType::QString) return value.toString();
+    return NullToEmpty(value);
+}
+
 int stepRow(sqlite3_stmt *stmt)
 {
     return sqlite3_step(stmt);
@@ -380,7 +420,7 @@ const ListModel::Page *ListModel::page(int index) const
         for (int r = first; r < last; ++r) {
             page.keys.append(ToLong(m_rows->valueAt(r, 0)));
             for (int c = 0; c < columns; ++c)
-                page.texts.append(variantText(m_rows->valueAt(r, c), m_types[c]));
+                page.cells.append(m_rows->valueAt(r, c));
         }
         return &*m_pages.insert(index, std::move(page));
     }
@@ -395,13 +435,13 @@ const ListModel::Page *ListModel::page(int index) const
         sqlite3_stmt *s = stmt.value().get();
         sqlite3_bind_int(s, 1, kPageSize);
         sqlite3_bind_int64(s, 2, qint64(index) * kPageSize);
-        page.texts.reserve(kPageSize * columns);
+        page.cells.reserve(kPageSize * columns);
         page.keys.reserve(kPageSize);
         int rc;
         while ((rc = stepRow(s)) == SQLITE_ROW) {
             page.keys.append(sqlite3_column_int64(s, 0));
             for (int c = 0; c < columns; ++c)
-                page.texts.append(cellText(s, c, m_types[c]));
+                page.cells.append(cellValue(s, c));
         }
         if (rc != SQLITE_DONE) m_error = sqliteError(database()->handle());
     }
@@ -472,23 +512,23 @@ void ListModel::readPageByKeys(int index, Page &page) const
     for (qsizetype i = first; i < last; ++i)
         sqlite3_bind_int64(s, int(i - first + 1), m_keys[i]);
     const int columns = int(m_fields.size());
-    QHash<qint64, QVector<QString>> rows;
+    QHash<qint64, QVector<QVariant>> rows;
     int rc;
     while ((rc = stepRow(s)) == SQLITE_ROW) {
-        QVector<QString> texts;
-        texts.reserve(columns);
+        QVector<QVariant> cells;
+        cells.reserve(columns);
         for (int c = 0; c < columns; ++c)
-            texts.append(cellText(s, c, m_types[c]));
-        rows.insert(sqlite3_column_int64(s, 0), std::move(texts));
+            cells.append(cellValue(s, c));
+        rows.insert(sqlite3_column_int64(s, 0), std::move(cells));
     }
     if (rc != SQLITE_DONE) m_error = sqliteError(database()->handle());
     page.keys.reserve(last - first);
-    page.texts.reserve((last - first) * columns);
+    page.cells.reserve((last - first) * columns);
     for (qsizetype i = first; i < last; ++i) {
         // A record deleted since the keys were read shows as an empty row.
-        const QVector<QString> texts = rows.value(m_keys[i], QVector<QString>(columns));
+        const QVector<QVariant> cells = rows.value(m_keys[i], QVector<QVariant>(columns));
         page.keys.append(rows.contains(m_keys[i]) ? m_keys[i] : 0);
-        page.texts += texts;
+        page.cells += cells;
     }
 }
 
@@ -508,7 +548,7 @@ QString ListModel::textAt(int row, int column) const
         return QString();
     const Page *p = page(row / kPageSize);
     const qsizetype i = qsizetype(row % kPageSize) * m_fields.size() + column;
-    return i < p->texts.size() ? p->texts[i] : QString();
+    return i < p->cells.size() ? displayText(p->cells[i], m_types[column]) : QString();
 }
 
 Status ListModel::scan(int offset, int columns,

@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QStringList>
+#include <QVariant>
 #include <QVector>
 
 #include <functional>
@@ -105,7 +106,7 @@ signals:
 private:
     struct Page
     {
-        QVector<QString> texts; // rows x columns
+        QVector<QVariant> cells; // rows x columns, as read; shown through displayText
         QVector<qint64> keys;
         quint64 used = 0;
     };
