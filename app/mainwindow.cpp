@@ -34,14 +34,14 @@ namespace {
 const QString kSection = QStringLiteral("PlanMain");
 MainWindow *g_instance = nullptr;
 
-struct ButtonSpec
+struct ButtonEntry
 {
     const char *name;
     const char *caption;
     const char *mode; // "" for the calendar, "User" for the users list
 };
 
-constexpr ButtonSpec kButtons[] = {
+constexpr ButtonEntry kButtons[] = {
     {"cmdProjects", "Projects", "Project"},
     {"cmdTask", "Tasks", "Task"},
     {"cmdCompany", "Companies", "Company"},
@@ -124,18 +124,18 @@ void MainWindow::buildToolbar()
     QFont captionFont = font();
     captionFont.setBold(true);
     captionFont.setPointSizeF(7.8);
-    for (const ButtonSpec &spec : kButtons) {
+    for (const ButtonEntry &entry : kButtons) {
         auto *b = new QToolButton(bar);
-        b->setObjectName(QLatin1String(spec.name));
-        b->setText(QLatin1String(spec.caption));
-        b->setIcon(toolbarIcon(QLatin1String(spec.name)));
+        b->setObjectName(QLatin1String(entry.name));
+        b->setText(QLatin1String(entry.caption));
+        b->setIcon(toolbarIcon(QLatin1String(entry.name)));
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         b->setFont(captionFont);
         b->setMinimumSize(twipsToPixels(1095), twipsToPixels(500) + 8);
         b->setAutoRaise(true);
         m_buttonActions.insert(b->objectName(), bar->addWidget(b));
         m_buttons.insert(b->objectName(), b);
-        const QString mode = QLatin1String(spec.mode);
+        const QString mode = QLatin1String(entry.mode);
         if (mode == u"User")
             connect(b, &QToolButton::clicked, this, &MainWindow::usersButton);
         else if (mode.isEmpty())
