@@ -3,7 +3,9 @@
 #include "app/aboutdialog.h"
 #include "app/mainplacement.h"
 #include "app/toolbaricons.h"
+#include "shell/desktophelpers.h"
 #include "shell/fontsettings.h"
+#include "shell/formregistry.h"
 #include "shell/help.h"
 #include "shell/inifile.h"
 #include "shell/programfolder.h"
@@ -11,6 +13,7 @@
 #include "shell/winunits.h"
 
 #include <QAction>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -27,6 +30,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace velmora {
 namespace {
@@ -168,7 +172,10 @@ void MainWindow::buildMenus()
     connect(file->addAction(QStringLiteral("Send Email")), &QAction::triggered, this, [this] {
         const QString address = ReadIni(settingsFile(), kSection, QStringLiteral("SupportEmail"),
                                         QStringLiteral("support@velmora.example"));
-        if (m_hooks.mailTo) m_hooks.mailTo(address, QStringLiteral("From_Velmora"));
+        if (!OpenMailTo(address, QStringLiteral("From_Velmora"), QString()))
+            Session::current().prompter().message(tr("No mail program could be opened."),
+                                                  QStringLiteral("Velmora"),
+                                                  Prompter::Icon::Warning);
     });
     QAction *exit = file->addAction(QStringLiteral("Exit"));
     exit->setShortcut(QKeySequence::Quit);
@@ -396,10 +403,8 @@ void MainWindow::about()
 
 bool MainWindow::blockingWindowOpen() const
 {
-    const auto windows = QApplication::topLevelWidgets();
-    for (const QWidget *w : windows)
-        if (w->isVisible() && kBlockingWindows.contains(w->objectName())) return true;
-    return false;
+    return std::any_of(kBlockingWindows.cbegin(), kBlockingWindows.cend(),
+                       [](const QString &name) { return IsFormLoaded(name); });
 }
 
 void MainWindow::reminderTick(int minuteOfHour)

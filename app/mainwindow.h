@@ -31,7 +31,6 @@ public:
         std::function<void()> logout;
         std::function<QWidget *(const QString &mode)> createList;
         std::function<void()> reminderCheck;
-        std::function<void(const QString &address, const QString &subject)> mailTo;
     };
 
     explicit MainWindow(Hooks hooks, QWidget *parent = nullptr);

@@ -10,8 +10,6 @@
 #include "shell/userauth.h"
 
 #include <QApplication>
-#include <QDesktopServices>
-#include <QUrl>
 
 namespace velmora {
 
@@ -19,7 +17,8 @@ std::unique_ptr<MainWindow> createMainWindow()
 {
     MainWindow::Hooks hooks;
     hooks.buildConnectString = [](const QString &database) {
-        return BuildConnectionString(QStringLiteral("1"), database, QString(), QString(), QString());
+        return BuildConnectionString(QStringLiteral("1"), database, QString(), QString(),
+                                     QString());
     };
     hooks.login = [](bool emptyPassword, QWidget *parent) {
         return LoginDialog::ask(parent, emptyPassword);
@@ -36,11 +35,6 @@ std::unique_ptr<MainWindow> createMainWindow()
         list->setWindowIcon(toolbarIcon(AppNavigator::buttonOfKind(mode)));
         list->load();
         return list;
-    };
-    hooks.mailTo = [](const QString &address, const QString &subject) {
-        QUrl url(QStringLiteral("mailto:") + address);
-        url.setQuery(QStringLiteral("subject=") + QString::fromUtf8(QUrl::toPercentEncoding(subject)));
-        QDesktopServices::openUrl(url);
     };
     auto window = std::make_unique<MainWindow>(std::move(hooks));
     new AppNavigator(window.get());
