@@ -1,9 +1,9 @@
 #include "app/aboutdialog.h"
 
+#include "core/inifile.h"
+#include "core/programfolder.h"
+#include "core/session.h"
 #include "shell/fontsettings.h"
-#include "shell/inifile.h"
-#include "shell/programfolder.h"
-#include "shell/session.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>

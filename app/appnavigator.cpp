@@ -47,7 +47,8 @@ long AppNavigator::openEditor(const QString &kind, long key, bool modal, QWidget
 long AppNavigator::openEditorFor(const EditorRequest &request)
 {
     if (request.kind == u"User") {
-        if (!request.modal && request.key > 0 && ShowFormWithKey(QStringLiteral("frmUser"), request.key))
+        if (!request.modal && request.key > 0 &&
+            ShowFormWithKey(QStringLiteral("frmUser"), request.key))
             return 0;
         auto *editor = new UserEditor(request.modal ? request.parent : nullptr);
         editor->pbTekKey = request.key;
@@ -89,8 +90,7 @@ void AppNavigator::recordSaved(const QString &kind, long key, const QString &las
     const auto subs = m_main->mdiArea()->subWindowList();
     for (QMdiSubWindow *sub : subs) {
         auto *list = qobject_cast<ListWindow *>(sub->widget());
-        if (list && list->pbRegim == kind)
-            list->AfterEdit(lastKey, key, topRow);
+        if (list && list->pbRegim == kind) list->AfterEdit(lastKey, key, topRow);
     }
 }
 

@@ -1,7 +1,8 @@
 #include "app/wiring.h"
+#include "core/programfolder.h"
+#include "core/session.h"
+#include "shell/desktophelpers.h"
 #include "shell/messageboxprompter.h"
-#include "shell/programfolder.h"
-#include "shell/session.h"
 #include "shell/startup.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@ int main(int argc, char *argv[])
 
     velmora::MessageBoxPrompter prompter;
     velmora::Session::current().setPrompter(&prompter);
+    velmora::InstallBusyCursor();
 
     const velmora::Status prepared = velmora::PrepareStartup();
     auto window = velmora::createMainWindow();

@@ -1,6 +1,6 @@
 #include "app/mainplacement.h"
 
-#include "shell/inifile.h"
+#include "core/inifile.h"
 #include "shell/winunits.h"
 
 #include <QSize>

@@ -3,13 +3,13 @@
 #include "app/aboutdialog.h"
 #include "app/mainplacement.h"
 #include "app/toolbaricons.h"
+#include "core/inifile.h"
+#include "core/programfolder.h"
+#include "core/session.h"
 #include "shell/desktophelpers.h"
 #include "shell/fontsettings.h"
 #include "shell/formregistry.h"
 #include "shell/help.h"
-#include "shell/inifile.h"
-#include "shell/programfolder.h"
-#include "shell/session.h"
 #include "shell/winunits.h"
 
 #include <QAction>

@@ -3,11 +3,11 @@
 #include "app/appnavigator.h"
 #include "app/toolbaricons.h"
 #include "browse/listwindow.h"
-#include "shell/dataaccess.h"
+#include "core/dataaccess.h"
+#include "core/session.h"
+#include "core/userauth.h"
 #include "shell/fontsettings.h"
 #include "shell/logindialog.h"
-#include "shell/session.h"
-#include "shell/userauth.h"
 
 #include <QApplication>
 

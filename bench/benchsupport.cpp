@@ -1,7 +1,7 @@
 #include "bench/benchsupport.h"
 
-#include "shell/dataaccess.h"
-#include "shell/session.h"
+#include "core/dataaccess.h"
+#include "core/session.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "bench/benchworkspace.h"
 
 #include "bench/databasegenerator.h"
-#include "shell/database.h"
-#include "shell/programfolder.h"
+#include "core/database.h"
+#include "core/programfolder.h"
 
 #include <QCoreApplication>
 #include <QDir>

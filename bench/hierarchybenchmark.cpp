@@ -3,9 +3,9 @@
 #include "bench/benchmarks.h"
 
 #include "bench/seededrandom.h"
-#include "shell/dataaccess.h"
-#include "shell/hierarchy.h"
-#include "shell/recordset.h"
+#include "core/dataaccess.h"
+#include "core/hierarchy.h"
+#include "core/recordset.h"
 
 #include <QCoreApplication>
 

@@ -6,8 +6,8 @@
 #include "browse/columncatalog.h"
 #include "browse/listkind.h"
 #include "browse/listmodel.h"
-#include "shell/dataaccess.h"
-#include "shell/sqldialect.h"
+#include "core/dataaccess.h"
+#include "core/sqldialect.h"
 
 #include <QCoreApplication>
 

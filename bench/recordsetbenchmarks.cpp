@@ -3,9 +3,9 @@
 
 #include "bench/benchmarks.h"
 
-#include "shell/conversions.h"
-#include "shell/dataaccess.h"
-#include "shell/recordset.h"
+#include "core/conversions.h"
+#include "core/dataaccess.h"
+#include "core/recordset.h"
 
 #include <QCoreApplication>
 #include <QDate>

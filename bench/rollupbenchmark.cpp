@@ -2,8 +2,8 @@
 
 #include "bench/benchmarks.h"
 
+#include "core/dataaccess.h"
 #include "edit/projectrollup.h"
-#include "shell/dataaccess.h"
 
 #include <QCoreApplication>
 

@@ -5,8 +5,8 @@
 #include "bench/benchmarks.h"
 #include "bench/benchworkspace.h"
 
-#include "shell/database.h"
-#include "shell/session.h"
+#include "core/database.h"
+#include "core/session.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,10 +1,10 @@
 #include "browse/categorystore.h"
 
 #include "browse/listkind.h"
-#include "shell/conversions.h"
-#include "shell/dataaccess.h"
-#include "shell/recordset.h"
-#include "shell/session.h"
+#include "core/conversions.h"
+#include "core/dataaccess.h"
+#include "core/recordset.h"
+#include "core/session.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "browse/categorytree.h"
-#include "shell/result.h"
+#include "core/result.h"
 
 namespace velmora {
 

@@ -1,6 +1,6 @@
 #include "browse/categorytree.h"
 
-#include "shell/conversions.h"
+#include "core/conversions.h"
 
 #include <QHash>
 #include <QLocale>

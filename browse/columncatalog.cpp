@@ -1,8 +1,8 @@
 #include "browse/columncatalog.h"
 
 #include "browse/listkind.h"
-#include "shell/conversions.h"
-#include "shell/programfolder.h"
+#include "core/conversions.h"
+#include "core/programfolder.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "browse/listkind.h"
 
+#include "core/session.h"
 #include "shell/desktophelpers.h"
-#include "shell/session.h"
 
 namespace velmora {
 namespace {

@@ -1,10 +1,10 @@
 #include "browse/listmodel.h"
 
 #include "browse/categorytree.h"
-#include "shell/conversions.h"
-#include "shell/database.h"
-#include "shell/recordset.h"
-#include "shell/sqldialect.h"
+#include "core/conversions.h"
+#include "core/database.h"
+#include "core/recordset.h"
+#include "core/sqldialect.h"
 
 #include <QCoreApplication>
 #include <QLocale>

@@ -1,11 +1,11 @@
 #include "browse/listoptionsdialog.h"
 
 #include "browse/listkind.h"
-#include "shell/conversions.h"
+#include "core/conversions.h"
+#include "core/inifile.h"
+#include "core/programfolder.h"
+#include "core/session.h"
 #include "shell/fontsettings.h"
-#include "shell/inifile.h"
-#include "shell/programfolder.h"
-#include "shell/session.h"
 
 #include <QCheckBox>
 #include <QDateEdit>

@@ -1,11 +1,11 @@
 #include "browse/newgroupdialog.h"
 
-#include "shell/conversions.h"
-#include "shell/dataaccess.h"
+#include "core/conversions.h"
+#include "core/dataaccess.h"
+#include "core/hierarchy.h"
+#include "core/recordset.h"
+#include "core/session.h"
 #include "shell/fontsettings.h"
-#include "shell/hierarchy.h"
-#include "shell/recordset.h"
-#include "shell/session.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -2,8 +2,8 @@
 
 #include "browse/deleteplan.h"
 #include "browse/listkind.h"
-#include "shell/dataaccess.h"
-#include "shell/recordset.h"
+#include "core/dataaccess.h"
+#include "core/recordset.h"
 
 #include <QCoreApplication>
 

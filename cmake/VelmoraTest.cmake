@@ -1,10 +1,15 @@
-# velmora_add_test(NAME SOURCES a.cpp b.cpp LIBS velmora_shell ...)
+# velmora_add_test(NAME [CORE] SOURCES a.cpp b.cpp LIBS velmora_shell ...)
 # Every test binary runs headless with a private runtime folder and a pinned locale,
-# and gets a QApplication from tests/support before the first test.
+# and gets a QApplication from tests/support before the first test (a QCoreApplication and
+# no widget library at all with CORE).
 function(velmora_add_test name)
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "CORE" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE velmora_testsupport ${T_LIBS} GTest::gtest Qt6::Test)
+  if(T_CORE)
+    target_link_libraries(${name} PRIVATE velmora_testcoremain ${T_LIBS} GTest::gtest Qt6::Test)
+  else()
+    target_link_libraries(${name} PRIVATE velmora_testsupport ${T_LIBS} GTest::gtest Qt6::Test)
+  endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)

@@ -1,7 +1,7 @@
 #include "data/schema.h"
 
+#include "core/schemaversion.h"
 #include "data/schemascripts.h"
-#include "shell/schemaversion.h"
 
 #include <QCoreApplication>
 #include <QFile>

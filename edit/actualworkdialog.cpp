@@ -1,9 +1,9 @@
 #include "edit/actualworkdialog.h"
 
+#include "core/inifile.h"
+#include "core/programfolder.h"
+#include "core/session.h"
 #include "edit/editgrid.h"
-#include "shell/inifile.h"
-#include "shell/programfolder.h"
-#include "shell/session.h"
 #include "shell/winunits.h"
 
 #include <QApplication>

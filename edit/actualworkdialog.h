@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/result.h"
 #include "edit/actualwork.h"
-#include "shell/result.h"
 
 #include <QDate>
 #include <QDialog>

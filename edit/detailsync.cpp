@@ -1,9 +1,9 @@
 #include "edit/detailsync.h"
 
-#include "shell/conversions.h"
-#include "shell/dataaccess.h"
-#include "shell/database.h"
-#include "shell/recordset.h"
+#include "core/conversions.h"
+#include "core/dataaccess.h"
+#include "core/database.h"
+#include "core/recordset.h"
 
 #include <QCoreApplication>
 #include <QHash>

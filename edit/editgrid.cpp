@@ -1,9 +1,9 @@
 #include "edit/editgrid.h"
 
+#include "core/dataaccess.h"
+#include "core/recordset.h"
 #include "edit/editgriddelegate.h"
-#include "shell/dataaccess.h"
 #include "shell/gridfill.h"
-#include "shell/recordset.h"
 #include "shell/winunits.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/result.h"
 #include "edit/editgridmodel.h"
 #include "shell/readonlycontrol.h"
-#include "shell/result.h"
 
 #include <QPalette>
 #include <QPointer>

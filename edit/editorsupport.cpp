@@ -1,12 +1,12 @@
 #include "edit/editorsupport.h"
 
+#include "core/dataaccess.h"
+#include "core/hierarchy.h"
+#include "core/recordset.h"
+#include "core/session.h"
 #include "edit/editgrid.h"
 #include "edit/editgridmodel.h"
-#include "shell/dataaccess.h"
 #include "shell/gridfill.h"
-#include "shell/hierarchy.h"
-#include "shell/recordset.h"
-#include "shell/session.h"
 #include "shell/winunits.h"
 
 #include <QComboBox>

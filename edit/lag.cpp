@@ -1,6 +1,6 @@
 #include "edit/lag.h"
 
-#include "shell/conversions.h"
+#include "core/conversions.h"
 
 namespace velmora {
 

@@ -1,10 +1,10 @@
 #include "edit/pendingwork.h"
 
+#include "core/conversions.h"
+#include "core/dataaccess.h"
+#include "core/lookups.h"
+#include "core/recordset.h"
 #include "edit/detailsync.h"
-#include "shell/conversions.h"
-#include "shell/dataaccess.h"
-#include "shell/lookups.h"
-#include "shell/recordset.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,10 @@
 #include "edit/projecteditor.h"
 
 #include "browse/listwindow.h"
+#include "core/conversions.h"
+#include "core/dataaccess.h"
+#include "core/lookups.h"
+#include "core/session.h"
 #include "edit/editgrid.h"
 #include "edit/editorsupport.h"
 #include "edit/newrecord.h"
@@ -9,16 +13,12 @@
 #include "edit/spinbuttons.h"
 #include "edit/taskschedule.h"
 #include "shell/combos.h"
-#include "shell/conversions.h"
-#include "shell/dataaccess.h"
 #include "shell/dialogs.h"
 #include "shell/fontsettings.h"
 #include "shell/formregistry.h"
 #include "shell/help.h"
 #include "shell/hintlist.h"
-#include "shell/lookups.h"
 #include "shell/navigator.h"
-#include "shell/session.h"
 #include "shell/winunits.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/recordset.h"
 #include "edit/projectsave.h"
-#include "shell/recordset.h"
 
 #include <QDateTime>
 #include <QDialog>

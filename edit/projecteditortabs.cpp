@@ -1,15 +1,15 @@
 // The tabs of the project editor: read-only views of the project's subtree.
 
+#include "core/conversions.h"
+#include "core/dataaccess.h"
+#include "core/session.h"
 #include "edit/editgrid.h"
 #include "edit/editorsupport.h"
 #include "edit/projecteditor.h"
 #include "edit/projectrollup.h"
 #include "edit/taskeditor.h"
 #include "shell/combos.h"
-#include "shell/conversions.h"
-#include "shell/dataaccess.h"
 #include "shell/navigator.h"
-#include "shell/session.h"
 
 #include <QComboBox>
 #include <QLineEdit>

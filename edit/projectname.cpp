@@ -1,8 +1,8 @@
 #include "edit/projectname.h"
 
-#include "shell/conversions.h"
-#include "shell/dataaccess.h"
-#include "shell/recordset.h"
+#include "core/conversions.h"
+#include "core/dataaccess.h"
+#include "core/recordset.h"
 
 namespace velmora::ProjectName {
 

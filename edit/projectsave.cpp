@@ -1,12 +1,12 @@
 #include "edit/projectsave.h"
 
+#include "core/conversions.h"
+#include "core/dataaccess.h"
+#include "core/recordset.h"
+#include "core/session.h"
 #include "edit/newrecord.h"
 #include "edit/projectname.h"
 #include "edit/projectrollup.h"
-#include "shell/conversions.h"
-#include "shell/dataaccess.h"
-#include "shell/recordset.h"
-#include "shell/session.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/result.h"
 #include "edit/taskschedule.h"
-#include "shell/result.h"
 
 #include <QString>
 #include <QVector>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/recordset.h"
 #include "edit/pendingwork.h"
 #include "edit/tasksave.h"
-#include "shell/recordset.h"
 
 #include <QDateTime>
 #include <QDialog>

@@ -1,16 +1,16 @@
 // The detail tabs of the task editor: predecessors, staff, materials, money and documents.
 
 #include "browse/listwindow.h"
+#include "core/conversions.h"
+#include "core/dataaccess.h"
+#include "core/lookups.h"
+#include "core/session.h"
 #include "edit/actualworkdialog.h"
 #include "edit/editgrid.h"
 #include "edit/editorsupport.h"
 #include "edit/newrecord.h"
 #include "edit/taskeditor.h"
-#include "shell/conversions.h"
-#include "shell/dataaccess.h"
-#include "shell/lookups.h"
 #include "shell/navigator.h"
-#include "shell/session.h"
 
 #include <QLineEdit>
 #include <QMenu>

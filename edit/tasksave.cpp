@@ -1,12 +1,12 @@
 #include "edit/tasksave.h"
 
+#include "core/conversions.h"
+#include "core/dataaccess.h"
+#include "core/recordset.h"
+#include "core/session.h"
 #include "edit/detailsync.h"
 #include "edit/newrecord.h"
 #include "edit/pendingwork.h"
-#include "shell/conversions.h"
-#include "shell/dataaccess.h"
-#include "shell/recordset.h"
-#include "shell/session.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,9 +1,9 @@
 #include "edit/taskschedule.h"
 
-#include "shell/conversions.h"
-#include "shell/dataaccess.h"
-#include "shell/recordset.h"
-#include "shell/session.h"
+#include "core/conversions.h"
+#include "core/dataaccess.h"
+#include "core/recordset.h"
+#include "core/session.h"
 
 #include <QDateTime>
 #include <QSet>

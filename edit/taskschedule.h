@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/result.h"
 #include "edit/lag.h"
-#include "shell/result.h"
 
 #include <QHash>
 #include <QPair>

@@ -1,8 +1,8 @@
 #include "shell/combos.h"
 
-#include "shell/conversions.h"
-#include "shell/dataaccess.h"
-#include "shell/hierarchy.h"
+#include "core/conversions.h"
+#include "core/dataaccess.h"
+#include "core/hierarchy.h"
 
 #include <QComboBox>
 

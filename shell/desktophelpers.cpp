@@ -1,5 +1,10 @@
 #include "shell/desktophelpers.h"
 
+#include "core/dataaccess.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -65,6 +70,16 @@ void Pause(double seconds)
     });
     tick.start(int(qBound(qint64(1), total / 20, qint64(50))));
     loop.exec();
+}
+
+void InstallBusyCursor()
+{
+    setBusyIndicator([](bool on) {
+        if (on)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        else
+            QGuiApplication::restoreOverrideCursor();
+    });
 }
 
 } // namespace velmora

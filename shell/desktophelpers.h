@@ -14,6 +14,9 @@ bool OpenMailTo(const QString &address, const QString &subject, const QString &b
 // Windows RGB values (red in the low byte) of the colour names the settings use: "blue",
 // "red", "green", "black", "brown", "yellow", "violet", "turkuoise", "amaranth" (any case);
 // any other name 0.
+// Shows the hourglass while the data layer works (installed once by the program at start).
+void InstallBusyCursor();
+
 long ColorByName(const QString &name);
 
 // Waits the given number of seconds while the program goes on answering events; measured on a

@@ -1,6 +1,6 @@
 #include "shell/dialogs.h"
 
-#include "shell/session.h"
+#include "core/session.h"
 
 namespace velmora {
 

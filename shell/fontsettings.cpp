@@ -1,6 +1,6 @@
 #include "shell/fontsettings.h"
 
-#include "shell/inifile.h"
+#include "core/inifile.h"
 #include "shell/winunits.h"
 
 #include <QAbstractItemView>
@@ -91,8 +91,7 @@ constexpr LcidEntry kLcids[] = {
 long lcidOf(const QLocale &locale)
 {
     for (const LcidEntry &e : kLcids)
-        if (e.language == locale.language() && e.territory == locale.territory())
-            return e.lcid;
+        if (e.language == locale.language() && e.territory == locale.territory()) return e.lcid;
     return 0;
 }
 
@@ -110,37 +109,72 @@ int codePageOf(const QLocale &locale)
                                  t == QLocale::Macao;
         return traditional ? 950 : 936;
     }
-    case QLocale::Czech: case QLocale::Polish: case QLocale::Hungarian: case QLocale::Slovak:
-    case QLocale::Slovenian: case QLocale::Croatian: case QLocale::Romanian:
-    case QLocale::Albanian: case QLocale::Bosnian:
+    case QLocale::Czech:
+    case QLocale::Polish:
+    case QLocale::Hungarian:
+    case QLocale::Slovak:
+    case QLocale::Slovenian:
+    case QLocale::Croatian:
+    case QLocale::Romanian:
+    case QLocale::Albanian:
+    case QLocale::Bosnian:
         return 1250;
-    case QLocale::Russian: case QLocale::Ukrainian: case QLocale::Belarusian:
-    case QLocale::Bulgarian: case QLocale::Macedonian: case QLocale::Kazakh:
-    case QLocale::Kyrgyz: case QLocale::Mongolian: case QLocale::Tatar:
+    case QLocale::Russian:
+    case QLocale::Ukrainian:
+    case QLocale::Belarusian:
+    case QLocale::Bulgarian:
+    case QLocale::Macedonian:
+    case QLocale::Kazakh:
+    case QLocale::Kyrgyz:
+    case QLocale::Mongolian:
+    case QLocale::Tatar:
         return 1251;
     case QLocale::Serbian:
         return locale.script() == QLocale::LatinScript ? 1250 : 1251;
     case QLocale::Greek:
         return 1253;
-    case QLocale::Turkish: case QLocale::Azerbaijani: case QLocale::Uzbek:
+    case QLocale::Turkish:
+    case QLocale::Azerbaijani:
+    case QLocale::Uzbek:
         return 1254;
     case QLocale::Hebrew:
         return 1255;
-    case QLocale::Arabic: case QLocale::Persian: case QLocale::Urdu:
+    case QLocale::Arabic:
+    case QLocale::Persian:
+    case QLocale::Urdu:
         return 1256;
-    case QLocale::Estonian: case QLocale::Latvian: case QLocale::Lithuanian:
+    case QLocale::Estonian:
+    case QLocale::Latvian:
+    case QLocale::Lithuanian:
         return 1257;
     case QLocale::Vietnamese:
         return 1258;
     case QLocale::Thai:
         return 874;
-    case QLocale::English: case QLocale::German: case QLocale::French: case QLocale::Spanish:
-    case QLocale::Italian: case QLocale::Portuguese: case QLocale::Dutch: case QLocale::Danish:
-    case QLocale::Swedish: case QLocale::NorwegianBokmal: case QLocale::NorwegianNynorsk:
-    case QLocale::Finnish: case QLocale::Icelandic: case QLocale::Irish: case QLocale::Catalan:
-    case QLocale::Basque: case QLocale::Galician: case QLocale::Afrikaans:
-    case QLocale::Indonesian: case QLocale::Malay: case QLocale::Swahili:
-    case QLocale::Faroese: case QLocale::Luxembourgish: case QLocale::C:
+    case QLocale::English:
+    case QLocale::German:
+    case QLocale::French:
+    case QLocale::Spanish:
+    case QLocale::Italian:
+    case QLocale::Portuguese:
+    case QLocale::Dutch:
+    case QLocale::Danish:
+    case QLocale::Swedish:
+    case QLocale::NorwegianBokmal:
+    case QLocale::NorwegianNynorsk:
+    case QLocale::Finnish:
+    case QLocale::Icelandic:
+    case QLocale::Irish:
+    case QLocale::Catalan:
+    case QLocale::Basque:
+    case QLocale::Galician:
+    case QLocale::Afrikaans:
+    case QLocale::Indonesian:
+    case QLocale::Malay:
+    case QLocale::Swahili:
+    case QLocale::Faroese:
+    case QLocale::Luxembourgish:
+    case QLocale::C:
         return 1252;
     default:
         return 0; // Unicode-only locales have no ANSI code page
@@ -150,8 +184,19 @@ int codePageOf(const QLocale &locale)
 bool isEnglishLcid(long lcid)
 {
     switch (lcid) {
-    case 1033: case 2057: case 3081: case 4105: case 5129: case 6153: case 7177:
-    case 8201: case 9225: case 10249: case 11273: case 12297: case 13321:
+    case 1033:
+    case 2057:
+    case 3081:
+    case 4105:
+    case 5129:
+    case 6153:
+    case 7177:
+    case 8201:
+    case 9225:
+    case 10249:
+    case 11273:
+    case 12297:
+    case 13321:
         return true;
     default:
         return false;
@@ -165,8 +210,8 @@ bool sizeApplies(double size)
 
 bool isInternal(const QWidget *w)
 {
-    return w->objectName().startsWith(QLatin1String("qt_")) || qobject_cast<const QHeaderView *>(w) ||
-           qobject_cast<const QScrollBar *>(w);
+    return w->objectName().startsWith(QLatin1String("qt_")) ||
+           qobject_cast<const QHeaderView *>(w) || qobject_cast<const QScrollBar *>(w);
 }
 
 void setTextColor(QWidget *w, const QColor &color)
@@ -241,15 +286,33 @@ LocaleCharset CharsetForLocale(const QLocale &locale)
         r.fontName = QString::fromUtf16(u"\u65B0\u7D30\u660E\u9AD4");
         r.fontSize = 9;
         break;
-    case 1250: r.charset = 238; break;
-    case 1251: r.charset = 204; break;
-    case 1252: r.charset = 0; break;
-    case 1253: r.charset = 161; break;
-    case 1254: r.charset = 162; break;
-    case 1255: r.charset = 177; break;
-    case 1256: r.charset = 178; break;
-    case 1257: r.charset = 186; break;
-    default: r.charset = 1; break;
+    case 1250:
+        r.charset = 238;
+        break;
+    case 1251:
+        r.charset = 204;
+        break;
+    case 1252:
+        r.charset = 0;
+        break;
+    case 1253:
+        r.charset = 161;
+        break;
+    case 1254:
+        r.charset = 162;
+        break;
+    case 1255:
+        r.charset = 177;
+        break;
+    case 1256:
+        r.charset = 178;
+        break;
+    case 1257:
+        r.charset = 186;
+        break;
+    default:
+        r.charset = 1;
+        break;
     }
     return r;
 }
@@ -266,24 +329,19 @@ long CharsetForLocale(FontSettings &font, const QLocale &locale)
 
 void ApplyFont(QWidget *form, FontSettings &font)
 {
-    if (!form)
-        return;
+    if (!form) return;
     font.SystemLcid = lcidOf(QLocale::system());
-    if (font.FontSize > 30)
-        font.FontSize = 8;
+    if (font.FontSize > 30) font.FontSize = 8;
     const bool withSize = sizeApplies(font.FontSize);
     const QColor color = colorFromWinRgb(font.FontForeColor);
 
     const auto widgets = form->findChildren<QWidget *>();
     for (QWidget *w : widgets) {
-        if (isInternal(w))
-            continue;
+        if (isInternal(w)) continue;
         const QRect before = w->geometry();
         QFont f = w->font();
-        if (!font.FontName.isEmpty())
-            f.setFamily(font.FontName);
-        if (withSize)
-            f.setPointSizeF(font.FontSize);
+        if (!font.FontName.isEmpty()) f.setFamily(font.FontName);
+        if (withSize) f.setPointSizeF(font.FontSize);
 
         const bool textBox = qobject_cast<QLineEdit *>(w) || qobject_cast<QTextEdit *>(w) ||
                              qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QComboBox *>(w) ||
@@ -298,10 +356,8 @@ void ApplyFont(QWidget *form, FontSettings &font)
         if (auto *grid = qobject_cast<QTableView *>(w)) {
             setTextColor(grid, color);
             QFont head = grid->horizontalHeader()->font();
-            if (!font.FontName.isEmpty())
-                head.setFamily(font.FontName);
-            if (withSize)
-                head.setPointSizeF(font.FontSize);
+            if (!font.FontName.isEmpty()) head.setFamily(font.FontName);
+            if (withSize) head.setPointSizeF(font.FontSize);
             head.setBold(true);
             grid->horizontalHeader()->setFont(head);
             grid->verticalHeader()->setFont(f);

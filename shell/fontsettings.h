@@ -10,7 +10,7 @@ namespace velmora {
 // The program-wide font, read once at start-up from section "Main_Font".
 struct FontSettings
 {
-    QString FontName;       // "" keeps each control's designed font
+    QString FontName; // "" keeps each control's designed font
     double FontSize = 8;
     long FontCharset = 1;   // 1 = derive from the locale
     long FontForeColor = 0; // Windows RGB
@@ -28,10 +28,10 @@ bool WriteFontSettings(const QString &settingsFile, const FontSettings &font);
 
 struct LocaleCharset
 {
-    long lcid = 0;            // the Windows locale id of the locale, 0 when unknown
-    int codePage = 0;         // its default ANSI code page, 0 when it has none
+    long lcid = 0;    // the Windows locale id of the locale, 0 when unknown
+    int codePage = 0; // its default ANSI code page, 0 when it has none
     long charset = 1;
-    bool setsFont = false;    // the East Asian code pages bring a font of their own
+    bool setsFont = false; // the East Asian code pages bring a font of their own
     QString fontName;
     double fontSize = 0;
 };

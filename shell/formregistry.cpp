@@ -1,6 +1,6 @@
 #include "shell/formregistry.h"
 
-#include "shell/conversions.h"
+#include "core/conversions.h"
 #include "shell/readonlycontrol.h"
 
 #include <QAbstractSpinBox>

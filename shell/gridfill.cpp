@@ -1,8 +1,8 @@
 #include "shell/gridfill.h"
 
-#include "shell/conversions.h"
+#include "core/conversions.h"
+#include "core/recordset.h"
 #include "shell/griddata.h"
-#include "shell/recordset.h"
 
 #include <QLocale>
 

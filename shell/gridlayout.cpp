@@ -1,7 +1,7 @@
 #include "shell/gridlayout.h"
 
-#include "shell/inifile.h"
-#include "shell/programfolder.h"
+#include "core/inifile.h"
+#include "core/programfolder.h"
 #include "shell/winunits.h"
 
 #include <QAbstractItemModel>
@@ -25,8 +25,7 @@ double dpiOf(const QTableView *grid)
 
 void LoadGridLayout(QTableView *grid, const QString &gridName)
 {
-    if (!grid || !grid->model())
-        return;
+    if (!grid || !grid->model()) return;
     const QString file = layoutFile();
     const QString section = gridName + QStringLiteral("GridColumn");
     const double dpi = dpiOf(grid);
@@ -41,15 +40,13 @@ void LoadGridLayout(QTableView *grid, const QString &gridName)
         const double current = pixelsToTwips(grid->rowHeight(0), dpi);
         const double twips = ReadIniNumber(file, section, QStringLiteral("RowHeight"), current);
         const int px = twipsToPixels(twips, dpi);
-        if (px > 0)
-            grid->verticalHeader()->setDefaultSectionSize(px);
+        if (px > 0) grid->verticalHeader()->setDefaultSectionSize(px);
     }
 }
 
 void SaveGridLayout(QTableView *grid, const QString &gridName)
 {
-    if (!grid || !grid->model())
-        return;
+    if (!grid || !grid->model()) return;
     const QString file = layoutFile();
     const QString section = gridName + QStringLiteral("GridColumn");
     const double dpi = dpiOf(grid);

@@ -1,6 +1,6 @@
 #include "shell/hintlist.h"
 
-#include "shell/programfolder.h"
+#include "core/programfolder.h"
 
 #include <QCoreApplication>
 #include <QEvent>

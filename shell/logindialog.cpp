@@ -1,11 +1,11 @@
 #include "shell/logindialog.h"
 
-#include "shell/cipher.h"
+#include "core/cipher.h"
+#include "core/inifile.h"
+#include "core/programfolder.h"
+#include "core/session.h"
+#include "core/userauth.h"
 #include "shell/fontsettings.h"
-#include "shell/inifile.h"
-#include "shell/programfolder.h"
-#include "shell/session.h"
-#include "shell/userauth.h"
 #include "shell/winunits.h"
 
 #include <QApplication>
@@ -46,7 +46,8 @@ LoginDialog::LoginDialog(QWidget *parent, LogonFunction logon)
     QPushButton *okButton = buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
     okButton->setObjectName(QStringLiteral("cmdOK"));
     okButton->setDefault(true);
-    QPushButton *cancel = buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
+    QPushButton *cancel =
+        buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("cmdCancel"));
     layout->addWidget(buttons);
     connect(okButton, &QPushButton::clicked, this, &LoginDialog::ok);

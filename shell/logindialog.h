@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/result.h"
+#include "core/result.h"
 
 #include <QDialog>
 
@@ -22,7 +22,7 @@ public:
 
     explicit LoginDialog(QWidget *parent = nullptr, LogonFunction logon = {});
 
-    bool pbEmptyPsw = false;      // set before load(): ask for the password, remember nothing
+    bool pbEmptyPsw = false; // set before load(): ask for the password, remember nothing
     bool LoginSucceeded = false;
 
     // Fills the boxes from the settings (the remembered name and password).

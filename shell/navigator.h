@@ -15,16 +15,16 @@ struct EditorRequest
     long key = 0;
     bool modal = false;
     QWidget *parent = nullptr;
-    long category = 0; // pbCategory
-    long type = 0;     // pbType
-    long project = 0;  // pbProject (tasks)
-    long company = 0;  // pbCompany (persons)
-    long vendor = 0;   // pbVendor (materials)
-    long task = 0;     // pbTask (documents)
+    long category = 0;      // pbCategory
+    long type = 0;          // pbType
+    long project = 0;       // pbProject (tasks)
+    long company = 0;       // pbCompany (persons)
+    long vendor = 0;        // pbVendor (materials)
+    long task = 0;          // pbTask (documents)
     long parentProject = 0; // pbParentProject (projects)
-    long client = 0;   // pbClient (projects)
-    QString lastKey;   // pbLastKey: the list's selected node
-    int topRow = 0;    // pbTopRow
+    long client = 0;        // pbClient (projects)
+    QString lastKey;        // pbLastKey: the list's selected node
+    int topRow = 0;         // pbTopRow
 };
 
 // Lets a lower folder open a window of a higher one (an editor opens the selection window, a
@@ -55,7 +55,10 @@ public:
     // selects it (AfterEdit with the list state the editor was given).
     virtual void recordSaved(const QString &kind, long key, const QString &lastKey, int topRow)
     {
-        Q_UNUSED(kind) Q_UNUSED(key) Q_UNUSED(lastKey) Q_UNUSED(topRow)
+        Q_UNUSED(kind)
+        Q_UNUSED(key)
+        Q_UNUSED(lastKey)
+        Q_UNUSED(topRow)
     }
 
     // The navigator in use; never null (a do-nothing one until app/ installs its own).

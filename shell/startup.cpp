@@ -1,7 +1,7 @@
 #include "shell/startup.h"
 
+#include "core/programfolder.h"
 #include "shell/fontsettings.h"
-#include "shell/programfolder.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -13,8 +13,7 @@ Result<bool> BootstrapDatabase(const QString &folder)
 {
     const QString working = folder + QStringLiteral("/plandb.mdb");
     const QString delivered = folder + QStringLiteral("/plandb.ddb");
-    if (QFileInfo::exists(working) || !QFileInfo::exists(delivered))
-        return false;
+    if (QFileInfo::exists(working) || !QFileInfo::exists(delivered)) return false;
     // Copy beside the target first, so an interrupted copy never leaves a half file in place.
     const QString partial = working + QStringLiteral(".part");
     QFile::remove(partial);
@@ -47,11 +46,9 @@ Status PrepareStartup()
 {
     FontSettings &font = programFont();
     font = ReadFontSettings(settingsFile());
-    if (font.FontCharset == 1)
-        font.FontCharset = CharsetForLocale(font);
+    if (font.FontCharset == 1) font.FontCharset = CharsetForLocale(font);
     auto boot = BootstrapDatabase(programFolder());
-    if (!boot)
-        return Status::failure(boot.error());
+    if (!boot) return Status::failure(boot.error());
     return {};
 }
 

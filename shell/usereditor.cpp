@@ -1,17 +1,17 @@
 #include "shell/usereditor.h"
 
+#include "core/conversions.h"
+#include "core/dataaccess.h"
+#include "core/hierarchy.h"
+#include "core/passwordhash.h"
+#include "core/recordset.h"
+#include "core/session.h"
 #include "shell/combos.h"
-#include "shell/conversions.h"
-#include "shell/dataaccess.h"
 #include "shell/dialogs.h"
 #include "shell/fontsettings.h"
 #include "shell/formregistry.h"
 #include "shell/help.h"
-#include "shell/hierarchy.h"
 #include "shell/navigator.h"
-#include "shell/passwordhash.h"
-#include "shell/recordset.h"
-#include "shell/session.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -39,13 +39,29 @@ struct RightsRow
 };
 
 const RightsRow kRows[] = {
-    {"Projects", {{"Show", "ProjectShow"}, {nullptr, nullptr}, {"Edit", "ProjectEdit"}, {"New", "ProjectNew"}}},
-    {"Tasks", {{"Show all", "TaskShow"}, {"Show only for person", "TaskShowOnly"}, {"Edit", "TaskEdit"}, {"New", "TaskNew"}}},
-    {"Companies", {{"Show", "CompanyShow"}, {nullptr, nullptr}, {"Edit", "CompanyEdit"}, {"New", "CompanyNew"}}},
-    {"Persons", {{"Show ", "PersonShow"}, {nullptr, nullptr}, {"Edit", "PersonEdit"}, {"New", "PersonNew"}}},
-    {"Materials", {{"Show", "MaterialShow"}, {nullptr, nullptr}, {"Edit", "MaterialEdit"}, {"New", "MaterialNew"}}},
-    {"Money", {{"Show", "AccountShow"}, {nullptr, nullptr}, {"Edit", "AccountEdit"}, {"New", "AccountNew"}}},
-    {"Documents", {{"Show all", "DocumentShow"}, {"Show only for person", "DocumentShowOnly"}, {"Edit", "DocumentEdit"}, {"New", "DocumentNew"}}},
+    {"Projects",
+     {{"Show", "ProjectShow"}, {nullptr, nullptr}, {"Edit", "ProjectEdit"}, {"New", "ProjectNew"}}},
+    {"Tasks",
+     {{"Show all", "TaskShow"},
+      {"Show only for person", "TaskShowOnly"},
+      {"Edit", "TaskEdit"},
+      {"New", "TaskNew"}}},
+    {"Companies",
+     {{"Show", "CompanyShow"}, {nullptr, nullptr}, {"Edit", "CompanyEdit"}, {"New", "CompanyNew"}}},
+    {"Persons",
+     {{"Show ", "PersonShow"}, {nullptr, nullptr}, {"Edit", "PersonEdit"}, {"New", "PersonNew"}}},
+    {"Materials",
+     {{"Show", "MaterialShow"},
+      {nullptr, nullptr},
+      {"Edit", "MaterialEdit"},
+      {"New", "MaterialNew"}}},
+    {"Money",
+     {{"Show", "AccountShow"}, {nullptr, nullptr}, {"Edit", "AccountEdit"}, {"New", "AccountNew"}}},
+    {"Documents",
+     {{"Show all", "DocumentShow"},
+      {"Show only for person", "DocumentShowOnly"},
+      {"Edit", "DocumentEdit"},
+      {"New", "DocumentNew"}}},
 };
 
 // A classification combo in tree order, names indented by depth.
@@ -53,10 +69,9 @@ void fillTree(QComboBox *combo, const QString &table)
 {
     combo->clear();
     Recordset rs;
-    if (!OpenRecordset(rs, QStringLiteral("select * from ") + table))
-        return;
-    IndentHierarchy(rs, QStringLiteral("GroupID"), QStringLiteral("GroupName"), QStringLiteral("Parent"),
-                    QStringLiteral("Ierarch"));
+    if (!OpenRecordset(rs, QStringLiteral("select * from ") + table)) return;
+    IndentHierarchy(rs, QStringLiteral("GroupID"), QStringLiteral("GroupName"),
+                    QStringLiteral("Parent"), QStringLiteral("Ierarch"));
     for (rs.moveFirst(); !rs.eof(); rs.moveNext())
         combo->addItem(NullToEmpty(rs.value(QStringLiteral("GroupName"))),
                        qlonglong(ToLong(rs.value(QStringLiteral("GroupID")))));
@@ -66,16 +81,17 @@ QString personName(long key)
 {
     Recordset rs;
     if (key <= 0 ||
-        !OpenRecordset(rs, QStringLiteral("select FirstName,MiddleName,LastName,Fullname from Person where PKey=%1").arg(key)) ||
+        !OpenRecordset(
+            rs, QStringLiteral(
+                    "select FirstName,MiddleName,LastName,Fullname from Person where PKey=%1")
+                    .arg(key)) ||
         rs.eof())
         return QString();
     const QString full = NullToEmpty(rs.value(QStringLiteral("Fullname"))).trimmed();
-    if (!full.isEmpty())
-        return full;
+    if (!full.isEmpty()) return full;
     QString name = NullToEmpty(rs.value(QStringLiteral("FirstName"))) + u' ';
     const QString middle = NullToEmpty(rs.value(QStringLiteral("MiddleName")));
-    if (!middle.isEmpty())
-        name += middle + u' ';
+    if (!middle.isEmpty()) name += middle + u' ';
     return name + NullToEmpty(rs.value(QStringLiteral("LastName")));
 }
 
@@ -161,8 +177,7 @@ void UserEditor::buildRightsGrid()
         grid->addWidget(label, row, 0);
         for (int c = 0; c < 4; ++c) {
             const auto &[caption, field] = r.boxes[c];
-            if (!caption)
-                continue;
+            if (!caption) continue;
             auto *box = new QCheckBox(QLatin1String(caption), FrameAccess);
             box->setObjectName(QStringLiteral("chk") + QLatin1String(field));
             grid->addWidget(box, row, c + 1);
@@ -180,7 +195,9 @@ bool UserEditor::load()
     fillTree(cmbCategory, QStringLiteral("UsersGroup"));
     fillTree(cmbType, QStringLiteral("UsersType"));
     Recordset rs;
-    if (Status st = OpenRecordset(rs, QStringLiteral("select * from users where PKey=%1").arg(pbTekKey)); !st) {
+    if (Status st =
+            OpenRecordset(rs, QStringLiteral("select * from users where PKey=%1").arg(pbTekKey));
+        !st) {
         m_loading = false;
         Session::current().prompter().message(st.error(), tr("User"), Prompter::Icon::Critical);
         return false;
@@ -211,8 +228,7 @@ bool UserEditor::load()
     ApplyFont(this);
     OKButton->setEnabled(false);
     m_loading = false;
-    if (!Session::current().isAdministrator())
-        MakeFormReadOnly(this);
+    if (!Session::current().isAdministrator()) MakeFormReadOnly(this);
     return true;
 }
 
@@ -225,8 +241,7 @@ void UserEditor::setPerson(long key)
 
 void UserEditor::changed()
 {
-    if (!m_loading && Session::current().isAdministrator())
-        OKButton->setEnabled(true);
+    if (!m_loading && Session::current().isAdministrator()) OKButton->setEnabled(true);
 }
 
 void UserEditor::statusChosen()
@@ -236,7 +251,8 @@ void UserEditor::statusChosen()
 
 void UserEditor::choosePerson()
 {
-    const long chosen = Navigator::current().pickRecord(QStringLiteral("Person"), m_personKey, cmdPerson);
+    const long chosen =
+        Navigator::current().pickRecord(QStringLiteral("Person"), m_personKey, cmdPerson);
     if (chosen > 0) {
         setPerson(chosen);
         changed();
@@ -245,8 +261,7 @@ void UserEditor::choosePerson()
 
 bool UserEditor::save()
 {
-    if (!validateAndSave())
-        return false;
+    if (!validateAndSave()) return false;
     m_closingAfterSave = true;
     close();
     return true;
@@ -257,7 +272,8 @@ bool UserEditor::validateAndSave()
     Prompter &prompter = Session::current().prompter();
     const QString title = tr("User");
     if (txtUserName->text().trimmed().isEmpty()) {
-        prompter.message(QStringLiteral("You should enter User Name"), title, Prompter::Icon::Information);
+        prompter.message(QStringLiteral("You should enter User Name"), title,
+                         Prompter::Icon::Information);
         txtUserName->setFocus();
         OKButton->setEnabled(false);
         return false;
@@ -271,22 +287,24 @@ bool UserEditor::validateAndSave()
         return false;
     }
     if (!same.eof()) {
-        prompter.message(QStringLiteral("This User Name in use.Change it"), title, Prompter::Icon::Information);
+        prompter.message(QStringLiteral("This User Name in use.Change it"), title,
+                         Prompter::Icon::Information);
         txtUserName->setFocus();
         return false;
     }
     if (pbTekKey == 0 && txtPassword->text().trimmed().isEmpty()) {
-        prompter.message(QStringLiteral("You should enter password"), title, Prompter::Icon::Information);
+        prompter.message(QStringLiteral("You should enter password"), title,
+                         Prompter::Icon::Information);
         txtPassword->setFocus();
         return false;
     }
     if (m_personKey <= 0) {
-        prompter.message(QStringLiteral("You should select person name"), title, Prompter::Icon::Information);
+        prompter.message(QStringLiteral("You should select person name"), title,
+                         Prompter::Icon::Information);
         cmdPerson->setFocus();
         return false;
     }
-    if (Combo1->currentIndex() < 0)
-        Combo1->setCurrentIndex(1);
+    if (Combo1->currentIndex() < 0) Combo1->setCurrentIndex(1);
     if (Status st = write(); !st) {
         prompter.message(st.error(), title, Prompter::Icon::Critical);
         return false;
@@ -300,19 +318,22 @@ bool UserEditor::validateAndSave()
 Status UserEditor::write()
 {
     Transaction tx = BeginTransaction();
-    if (!tx.ok())
-        return Status::failure(tx.error());
+    if (!tx.ok()) return Status::failure(tx.error());
     Recordset rs;
-    if (Status st = OpenRecordset(rs, QStringLiteral("select * from users where PKey=%1").arg(pbTekKey)); !st)
+    if (Status st =
+            OpenRecordset(rs, QStringLiteral("select * from users where PKey=%1").arg(pbTekKey));
+        !st)
         return st;
     const bool isNew = rs.eof();
-    if (isNew)
-        rs.addNew();
+    if (isNew) rs.addNew();
     const int status = Combo1->currentIndex();
     // Somebody must always be able to manage the users.
     if (!isNew && ToLong(rs.value(QStringLiteral("Status"))) == 0 && status != 0) {
         Recordset admins;
-        if (Status st = OpenRecordset(admins, QStringLiteral("select pkey from users where Status=0 and PKey<>%1").arg(pbTekKey)); !st)
+        if (Status st = OpenRecordset(
+                admins,
+                QStringLiteral("select pkey from users where Status=0 and PKey<>%1").arg(pbTekKey));
+            !st)
             return st;
         if (admins.eof())
             return Status::failure(tr("This is the last administrator; it cannot become a user."));
@@ -329,14 +350,12 @@ Status UserEditor::write()
             rs.setValue(it.key(), it.value()->isChecked() ? 1 : 0);
     if (isNew) {
         auto key = SaveNewRecord(rs, QStringLiteral("users"));
-        if (!key)
-            return Status::failure(key.error());
+        if (!key) return Status::failure(key.error());
         pbTekKey = key.value();
     } else {
         rs.setValue(QStringLiteral("UserRecord"), qlonglong(Session::current().CurrentUserKey));
         rs.setValue(QStringLiteral("TimeRecord"), QDateTime::currentDateTime());
-        if (Status st = SaveRecordset(rs); !st)
-            return st;
+        if (Status st = SaveRecordset(rs); !st) return st;
     }
     return tx.commit();
 }

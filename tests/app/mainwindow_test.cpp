@@ -1,8 +1,8 @@
 #include "app/mainplacement.h"
 #include "app/mainwindow.h"
-#include "shell/inifile.h"
-#include "shell/programfolder.h"
-#include "shell/session.h"
+#include "core/inifile.h"
+#include "core/programfolder.h"
+#include "core/session.h"
 #include "tests/support/testsupport.h"
 
 #include <QCloseEvent>

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/dataaccess.h"
+#include "core/database.h"
+#include "core/session.h"
 #include "data/schema.h"
-#include "shell/dataaccess.h"
-#include "shell/database.h"
-#include "shell/session.h"
 #include "tests/support/testsupport.h"
 
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "browse/columncatalog.h"
 #include "browse/listkind.h"
-#include "shell/programfolder.h"
+#include "core/programfolder.h"
 #include "tests/support/testsupport.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "browse/columncatalog.h"
 #include "browse/listkind.h"
 #include "browse/listmodel.h"
-#include "shell/recordset.h"
+#include "core/recordset.h"
 #include "tests/browse/browsefixture.h"
 
 #include <QCoreApplication>

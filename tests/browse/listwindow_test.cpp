@@ -5,9 +5,9 @@
 #include "browse/listoptionsdialog.h"
 #include "browse/listwindow.h"
 #include "browse/newgroupdialog.h"
-#include "shell/inifile.h"
+#include "core/inifile.h"
+#include "core/programfolder.h"
 #include "shell/navigator.h"
-#include "shell/programfolder.h"
 #include "tests/browse/browsefixture.h"
 #include "tests/support/scriptedprompter.h"
 

@@ -1,5 +1,5 @@
+#include "core/schemaversion.h"
 #include "data/schema.h"
-#include "shell/schemaversion.h"
 #include "tests/data/testdb.h"
 #include "tests/support/testsupport.h"
 

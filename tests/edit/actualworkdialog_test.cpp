@@ -1,10 +1,10 @@
+#include "core/dataaccess.h"
+#include "core/inifile.h"
+#include "core/programfolder.h"
+#include "core/session.h"
 #include "edit/actualworkdialog.h"
 #include "edit/editgrid.h"
 #include "editdb.h"
-#include "shell/dataaccess.h"
-#include "shell/inifile.h"
-#include "shell/programfolder.h"
-#include "shell/session.h"
 #include "tests/support/scriptedprompter.h"
 
 #include <QApplication>

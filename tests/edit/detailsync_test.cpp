@@ -1,6 +1,6 @@
+#include "core/conversions.h"
 #include "edit/detailsync.h"
 #include "editdb.h"
-#include "shell/conversions.h"
 
 using namespace velmora;
 

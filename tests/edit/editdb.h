@@ -2,11 +2,11 @@
 
 // A database with the program's schema in a private program folder, for the edit tests.
 
+#include "core/dataaccess.h"
+#include "core/database.h"
+#include "core/recordset.h"
+#include "core/session.h"
 #include "data/schema.h"
-#include "shell/dataaccess.h"
-#include "shell/database.h"
-#include "shell/recordset.h"
-#include "shell/session.h"
 #include "tests/support/testsupport.h"
 
 #include <QVariant>

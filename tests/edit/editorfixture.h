@@ -4,8 +4,8 @@
 // subprojects, tasks, staff, materials, money and documents, and a navigator whose selection
 // windows answer from a script.
 
+#include "core/conversions.h"
 #include "editorsession.h"
-#include "shell/conversions.h"
 #include "shell/navigator.h"
 
 #include <QDateTime>

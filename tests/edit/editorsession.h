@@ -3,9 +3,9 @@
 // An edit database that the session's data access uses, with a logged-on user whose rights the
 // test chooses, and a prompter that answers the questions.
 
+#include "core/dataaccess.h"
+#include "core/session.h"
 #include "editdb.h"
-#include "shell/dataaccess.h"
-#include "shell/session.h"
 #include "tests/support/scriptedprompter.h"
 
 namespace velmora::test {

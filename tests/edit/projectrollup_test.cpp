@@ -1,7 +1,7 @@
+#include "core/conversions.h"
 #include "edit/projectname.h"
 #include "edit/projectrollup.h"
 #include "editorsession.h"
-#include "shell/conversions.h"
 
 using namespace velmora;
 

@@ -1,6 +1,6 @@
+#include "core/conversions.h"
 #include "edit/projectsave.h"
 #include "editorsession.h"
-#include "shell/conversions.h"
 
 using namespace velmora;
 

@@ -1,8 +1,8 @@
+#include "core/conversions.h"
 #include "edit/pendingwork.h"
 #include "edit/projectsave.h"
 #include "edit/tasksave.h"
 #include "editorsession.h"
-#include "shell/conversions.h"
 
 #include <QDateTime>
 

@@ -1,7 +1,7 @@
+#include "core/conversions.h"
 #include "edit/lag.h"
 #include "edit/taskschedule.h"
 #include "editorsession.h"
-#include "shell/conversions.h"
 
 #include <QDateTime>
 

@@ -1,7 +1,7 @@
+#include "core/inifile.h"
+#include "core/programfolder.h"
 #include "shell/fontsettings.h"
 #include "shell/gridlayout.h"
-#include "shell/inifile.h"
-#include "shell/programfolder.h"
 #include "shell/startup.h"
 #include "tests/support/testsupport.h"
 

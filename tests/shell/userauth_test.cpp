@@ -1,13 +1,13 @@
+#include "core/cipher.h"
+#include "core/conversions.h"
+#include "core/dataaccess.h"
+#include "core/inifile.h"
+#include "core/passwordhash.h"
+#include "core/programfolder.h"
+#include "core/session.h"
+#include "core/userauth.h"
 #include "data/schema.h"
-#include "shell/cipher.h"
-#include "shell/conversions.h"
-#include "shell/dataaccess.h"
-#include "shell/inifile.h"
 #include "shell/logindialog.h"
-#include "shell/passwordhash.h"
-#include "shell/programfolder.h"
-#include "shell/session.h"
-#include "shell/userauth.h"
 #include "tests/support/scriptedprompter.h"
 #include "tests/support/testsupport.h"
 
@@ -127,7 +127,8 @@ TEST_F(UserAuthTest, LoginDialogFirstStartAndRememberedPassword)
         EXPECT_FALSE(dialog.Check1->isChecked());
         test::savePng(&dialog, "login-dialog");
     }
-    run(QString("update users set UPassword='%1' where PKey=1").arg(hashPassword("Pa55 w0rd", 1000)));
+    run(QString("update users set UPassword='%1' where PKey=1")
+            .arg(hashPassword("Pa55 w0rd", 1000)));
     const QString ini = settingsFile();
     {
         LoginDialog dialog;
@@ -231,7 +232,8 @@ TEST_F(UserAuthTest, RightsAreEnforcedWhereDataChanges)
     rs.setValue("TskName", "Made");
     created = SaveNewRecord(rs, "Task");
     ASSERT_TRUE(created.ok()) << created.error().toStdString();
-    EXPECT_EQ(scalar(QString("select UserRecord from Task where PKey=%1").arg(created.value())).toLongLong(),
+    EXPECT_EQ(scalar(QString("select UserRecord from Task where PKey=%1").arg(created.value()))
+                  .toLongLong(),
               Session::current().CurrentUserKey);
     EXPECT_FALSE(WebExecute(QString("delete from Task where PKey=%1").arg(created.value())).ok());
 

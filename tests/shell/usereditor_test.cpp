@@ -1,11 +1,11 @@
+#include "core/conversions.h"
+#include "core/dataaccess.h"
+#include "core/passwordhash.h"
+#include "core/session.h"
+#include "core/userauth.h"
 #include "data/schema.h"
-#include "shell/conversions.h"
-#include "shell/dataaccess.h"
 #include "shell/navigator.h"
-#include "shell/passwordhash.h"
-#include "shell/session.h"
 #include "shell/usereditor.h"
-#include "shell/userauth.h"
 #include "tests/support/scriptedprompter.h"
 #include "tests/support/testsupport.h"
 
@@ -62,7 +62,10 @@ protected:
         Session::current().reset();
         Database::closeAll();
     }
-    void run(const QString &sql) { ASSERT_TRUE(m_db->executeScript(sql).ok()) << sql.toStdString(); }
+    void run(const QString &sql)
+    {
+        ASSERT_TRUE(m_db->executeScript(sql).ok()) << sql.toStdString();
+    }
     QVariant scalar(const QString &sql)
     {
         Recordset rs;
@@ -146,7 +149,8 @@ TEST_F(UserEditorTest, TheLastAdministratorIsNeverDemoted)
     EXPECT_EQ(scalar("select Status from users where PKey=1").toInt(), 0);
     ASSERT_EQ(m_prompter.texts().size(), 1);
 
-    run(QString("insert into users (UserName, UPassword, Status, PersonKey) values ('boss', '%1', 0, 2)")
+    run(QString("insert into users (UserName, UPassword, Status, PersonKey) values ('boss', '%1', "
+                "0, 2)")
             .arg(hashPassword("b", 1000)));
     EXPECT_TRUE(editor.save());
     EXPECT_EQ(scalar("select Status from users where PKey=1").toInt(), 1);

@@ -1,6 +1,6 @@
 #include "tests/support/scriptedprompter.h"
 
-#include "shell/session.h"
+#include "core/session.h"
 
 namespace velmora::test {
 

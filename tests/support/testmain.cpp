@@ -1,9 +1,9 @@
 // One QApplication per test binary, created in a gtest environment so that tests discovered at
 // build time never need a display; each binary gets its own 0700 runtime folder.
 #include <QApplication>
+#include <QFile>
 #include <QLocale>
 #include <QStyleFactory>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -21,8 +21,7 @@ class QtEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         m_runtime = std::make_unique<QTemporaryDir>();
         QFile::setPermissions(m_runtime->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                      QFileDevice::ExeOwner);

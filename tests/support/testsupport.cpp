@@ -1,10 +1,8 @@
 #include "tests/support/testsupport.h"
 
-#include "shell/programfolder.h"
+#include "core/programfolder.h"
 
 #include <QDir>
-#include <QPixmap>
-#include <QWidget>
 
 namespace velmora::test {
 
@@ -29,17 +27,6 @@ TempHome::~TempHome()
     else
         qputenv("VELMORA_SHARE", m_oldShare);
     resetProgramFolder();
-}
-
-QString savePng(QWidget *widget, const QString &name)
-{
-    QString dir = qEnvironmentVariable("VELMORA_TEST_OUTPUT");
-    if (dir.isEmpty())
-        dir = QDir::tempPath() + QStringLiteral("/velmora-test-output");
-    QDir().mkpath(dir);
-    const QString path = dir + u'/' + name + QStringLiteral(".png");
-    widget->grab().save(path);
-    return path;
 }
 
 QString buildShare()

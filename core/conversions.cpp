@@ -1,0 +1,247 @@
+#include "core/conversions.h"
+
+#include <QLocale>
+
+#include <cmath>
+#include <limits>
+
+namespace velmora {
+namespace {
+
+const QDate kEpoch(1899, 12, 30);
+constexpr double kMsPerDay = 86400000.0;
+// 1 January 100 and 31 December 9999, the range the date fields have always accepted.
+constexpr double kFirstSerial = -657434.0;
+constexpr double kLastSerial = 2958465.999999;
+
+QDateTime startOfToday()
+{
+    return QDateTime(QDate::currentDate(), QTime(0, 0));
+}
+
+// The number a value stands for (texts read in the user's locale); false for anything else.
+bool numberOf(const QVariant &value, double *out)
+{
+    if (isNull(value)) return false;
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        *out = value.toBool() ? 1.0 : 0.0; // as Boolean fields are stored
+        return true;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        *out = value.toDouble();
+        return std::isfinite(*out);
+    case QMetaType::QDateTime:
+        if (!value.toDateTime().isValid()) return false;
+        *out = serialFromDateTime(value.toDateTime());
+        return true;
+    case QMetaType::QDate:
+        if (!value.toDate().isValid()) return false;
+        *out = serialFromDate(value.toDate());
+        return true;
+    case QMetaType::QString:
+    case QMetaType::QByteArray: {
+        const QString text = value.toString().trimmed();
+        if (text.isEmpty()) return false;
+        bool ok = false;
+        const double d = QLocale().toDouble(text, &ok);
+        if (!ok || !std::isfinite(d)) return false;
+        *out = d;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+QString numberText(double d)
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(d, 'g', 15);
+}
+
+} // namespace
+
+double serialFromDate(const QDate &day)
+{
+    return day.isValid() ? double(kEpoch.daysTo(day)) : 0.0;
+}
+
+double serialFromDateTime(const QDateTime &moment)
+{
+    if (!moment.isValid()) return 0.0;
+    const double days = double(kEpoch.daysTo(moment.date()));
+    const double fraction = moment.time().msecsSinceStartOfDay() / kMsPerDay;
+    return days >= 0 ? days + fraction : days - fraction;
+}
+
+QDateTime dateTimeFromSerial(double serial)
+{
+    if (!std::isfinite(serial) || serial < kFirstSerial || serial > kLastSerial) return {};
+    const double whole = std::trunc(serial);
+    qint64 ms = std::llround(std::fabs(serial - whole) * kMsPerDay);
+    qint64 days = qint64(whole);
+    if (ms >= qint64(kMsPerDay)) { // rounding reached midnight of the next calendar day
+        ms -= qint64(kMsPerDay);
+        days += 1;
+    }
+    return QDateTime(kEpoch.addDays(days), QTime::fromMSecsSinceStartOfDay(int(ms)));
+}
+
+double serialNow()
+{
+    return serialFromDateTime(QDateTime::currentDateTime());
+}
+
+long ToLong(const QVariant &value)
+{
+    double d = 0;
+    if (!numberOf(value, &d)) return 0;
+    const double r = std::nearbyint(d); // the default rounding mode rounds halves to even
+    if (r < double(std::numeric_limits<qint32>::min()) ||
+        r > double(std::numeric_limits<qint32>::max()))
+        return 0;
+    return long(r);
+}
+
+double ToDouble(const QVariant &value)
+{
+    double d = 0;
+    return numberOf(value, &d) ? d : 0.0;
+}
+
+QVariant NullToZero(const QVariant &value)
+{
+    return isNull(value) ? QVariant(0) : value;
+}
+
+QString NullToEmpty(const QVariant &value)
+{
+    if (isNull(value)) return QString();
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return value.toString();
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return std::isfinite(value.toDouble()) ? numberText(value.toDouble()) : QString();
+    case QMetaType::QDateTime: {
+        const QDateTime dt = value.toDateTime();
+        if (!dt.isValid()) return QString();
+        if (dt.time() == QTime(0, 0)) return QLocale().toString(dt.date(), QLocale::ShortFormat);
+        return QLocale().toString(dt, QLocale::ShortFormat);
+    }
+    case QMetaType::QDate:
+        return QLocale().toString(value.toDate(), QLocale::ShortFormat);
+    default:
+        return value.canConvert<QString>() ? value.toString() : QString();
+    }
+}
+
+QVariant NullToToday(const QVariant &value)
+{
+    return isNull(value) ? QVariant(startOfToday()) : value;
+}
+
+QDateTime ToDateOrToday(const QVariant &value)
+{
+    if (isNull(value)) return startOfToday();
+    switch (value.typeId()) {
+    case QMetaType::QDateTime:
+        return value.toDateTime().isValid() ? value.toDateTime() : startOfToday();
+    case QMetaType::QDate:
+        return value.toDate().isValid() ? QDateTime(value.toDate(), QTime(0, 0)) : startOfToday();
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong: {
+        // Computed date columns (min, max) come back from the database as serial numbers.
+        const QDateTime dt = dateTimeFromSerial(value.toDouble());
+        return dt.isValid() ? dt : startOfToday();
+    }
+    case QMetaType::QString: {
+        const QDateTime dt = parseDateText(value.toString());
+        return dt.isValid() ? dt : startOfToday();
+    }
+    default:
+        return startOfToday();
+    }
+}
+
+QString QuoteSql(const QVariant &value)
+{
+    if (isNull(value)) return QString();
+    QString text = value.toString();
+    text.replace(u'\'', QStringLiteral("''"));
+    return text;
+}
+
+QDateTime parseDateText(const QString &input)
+{
+    const QString text = input.simplified();
+    if (text.isEmpty()) return {};
+    QDateTime dt = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (dt.isValid()) return dt;
+    QDate d = QDate::fromString(text, Qt::ISODate);
+    if (d.isValid()) return QDateTime(d, QTime(0, 0));
+    dt = QDateTime::fromString(text, Qt::RFC2822Date);
+    if (dt.isValid()) return dt.toLocalTime();
+
+    const QLocale locale;
+    // The short form with four-digit years first: people type "3/17/2009" as often as "3/17/09".
+    const QString shortDate = locale.dateFormat(QLocale::ShortFormat);
+    if (!shortDate.contains(QLatin1String("yyyy"))) {
+        QString fourDigits = shortDate;
+        fourDigits.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+        QString withTime = locale.dateTimeFormat(QLocale::ShortFormat);
+        withTime.replace(shortDate, fourDigits);
+        for (const QString &pattern : {fourDigits, withTime}) {
+            dt = locale.toDateTime(text, pattern);
+            if (dt.isValid()) return dt;
+        }
+    }
+    for (const auto format : {QLocale::ShortFormat, QLocale::LongFormat}) {
+        dt = locale.toDateTime(text, format);
+        if (!dt.isValid()) {
+            d = locale.toDate(text, format);
+            if (d.isValid()) dt = QDateTime(d, QTime(0, 0));
+        }
+        if (dt.isValid()) {
+            // Two-digit years: 30..99 are the 1900s, 00..29 the 2000s.
+            const QString pattern = locale.dateFormat(format);
+            if (!pattern.contains(QLatin1String("yyyy")) && dt.date().year() < 1930)
+                dt = dt.addYears(100);
+            return dt;
+        }
+    }
+
+    // Forms of mail headers and of the program's own grids, always with English month names.
+    static const char *const kForms[] = {
+        "d MMM yyyy",       "d MMM yyyy h:mm",      "d MMM yyyy h:mm:ss",
+        "ddd, d MMM yyyy",  "ddd, d MMM yyyy h:mm", "ddd, d MMM yyyy h:mm:ss",
+        "dd-MMM-yyyy",      "dd-MMM-yyyy h:mm",     "dd-MMM-yyyy h:mm:ss",
+        "MMM d, yyyy",      "MMMM d, yyyy",         "d MMMM yyyy",
+        "d.M.yyyy",         "d.M.yyyy h:mm",        "yyyy/M/d",
+        "yyyy/M/d h:mm:ss",
+    };
+    const QLocale c = QLocale::c();
+    for (const char *form : kForms) {
+        dt = c.toDateTime(text, QLatin1String(form));
+        if (dt.isValid()) return dt;
+    }
+    return {};
+}
+
+} // namespace velmora

@@ -1,0 +1,375 @@
+#include "core/dataaccess.h"
+
+#include "core/conversions.h"
+#include "core/inifile.h"
+#include "core/programfolder.h"
+#include "core/session.h"
+#include "core/writerights.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSysInfo>
+#include <QThread>
+
+#include <atomic>
+#include <functional>
+
+namespace velmora {
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("velmora", text);
+}
+
+const QString kDefaultDatabasePassword = QStringLiteral("wlbx4853");
+
+QVector<DatabaseError> &errorList()
+{
+    thread_local QVector<DatabaseError> errors; // per thread: each acts for its own caller
+    return errors;
+}
+
+Status recordFailure(const QString &message)
+{
+    errorList() = {{1, message}};
+    return Status::failure(message);
+}
+
+std::function<void(bool)> &busyIndicator()
+{
+    static std::function<void(bool)> indicator;
+    return indicator;
+}
+
+// The hourglass while the database works; only on the thread that installed it.
+class BusyCursor
+{
+public:
+    BusyCursor()
+    {
+        const QCoreApplication *app = QCoreApplication::instance();
+        m_on = busyIndicator() && app && QThread::currentThread() == app->thread();
+        if (m_on) busyIndicator()(true);
+    }
+    ~BusyCursor()
+    {
+        if (m_on) busyIndicator()(false);
+    }
+    BusyCursor(const BusyCursor &) = delete;
+    BusyCursor &operator=(const BusyCursor &) = delete;
+
+private:
+    bool m_on = false;
+};
+
+bool ensureLoggedOn(Session &s)
+{
+    if (s.LoggedOn) return true;
+    return s.loginHook && s.loginHook() && s.LoggedOn;
+}
+
+class UnavailableRemote final : public DataSource
+{
+public:
+    Status openRecordset(Recordset &rs, const QString &) override
+    {
+        rs.close();
+        return Status::failure(QStringLiteral("Error connect"));
+    }
+    Status saveRecordset(Recordset &) override
+    {
+        return Status::failure(QStringLiteral("Error connect"));
+    }
+    Status execute(const QString &) override
+    {
+        return Status::failure(QStringLiteral("Error connect"));
+    }
+};
+
+std::unique_ptr<DataSource> &remoteSlot()
+{
+    static std::unique_ptr<DataSource> source = std::make_unique<UnavailableRemote>();
+    return source;
+}
+
+} // namespace
+
+void setBusyIndicator(std::function<void(bool)> indicator)
+{
+    busyIndicator() = std::move(indicator);
+}
+
+DataSource &remoteSource()
+{
+    return *remoteSlot();
+}
+
+void installRemoteSource(std::unique_ptr<DataSource> source)
+{
+    remoteSlot() = source ? std::move(source) : std::make_unique<UnavailableRemote>();
+}
+
+QString BuildConnectionString(const QString &kind, const QString &database, const QString &user,
+                              const QString &password, const QString &server)
+{
+    Session::current().DatabaseKind = kind;
+    if (kind == u"0" || kind == u"1") {
+        const QString dbPassword =
+            ReadIni(settingsFile(), QStringLiteral("PlanMain"), QStringLiteral("DatabasePassword"),
+                    kDefaultDatabasePassword);
+        return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Password=;User ID=Admin;Data "
+                              "Source=") +
+               database +
+               QStringLiteral(
+                   ";Mode=Share Deny None;Extended Properties='';Jet OLEDB:System database=;Jet "
+                   "OLEDB:Registry Path='';Jet OLEDB:Database Password=") +
+               dbPassword +
+               QStringLiteral(
+                   ";Jet OLEDB:Engine Type=5;Jet OLEDB:Database Locking Mode=1;Jet OLEDB:Global "
+                   "Partial Bulk Ops=2;Jet OLEDB:Global Bulk Transactions=1;Jet OLEDB:New "
+                   "Database Password='';Jet OLEDB:Create System Database=False;Jet "
+                   "OLEDB:Encrypt Database=False;Jet OLEDB:Don't Copy Locale on Compact=False;Jet "
+                   "OLEDB:Compact Without Replica Repair=False;Jet OLEDB:SFP=False");
+    }
+    if (kind == u"2")
+        return QStringLiteral("Provider= 'sqloledb.1' ;Persist Security Info=True;User ID= '") +
+               user + QStringLiteral("';Password= '") + password +
+               QStringLiteral("';Initial Catalog= '") + database +
+               QStringLiteral("';Data Source=") + server + QStringLiteral(";Connect Timeout=0");
+    if (kind == u"3")
+        return QStringLiteral("Provider= 'MSDASQL.1';Persist Security Info=False;Data Source= '") +
+               server + QStringLiteral("';Connect Timeout=0;Initial Catalog= '") + database +
+               QStringLiteral("'");
+    if (kind == u"4")
+        return QStringLiteral("Provider= 'MSDASQL.1';Password= '") + password +
+               QStringLiteral("';Persist Security Info=True;User ID= '") + user +
+               QStringLiteral("';Data Source= '") + server +
+               QStringLiteral("';Connect Timeout=0;Initial Catalog= '") + database +
+               QStringLiteral("'");
+    if (kind == u"5")
+        return QStringLiteral("Provider= 'Microsoft.Jet.OLEDB.4.0';Persist Security "
+                              "Info=False;Data Source= '") +
+               database + QStringLiteral("'");
+    return QString();
+}
+
+QString connectionDatabaseFile(const QString &connectString)
+{
+    if (!connectString.contains(QLatin1String("Microsoft.Jet.OLEDB"), Qt::CaseInsensitive))
+        return QString(); // a server, not a file
+    const QLatin1String key("Data Source=");
+    const qsizetype at = connectString.indexOf(key, 0, Qt::CaseInsensitive);
+    if (at < 0) return QString();
+    const QString rest = connectString.mid(at + key.size());
+    // The program's own string goes on with ";Mode="; a path may hold ";" itself.
+    qsizetype end = rest.indexOf(QLatin1String(";Mode="), 0, Qt::CaseInsensitive);
+    if (end < 0) end = rest.indexOf(u';');
+    QString file = (end < 0 ? rest : rest.left(end)).trimmed();
+    if (file.size() >= 2 && file.startsWith(u'\'') && file.endsWith(u'\''))
+        file = file.mid(1, file.size() - 2).trimmed();
+    return file;
+}
+
+Result<Database *> sessionDatabase()
+{
+    const QString &connect = Session::current().ConnectString;
+    if (connect.isEmpty()) return Result<Database *>::failure(tr("No database is open."));
+    const QString file = connectionDatabaseFile(connect);
+    if (file.isEmpty())
+        return Result<Database *>::failure(
+            tr("This connection names a database server; only database files can be opened."));
+    return Database::open(file);
+}
+
+Transaction BeginTransaction()
+{
+    if (Session::current().WebMode == 1) return Transaction();
+    auto db = sessionDatabase();
+    if (!db) return Transaction::failure(db.error());
+    return db.value()->transaction();
+}
+
+Status OpenRecordset(Recordset &rs, const QString &sql)
+{
+    Session &s = Session::current();
+    if (s.QueryBusy) {
+        rs.close();
+        return Status::failure(
+            tr("Another database request is still running; this one was not carried out."));
+    }
+    s.QueryBusy = true;
+    struct ClearBusy
+    {
+        Session &s;
+        ~ClearBusy() { s.QueryBusy = false; }
+    } clearBusy{s};
+    rs.close();
+    if (!ensureLoggedOn(s)) return recordFailure(tr("Nobody is logged on."));
+    BusyCursor cursor;
+
+    if (s.WebMode == 1) {
+        errorList().clear();
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            if (remoteSource().openRecordset(rs, sql).ok()) return {};
+            s.LoggedOn = false;
+            if (attempt == 0 && s.loginHook) s.loginHook();
+        }
+        rs.close();
+        return recordFailure(QStringLiteral("Error connect"));
+    }
+
+    auto db = sessionDatabase();
+    if (!db) {
+        // A database that cannot be opened ends the login: the next call asks again.
+        s.LoggedOn = false;
+        return recordFailure(db.error());
+    }
+    const Status st = db.value()->openRecordset(rs, sql);
+    errorList() = db.value()->lastErrors();
+    return st;
+}
+
+Status SaveRecordset(Recordset &rs)
+{
+    BusyCursor cursor;
+    if (!rs.isOpen()) return Status::failure(tr("The record set is not open; nothing was saved."));
+    if (!rs.hasPendingChanges()) return {};
+    Session &s = Session::current();
+    if (!ensureLoggedOn(s)) return Status::failure(tr("Nobody is logged on; nothing was saved."));
+    if (Status allowed = checkWriteRights(rs); !allowed) return allowed;
+
+    const QString switched =
+        tr("The database was changed after this record was read; nothing was saved.");
+    const RecordsetSource::Kind from = rs.source().kind;
+    if (s.WebMode == 1) {
+        if (from == RecordsetSource::Local) return Status::failure(switched);
+        return remoteSource().saveRecordset(rs);
+    }
+    if (from == RecordsetSource::Remote) return Status::failure(switched);
+    auto db = sessionDatabase();
+    if (!db) return Status::failure(db.error());
+    if (from == RecordsetSource::Local && rs.source().database != db.value()->path())
+        return Status::failure(switched);
+    return db.value()->saveRecordset(rs);
+}
+
+Status WebExecute(const QString &sql)
+{
+    if (sql.size() <= 3) return Status::failure(tr("\"%1\" is not a statement.").arg(sql));
+    Session &s = Session::current();
+    if (!ensureLoggedOn(s)) return recordFailure(tr("Nobody is logged on."));
+    if (Status allowed = checkStatementRights(sql); !allowed) return allowed;
+    BusyCursor cursor;
+    if (s.WebMode == 1) {
+        errorList().clear();
+        return remoteSource().execute(sql);
+    }
+    auto db = sessionDatabase();
+    if (!db) return recordFailure(db.error());
+    const Status st = db.value()->execute(sql);
+    errorList() = db.value()->lastErrors();
+    return st;
+}
+
+long MakeTempRecordMark()
+{
+    // Every mark of this run differs (an odd multiplier walks all 2^30 values); the seed mixes
+    // the machine's identifier, the process and a random number, so that two copies started
+    // at the same moment, on one machine or two, walk different sequences.
+    static const quint32 seed = [] {
+        const QByteArray machine = QSysInfo::machineUniqueId();
+        return quint32(qHash(machine)) ^ quint32(QCoreApplication::applicationPid() * 2654435761u) ^
+               QRandomGenerator::system()->generate() ^
+               quint32(QDateTime::currentMSecsSinceEpoch());
+    }();
+    static std::atomic<quint32> counter{0};
+    const quint32 n = counter.fetch_add(1);
+    const quint32 v = ((n * 0x9E3779B1u) ^ seed) & 0x3FFFFFFFu;
+    return -long(v) - 1 - 0x40000000L; // -2^31 .. -2^30-1: never a user key, never 0
+}
+
+Result<long> SaveNewRecord(Recordset &rs, const QString &table, NewRecordStamps stamps)
+{
+    using R = Result<long>;
+    Session &s = Session::current();
+    if (!rs.isOpen() || rs.status() != Recordset::RowStatus::New)
+        return R::failure(tr("There is no new record to save."));
+    const int userField = rs.fieldIndex(QStringLiteral("UserRecord"));
+    const int timeField = rs.fieldIndex(QStringLiteral("TimeRecord"));
+    if (userField < 0 || (stamps == NewRecordStamps::UserAndTime && timeField < 0))
+        return R::failure(
+            tr("The record of %1 cannot be saved: it lacks its stamp fields.").arg(table));
+
+    const Recordset before = rs; // what the caller gets back when anything fails
+    const long mark = MakeTempRecordMark();
+    if (stamps == NewRecordStamps::UserAndTime) {
+        rs.setValue(userField, qlonglong(s.CurrentUserKey));
+        rs.setValue(timeField, QDateTime::currentDateTime());
+    }
+    rs.setValue(userField, qlonglong(mark));
+
+    auto failed = [&](const QString &message) {
+        rs = before;
+        return R::failure(message);
+    };
+    Transaction tx = BeginTransaction();
+    if (!tx.ok()) return failed(tx.error());
+    if (Status st = SaveRecordset(rs); !st) return failed(st.error());
+    const int keyField = rs.fieldIndex(QStringLiteral("PKey"));
+    const QVariant insertedKey = keyField >= 0 ? rs.value(keyField) : QVariant();
+
+    const QString readBack = (stamps == NewRecordStamps::UserAndTime
+                                  ? QStringLiteral("select pkey,UserRecord,TimeRecord from ")
+                                  : QStringLiteral("select pkey,UserRecord from ")) +
+                             table + QStringLiteral(" where UserRecord=") + QString::number(mark);
+    Recordset found;
+    if (Status st = OpenRecordset(found, readBack); !st) return failed(st.error());
+    if (found.recordCount() != 1)
+        return failed(
+            found.recordCount() == 0
+                ? tr("The new record of %1 could not be found again; it was not saved.").arg(table)
+                : tr("Another record of %1 carries the same temporary mark; the new "
+                     "record was not saved. Please save again.")
+                      .arg(table));
+    const long key = ToLong(found.value(0));
+    if (!isNull(insertedKey) && ToLong(insertedKey) != key)
+        return failed(tr("The new record of %1 was confused with another one; it was not saved. "
+                         "Please save again.")
+                          .arg(table));
+    if (stamps == NewRecordStamps::UserAndTime) {
+        found.setValue(QStringLiteral("UserRecord"), qlonglong(s.CurrentUserKey));
+        found.setValue(QStringLiteral("TimeRecord"), QDateTime::currentDateTime());
+    } else {
+        found.setValue(QStringLiteral("UserRecord"), 0);
+    }
+    if (Status st = SaveRecordset(found); !st) return failed(st.error());
+    if (Status st = tx.commit(); !st) return failed(st.error());
+    rs.close();
+    return key;
+}
+
+int FieldIndex(const Recordset &rs, const QString &name)
+{
+    return rs.fieldIndex(name);
+}
+
+QVector<DatabaseError> lastDatabaseErrors()
+{
+    return errorList();
+}
+
+void ShowAdoErrors()
+{
+    const QVector<DatabaseError> &errors = errorList();
+    if (errors.isEmpty()) return;
+    QStringList lines;
+    for (const DatabaseError &e : errors)
+        lines << QString::number(e.number) + QStringLiteral(" - ") + e.description;
+    Session::current().prompter().message(lines.join(u'\n'), QStringLiteral("Velmora"),
+                                          Prompter::Icon::Critical);
+}
+
+} // namespace velmora

@@ -1,0 +1,934 @@
+#include "core/database.h"
+
+#include "core/conversions.h"
+#include "core/recordset.h"
+#include "core/schemaversion.h"
+#include "core/sqldialect.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSet>
+#include <QThread>
+
+#include <sqlite3.h>
+
+#include <memory>
+
+namespace velmora {
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("velmora", text);
+}
+
+// The connections this thread opened: a connection is never shared between threads, so a
+// server thread and the desktop thread each have their own, and they close when the thread ends
+// (folding their write-ahead logs in).
+struct Registry
+{
+    QHash<QString, Database *> databases;
+    ~Registry() { qDeleteAll(databases); }
+};
+
+QHash<QString, Database *> &registry()
+{
+    thread_local Registry registry;
+    return registry.databases;
+}
+
+QString registryKey(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
+
+QString quoteName(const QString &name)
+{
+    QString quoted = name;
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+int bindValue(sqlite3_stmt *stmt, int index, const QVariant &v)
+{
+    if (isNull(v)) return sqlite3_bind_null(stmt, index);
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return sqlite3_bind_int(stmt, index, v.toBool() ? 1 : 0);
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return sqlite3_bind_int64(stmt, index, v.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return sqlite3_bind_double(stmt, index, v.toDouble());
+    case QMetaType::QDateTime:
+        return sqlite3_bind_double(stmt, index, serialFromDateTime(v.toDateTime()));
+    case QMetaType::QDate:
+        return sqlite3_bind_double(stmt, index, serialFromDate(v.toDate()));
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = v.toByteArray();
+        return sqlite3_bind_blob64(stmt, index, bytes.constData(), sqlite3_uint64(bytes.size()),
+                                   SQLITE_TRANSIENT);
+    }
+    default: {
+        const QByteArray utf8 = v.toString().toUtf8();
+        return sqlite3_bind_text64(stmt, index, utf8.constData(), sqlite3_uint64(utf8.size()),
+                                   SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
+    }
+}
+
+void sleepBeforeRetry()
+{
+    QThread::msleep(5 + QRandomGenerator::global()->bounded(20));
+}
+
+} // namespace
+
+int adoTypeOfDeclared(const QString &declared)
+{
+    const QString d = declared.trimmed().toUpper();
+    if (d.isEmpty()) return 0;
+    if (d.contains(QLatin1String("BOOL")) || d == QLatin1String("BIT") ||
+        d == QLatin1String("YESNO"))
+        return AdoType::Boolean;
+    if (d.contains(QLatin1String("DATE")) || d.contains(QLatin1String("TIME")))
+        return AdoType::Date;
+    if (d.contains(QLatin1String("INT"))) return AdoType::Integer;
+    if (d.contains(QLatin1String("MEMO")) || d.contains(QLatin1String("LONGTEXT")))
+        return AdoType::LongVarWChar;
+    if (d.contains(QLatin1String("CHAR")) || d.contains(QLatin1String("TEXT")) ||
+        d.contains(QLatin1String("CLOB")))
+        return AdoType::VarWChar;
+    if (d.contains(QLatin1String("REAL")) || d.contains(QLatin1String("FLOA")) ||
+        d.contains(QLatin1String("DOUB")) || d.contains(QLatin1String("NUMERIC")) ||
+        d.contains(QLatin1String("DECIMAL")) || d.contains(QLatin1String("CURRENCY")) ||
+        d.contains(QLatin1String("MONEY")))
+        return AdoType::Double;
+    if (d.contains(QLatin1String("BLOB")) || d.contains(QLatin1String("BINARY")))
+        return AdoType::LongVarBinary;
+    return AdoType::VarWChar;
+}
+
+// ---- transactions ------------------------------------------------------------------------
+
+Transaction::Transaction(Database *db, int level, QString error)
+    : m_db(db)
+    , m_level(level)
+    , m_active(error.isEmpty() && level > 0)
+    , m_error(std::move(error))
+{}
+
+Transaction::Transaction(Transaction &&other) noexcept
+    : m_db(other.m_db)
+    , m_level(other.m_level)
+    , m_active(other.m_active)
+    , m_error(std::move(other.m_error))
+{
+    other.m_db = nullptr;
+    other.m_active = false;
+    other.m_error.clear();
+}
+
+Transaction &Transaction::operator=(Transaction &&other) noexcept
+{
+    if (this != &other) {
+        release();
+        m_db = other.m_db;
+        m_level = other.m_level;
+        m_active = other.m_active;
+        m_error = std::move(other.m_error);
+        other.m_db = nullptr;
+        other.m_active = false;
+        other.m_error.clear();
+    }
+    return *this;
+}
+
+Transaction::~Transaction()
+{
+    release();
+}
+
+void Transaction::release()
+{
+    rollback();
+    if (m_db && !m_error.isEmpty()) --m_db->m_failedLevels;
+    m_db = nullptr;
+}
+
+Status Transaction::commit()
+{
+    if (!m_error.isEmpty()) return Status::failure(m_error);
+    if (!m_db) return {};
+    Q_ASSERT_X(m_active, "Transaction::commit", "the transaction has ended already");
+    if (!m_active) return Status::failure(tr("The transaction has ended already."));
+    m_active = false;
+    return m_db->endLevel(m_level, true);
+}
+
+void Transaction::rollback()
+{
+    if (!m_active) return;
+    m_active = false;
+    (void)m_db->endLevel(m_level, false);
+}
+
+Transaction Database::transaction()
+{
+    if (m_failedLevels > 0) {
+        ++m_failedLevels;
+        return Transaction(this, 0, m_failedError);
+    }
+    int level = 0;
+    Status begun = beginLevel(&level);
+    if (!begun) {
+        ++m_failedLevels;
+        m_failedError = begun.error();
+        return Transaction(this, 0, begun.error());
+    }
+    return Transaction(this, level, QString());
+}
+
+int Database::beginWithRetry(const char *sql)
+{
+    // The busy handler waits for the write lock; what it cannot wait for (a snapshot that went
+    // stale, a recovery in progress) comes back at once and is retried here.
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        const int rc = runSimple(sql);
+        if ((rc & 0xff) != SQLITE_BUSY || timer.elapsed() >= m_busyTimeoutMs) return rc;
+        sleepBeforeRetry();
+    }
+}
+
+Status Database::beginLevel(int *level)
+{
+    if (m_level == 0) {
+        const int rc = beginWithRetry("BEGIN IMMEDIATE");
+        if (rc != SQLITE_OK) return fail(rc);
+    } else {
+        const QByteArray sql = "SAVEPOINT velmora_" + QByteArray::number(m_level + 1);
+        const int rc = runSimple(sql.constData());
+        if (rc != SQLITE_OK) return fail(rc);
+    }
+    *level = ++m_level;
+    return {};
+}
+
+Status Database::endLevel(int level, bool commit)
+{
+    Q_ASSERT_X(level == m_level, "Transaction", "transactions must end in reverse order");
+    m_level = level - 1;
+    if (sqlite3_get_autocommit(m_db)) {
+        // SQLite undid the whole transaction after an error (a full disk, an I/O error).
+        return commit ? failWith(tr("The changes to \"%1\" were undone after an error; nothing "
+                                    "was saved.")
+                                     .arg(m_path))
+                      : Status();
+    }
+    if (level > 1) {
+        const QByteArray name = "velmora_" + QByteArray::number(level);
+        if (commit) {
+            const int rc = runSimple(("RELEASE " + name).constData());
+            if (rc == SQLITE_OK) return {};
+            Status failed = fail(rc);
+            runSimple(("ROLLBACK TO " + name + "; RELEASE " + name).constData());
+            return failed;
+        }
+        runSimple(("ROLLBACK TO " + name + "; RELEASE " + name).constData());
+        return {};
+    }
+    if (!commit) {
+        runSimple("ROLLBACK");
+        return {};
+    }
+    QElapsedTimer timer;
+    timer.start();
+    int rc = SQLITE_OK;
+    for (;;) {
+        rc = runSimple("COMMIT");
+        if ((rc & 0xff) != SQLITE_BUSY || timer.elapsed() >= m_busyTimeoutMs) break;
+        sleepBeforeRetry();
+    }
+    if (rc == SQLITE_OK) return {};
+    Status failed = fail(rc);
+    if (!sqlite3_get_autocommit(m_db)) runSimple("ROLLBACK");
+    return failed;
+}
+
+// ---- connection --------------------------------------------------------------------------
+
+Database::Database(QString path)
+    : m_path(std::move(path))
+{}
+
+Database::~Database()
+{
+    for (const CachedStatement &c : std::as_const(m_statements))
+        sqlite3_finalize(c.stmt);
+    if (m_db) sqlite3_close_v2(m_db);
+}
+
+Result<Database *> Database::open(const QString &path)
+{
+    if (path.trimmed().isEmpty())
+        return Result<Database *>::failure(tr("No database file is chosen."));
+    const QFileInfo info(path);
+    if (!info.exists())
+        return Result<Database *>::failure(
+            tr("The database file \"%1\" does not exist.").arg(info.absoluteFilePath()));
+    if (!info.isFile())
+        return Result<Database *>::failure(
+            tr("\"%1\" is not a database file.").arg(info.absoluteFilePath()));
+    const QString key = registryKey(path);
+    if (Database *db = registry().value(key)) return db;
+    std::unique_ptr<Database> db(new Database(key));
+    if (Status st = db->connect(); !st) return Result<Database *>::failure(st.error());
+    registry().insert(key, db.get());
+    return db.release();
+}
+
+Status Database::connect()
+{
+    const QByteArray file = QFile::encodeName(m_path);
+    // One connection is never used by two threads at once: no per-call locking needed.
+    int rc = sqlite3_open_v2(file.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+    if (rc != SQLITE_OK) {
+        const QString reason =
+            m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        if (m_db) sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        return Status::failure(
+            tr("The database file \"%1\" cannot be opened: %2.").arg(m_path, reason));
+    }
+    sqlite3_extended_result_codes(m_db, 1);
+    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+
+    // Reading the header is the first touch of the file: damage shows here.
+    sqlite3_stmt *stmt = nullptr;
+    int appId = 0, version = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        rc = sqlite3_prepare_v2(m_db, pass == 0 ? "PRAGMA application_id" : "PRAGMA user_version",
+                                -1, &stmt, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW) (pass == 0 ? appId : version) = sqlite3_column_int(stmt, 0);
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_ROW) return Status::failure(describe(rc));
+    }
+    if (appId != kVelmoraApplicationId)
+        return Status::failure(tr("The file \"%1\" is not a Velmora database.").arg(m_path));
+    if (version > kSchemaVersion)
+        return Status::failure(tr("The database file \"%1\" was written by a newer version of "
+                                  "Velmora (database version %2; this program knows up to %3).")
+                                   .arg(m_path)
+                                   .arg(version)
+                                   .arg(kSchemaVersion));
+    runSimple("PRAGMA journal_mode=WAL"); // stays as it is on a read-only file
+    runSimple("PRAGMA foreign_keys=ON");
+    if (!registerJetFunctions(m_db)) return Status::failure(describe(sqlite3_errcode(m_db)));
+    return {};
+}
+
+Status Database::create(const QString &path, const QString &schemaSql)
+{
+    if (QFileInfo::exists(path))
+        return Status::failure(
+            tr("The file \"%1\" exists already; a new database is not written over it.").arg(path));
+    sqlite3 *db = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    QString error;
+    if (rc == SQLITE_OK) {
+        const QByteArray script =
+            "PRAGMA journal_mode=WAL; BEGIN; " + schemaSql.toUtf8() +
+            "\n; PRAGMA application_id=" + QByteArray::number(kVelmoraApplicationId) +
+            "; PRAGMA user_version=" + QByteArray::number(kSchemaVersion) + "; COMMIT;";
+        char *message = nullptr;
+        rc = sqlite3_exec(db, script.constData(), nullptr, nullptr, &message);
+        if (rc != SQLITE_OK) error = QString::fromUtf8(message ? message : sqlite3_errstr(rc));
+        sqlite3_free(message);
+    } else {
+        error = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    }
+    sqlite3_close_v2(db);
+    if (!error.isEmpty()) {
+        QFile::remove(path);
+        QFile::remove(path + QStringLiteral("-wal"));
+        QFile::remove(path + QStringLiteral("-shm"));
+        return Status::failure(tr("The database \"%1\" could not be created: %2").arg(path, error));
+    }
+    return {};
+}
+
+bool Database::close(const QString &path)
+{
+    const QString key = registryKey(path);
+    Database *db = registry().value(key);
+    if (!db) return true;
+    if (db->m_level > 0 || db->m_failedLevels > 0) return false;
+    registry().remove(key);
+    delete db;
+    return true;
+}
+
+void Database::closeAll()
+{
+    for (auto it = registry().begin(); it != registry().end();) {
+        if (it.value()->m_level > 0 || it.value()->m_failedLevels > 0) {
+            ++it;
+            continue;
+        }
+        delete it.value();
+        it = registry().erase(it);
+    }
+}
+
+void Database::setBusyTimeout(int ms)
+{
+    m_busyTimeoutMs = ms;
+    sqlite3_busy_timeout(m_db, ms);
+}
+
+int Database::runSimple(const char *sql)
+{
+    return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
+}
+
+QString Database::describe(int rc) const
+{
+    const QString reason = QString::fromUtf8(
+        m_db && sqlite3_errcode(m_db) == rc ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc));
+    switch (rc & 0xff) {
+    case SQLITE_READONLY:
+        return tr("The database file \"%1\" is read-only; nothing was saved.").arg(m_path);
+    case SQLITE_FULL:
+        return tr("The disk that holds \"%1\" is full; nothing was saved.").arg(m_path);
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return tr("The database file \"%1\" is damaged or not a database (%2).")
+            .arg(m_path, reason);
+    case SQLITE_CANTOPEN:
+        return tr("The database file \"%1\" cannot be opened (%2).").arg(m_path, reason);
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return tr("You may not use the database file \"%1\" (%2).").arg(m_path, reason);
+    case SQLITE_IOERR:
+        return tr("The database file \"%1\" could not be read or written (%2).")
+            .arg(m_path, reason);
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return tr("The database file \"%1\" stayed locked by another program for too long; "
+                  "please try again.")
+            .arg(m_path);
+    default:
+        return reason;
+    }
+}
+
+Status Database::fail(int rc, const QString &context)
+{
+    QString message = describe(rc);
+    if (!context.isEmpty()) message = context + QStringLiteral(": ") + message;
+    return failWith(message, rc);
+}
+
+Status Database::failWith(const QString &message, int number)
+{
+    m_errors.append({number, message});
+    return Status::failure(message);
+}
+
+// ---- statements --------------------------------------------------------------------------
+
+// A prepared statement lent from the cache for one use; reset when it goes back.
+class Database::Borrowed
+{
+public:
+    Borrowed(Database *db, const QString &sql)
+        : m_db(db)
+        , m_sql(sql)
+    {
+        m_stmt = db->borrow(sql, &m_error, &m_cached);
+    }
+    ~Borrowed()
+    {
+        if (m_stmt) m_db->giveBack(m_stmt, m_cached ? &m_sql : nullptr);
+    }
+    sqlite3_stmt *get() const { return m_stmt; }
+    const QString &error() const { return m_error; }
+
+private:
+    Database *m_db;
+    QString m_sql;
+    sqlite3_stmt *m_stmt = nullptr;
+    bool m_cached = false;
+    QString m_error;
+};
+
+sqlite3_stmt *Database::borrow(const QString &sql, QString *error, bool *cached)
+{
+    auto it = m_statements.find(sql);
+    if (it != m_statements.end() && !it->inUse) {
+        it->inUse = true;
+        *cached = true;
+        return it->stmt;
+    }
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt *stmt = nullptr;
+    const char *tail = nullptr;
+    const int rc = sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()),
+                                      SQLITE_PREPARE_PERSISTENT, &stmt, &tail);
+    if (rc != SQLITE_OK) {
+        *error = describe(rc);
+        m_errors.append({rc, *error});
+        return nullptr;
+    }
+    if (!stmt) {
+        *error = tr("The SQL text is empty.");
+        m_errors.append({SQLITE_MISUSE, *error});
+        return nullptr;
+    }
+    if (tail && *tail) {
+        // Only blanks and comments may follow: one text runs one statement.
+        sqlite3_stmt *next = nullptr;
+        sqlite3_prepare_v2(m_db, tail, -1, &next, nullptr);
+        if (next) {
+            sqlite3_finalize(next);
+            sqlite3_finalize(stmt);
+            *error = tr("An SQL text may hold only one statement.");
+            m_errors.append({SQLITE_MISUSE, *error});
+            return nullptr;
+        }
+    }
+    *cached = false;
+    if (it == m_statements.end()) {
+        if (m_statements.size() >= 200) {
+            for (auto s = m_statements.begin(); s != m_statements.end();) {
+                if (s->inUse) {
+                    ++s;
+                    continue;
+                }
+                sqlite3_finalize(s->stmt);
+                s = m_statements.erase(s);
+            }
+        }
+        m_statements.insert(sql, {stmt, true});
+        *cached = true;
+    }
+    return stmt;
+}
+
+void Database::giveBack(sqlite3_stmt *stmt, const QString *cachedSql)
+{
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    if (!cachedSql) {
+        sqlite3_finalize(stmt);
+        return;
+    }
+    auto it = m_statements.find(*cachedSql);
+    if (it != m_statements.end()) it->inUse = false;
+}
+
+Database::ColumnInfo Database::columnInfo(const char *database, const char *table,
+                                          const char *column)
+{
+    const QString key = QString::fromUtf8(table) + u'\n' + QString::fromUtf8(column);
+    auto it = m_columns.constFind(key);
+    if (it != m_columns.constEnd()) return *it;
+    ColumnInfo info;
+    int notNull = 0, primaryKey = 0, autoinc = 0;
+    if (sqlite3_table_column_metadata(m_db, database, table, column, nullptr, nullptr, &notNull,
+                                      &primaryKey, &autoinc) == SQLITE_OK) {
+        info.notNull = notNull != 0;
+        info.primaryKey = primaryKey != 0;
+        info.autoIncrement = autoinc != 0;
+    }
+    m_columns.insert(key, info);
+    return info;
+}
+
+void Database::loadViewRegistry()
+{
+    if (m_viewRegistryLoaded) return;
+    m_viewRegistryLoaded = true;
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(m_db, "SELECT ViewName, ColumnName, TypeName FROM VelmoraViewColumns",
+                           -1, &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt); // no registry in this file
+        return;
+    }
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        auto text = [&](int c) {
+            return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)))
+                .toLower();
+        };
+        const int type = adoTypeOfDeclared(text(2));
+        if (type == 0) continue;
+        const QString column = text(1);
+        m_viewTypes[text(0)].insert(column, type);
+        const int known = m_columnTypes.value(column, 0);
+        m_columnTypes.insert(column, known == 0 || known == type ? type : -1);
+    }
+    sqlite3_finalize(stmt);
+}
+
+int Database::registeredColumnType(const QString &view, const QString &column)
+{
+    loadViewRegistry();
+    return m_viewTypes.value(view.toLower()).value(column.toLower(), 0);
+}
+
+// ---- record sets -------------------------------------------------------------------------
+
+Status Database::openRecordset(Recordset &rs, const QString &sql)
+{
+    rs.close();
+    m_errors.clear();
+    if (m_failedLevels > 0) return failWith(m_failedError);
+    const QString text = translateJetSql(sql);
+    Borrowed borrowed(this, text);
+    sqlite3_stmt *stmt = borrowed.get();
+    if (!stmt) return Status::failure(borrowed.error());
+    const int nf = sqlite3_column_count(stmt);
+    if (nf == 0) return failWith(tr("The statement returns no rows: %1").arg(sql));
+
+    QVector<Field> fields(nf);
+    QStringList words; // the names in the text, to find the views of computed columns
+    for (int c = 0; c < nf; ++c) {
+        Field &f = fields[c];
+        f.name = QString::fromUtf8(sqlite3_column_name(stmt, c));
+        const char *table = sqlite3_column_table_name(stmt, c);
+        const char *origin = sqlite3_column_origin_name(stmt, c);
+        f.type = adoTypeOfDeclared(QString::fromUtf8(sqlite3_column_decltype(stmt, c)));
+        if (table && origin) {
+            f.baseTable = QString::fromUtf8(table);
+            f.baseColumn = QString::fromUtf8(origin);
+            const ColumnInfo info =
+                columnInfo(sqlite3_column_database_name(stmt, c), table, origin);
+            f.key = info.primaryKey;
+            f.autoIncrement = info.autoIncrement;
+            f.nullable = !info.notNull && !info.primaryKey;
+        }
+        if (f.type == 0) {
+            loadViewRegistry();
+            if (!m_viewTypes.isEmpty()) {
+                if (words.isEmpty())
+                    words = sql.toLower().split(QRegularExpression(QStringLiteral("[^\\w$]+")),
+                                                Qt::SkipEmptyParts);
+                const QString column = f.name.toLower();
+                for (const QString &w : std::as_const(words)) {
+                    const auto view = m_viewTypes.constFind(w);
+                    if (view != m_viewTypes.constEnd() && view->contains(column)) {
+                        f.type = view->value(column);
+                        break;
+                    }
+                }
+                if (f.type == 0 && m_columnTypes.value(column, 0) > 0)
+                    f.type = m_columnTypes.value(column);
+            }
+        }
+    }
+
+    QVector<QVariant> cells;
+    cells.reserve(qsizetype(nf) * 64);
+    QElapsedTimer timer;
+    timer.start();
+    int rows = 0;
+    for (;;) {
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW) {
+            for (int c = 0; c < nf; ++c) {
+                switch (sqlite3_column_type(stmt, c)) {
+                case SQLITE_INTEGER:
+                    cells.emplace_back(qlonglong(sqlite3_column_int64(stmt, c)));
+                    break;
+                case SQLITE_FLOAT:
+                    cells.emplace_back(sqlite3_column_double(stmt, c));
+                    break;
+                case SQLITE_TEXT:
+                    cells.emplace_back(QString::fromUtf8(
+                        reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)),
+                        sqlite3_column_bytes(stmt, c)));
+                    break;
+                case SQLITE_BLOB:
+                    cells.emplace_back(
+                        QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, c)),
+                                   sqlite3_column_bytes(stmt, c)));
+                    break;
+                default:
+                    cells.emplace_back();
+                    break;
+                }
+            }
+            ++rows;
+            continue;
+        }
+        if (rc == SQLITE_DONE) break;
+        if ((rc & 0xff) == SQLITE_BUSY && rows == 0 && m_level == 0 &&
+            timer.elapsed() < m_busyTimeoutMs) {
+            sqlite3_reset(stmt);
+            sleepBeforeRetry();
+            continue;
+        }
+        return fail(rc);
+    }
+
+    for (int c = 0; c < nf; ++c) {
+        if (fields[c].type != 0) continue;
+        fields[c].type = AdoType::VarWChar;
+        for (int r = 0; r < rows; ++r) {
+            const QVariant &v = cells[qsizetype(r) * nf + c];
+            if (isNull(v)) continue;
+            fields[c].type = v.typeId() == QMetaType::LongLong     ? AdoType::Integer
+                             : v.typeId() == QMetaType::Double     ? AdoType::Double
+                             : v.typeId() == QMetaType::QByteArray ? AdoType::LongVarBinary
+                                                                   : AdoType::VarWChar;
+            break;
+        }
+    }
+    rs.load(std::move(fields), std::move(cells), {RecordsetSource::Local, m_path});
+    return {};
+}
+
+Status Database::execute(const QString &sql)
+{
+    m_errors.clear();
+    if (m_failedLevels > 0) return failWith(m_failedError);
+    Transaction tx = transaction();
+    if (!tx.ok()) return Status::failure(tx.error());
+    {
+        Borrowed borrowed(this, translateJetSql(sql));
+        sqlite3_stmt *stmt = borrowed.get();
+        if (!stmt) return Status::failure(borrowed.error());
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        }
+        if (rc != SQLITE_DONE) return fail(rc);
+    }
+    return tx.commit();
+}
+
+Status Database::executeScript(const QString &sql)
+{
+    char *message = nullptr;
+    const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &message);
+    const QString text = QString::fromUtf8(message ? message : "");
+    sqlite3_free(message);
+    if (rc == SQLITE_OK) return {};
+    return failWith(text.isEmpty() ? describe(rc) : text, rc);
+}
+
+namespace {
+
+struct TablePlan
+{
+    QString table;
+    int keyField = -1;
+    QVector<int> fields; // the record set's fields that are columns of this table
+};
+
+} // namespace
+
+Status Database::saveRecordset(Recordset &rs)
+{
+    if (!rs.isOpen()) return failWith(tr("The record set is not open; nothing was saved."));
+    if (!rs.hasPendingChanges()) return {};
+    if (m_failedLevels > 0) return failWith(m_failedError);
+
+    // Which table each field belongs to, and each table's key field.
+    QVector<TablePlan> plans;
+    QVector<int> planOfField(rs.fieldCount(), -1);
+    for (int f = 0; f < rs.fieldCount(); ++f) {
+        const Field &field = rs.field(f);
+        if (field.baseTable.isEmpty()) continue;
+        int p = 0;
+        while (p < plans.size() &&
+               plans[p].table.compare(field.baseTable, Qt::CaseInsensitive) != 0)
+            ++p;
+        if (p == plans.size()) plans.append({field.baseTable, -1, {}});
+        plans[p].fields.append(f);
+        planOfField[f] = p;
+        const QByteArray table = field.baseTable.toUtf8(), column = field.baseColumn.toUtf8();
+        if (plans[p].keyField < 0 &&
+            (field.key || columnInfo(nullptr, table.constData(), column.constData()).primaryKey))
+            plans[p].keyField = f;
+    }
+    auto keyMissing = [&](const TablePlan &plan) {
+        return failWith(tr("The changes to table %1 cannot be saved: the record set does not "
+                           "hold its key column.")
+                            .arg(plan.table));
+    };
+    auto conflict = [&](const TablePlan &plan, const QVariant &key) {
+        return failWith(tr("Someone else changed or deleted the record %1 of table %2 after it "
+                           "was read; nothing of this save was written. Reload the record and "
+                           "make the changes again.")
+                            .arg(NullToEmpty(key), plan.table),
+                        SQLITE_ABORT);
+    };
+    auto singlePlan = [&](int row, bool useOriginals) -> int {
+        int found = -1;
+        for (int f = 0; f < rs.fieldCount(); ++f) {
+            const QVariant &v = useOriginals ? rs.storedOriginal(row, f) : rs.storedValue(row, f);
+            if (planOfField[f] < 0 || isNull(v)) continue;
+            if (found >= 0 && found != planOfField[f]) return -2;
+            found = planOfField[f];
+        }
+        return found < 0 && plans.size() == 1 ? 0 : found;
+    };
+    // The statement of the previous row stays borrowed while the next rows use the same text.
+    std::unique_ptr<Borrowed> held;
+    QString heldSql;
+    auto run = [&](const QString &sql, const QVector<QVariant> &values, int *changes,
+                   qint64 *rowid) -> Status {
+        if (!held || heldSql != sql) {
+            held.reset();
+            held = std::make_unique<Borrowed>(this, sql);
+            heldSql = sql;
+        }
+        sqlite3_stmt *stmt = held->get();
+        if (!stmt) return Status::failure(held->error());
+        sqlite3_reset(stmt);
+        for (int i = 0; i < values.size(); ++i) {
+            if (int rc = bindValue(stmt, i + 1, values[i]); rc != SQLITE_OK) return fail(rc);
+        }
+        const int rc = sqlite3_step(stmt);
+        if (rc != SQLITE_DONE) return fail(rc);
+        *changes = sqlite3_changes(m_db);
+        if (rowid) *rowid = sqlite3_last_insert_rowid(m_db);
+        return {};
+    };
+
+    Transaction tx = transaction();
+    if (!tx.ok()) return Status::failure(tx.error());
+    struct NewKey
+    {
+        int row;
+        int field;
+        qint64 key;
+    };
+    QVector<NewKey> newKeys;
+    QVector<QVariant> values;
+    int changes = 0;
+
+    for (int row = 0; row < rs.storedRowCount(); ++row) {
+        if (rs.storedStatus(row) != Recordset::RowStatus::Deleted) continue;
+        const int p = singlePlan(row, true);
+        if (p < 0) return failWith(tr("Rows of a query over several tables cannot be deleted."));
+        const TablePlan &plan = plans[p];
+        if (plan.keyField < 0) return keyMissing(plan);
+        const QVariant key = rs.storedOriginal(row, plan.keyField);
+        const QString sql = QStringLiteral("DELETE FROM ") + quoteName(plan.table) +
+                            QStringLiteral(" WHERE ") +
+                            quoteName(rs.field(plan.keyField).baseColumn) + QStringLiteral(" = ?1");
+        if (Status st = run(sql, {key}, &changes, nullptr); !st) return st;
+        if (changes == 0) return conflict(plan, key);
+    }
+
+    // Rows of one batch mostly change the same columns: their statement is built once.
+    QHash<QVector<int>, QString> statements;
+    for (int row = 0; row < rs.storedRowCount(); ++row) {
+        if (rs.storedStatus(row) != Recordset::RowStatus::Modified) continue;
+        const QVector<int> changedInRow = rs.changedFields(row);
+        for (int f : changedInRow) {
+            if (planOfField[f] < 0)
+                return failWith(tr("The field %1 is computed by the query and cannot be saved.")
+                                    .arg(rs.field(f).name));
+        }
+        for (int p = 0; p < plans.size(); ++p) {
+            const TablePlan &plan = plans[p];
+            QVector<int> signature{p};
+            for (int f : changedInRow) {
+                if (planOfField[f] == p) signature.append(f);
+            }
+            if (signature.size() == 1) continue;
+            if (plan.keyField < 0) return keyMissing(plan);
+            // The key and the values as read of the changed columns: a row that someone else
+            // changed in those columns no longer matches. Texts compare with case here.
+            const QVariant *originals = rs.storedOriginalRow(row);
+            const QVariant &key = originals[plan.keyField];
+            const int n = int(signature.size()) - 1;
+            QString &sql = statements[signature];
+            if (sql.isEmpty()) {
+                sql = QStringLiteral("UPDATE ") + quoteName(plan.table) + QStringLiteral(" SET ");
+                for (int i = 0; i < n; ++i)
+                    sql += (i ? QStringLiteral(", ") : QString()) +
+                           quoteName(rs.field(signature[i + 1]).baseColumn) +
+                           QStringLiteral(" = ?") + QString::number(i + 1);
+                sql += QStringLiteral(" WHERE ") + quoteName(rs.field(plan.keyField).baseColumn) +
+                       QStringLiteral(" = ?") + QString::number(n + 1);
+                for (int i = 0; i < n; ++i)
+                    sql += QStringLiteral(" AND ") +
+                           quoteName(rs.field(signature[i + 1]).baseColumn) +
+                           QStringLiteral(" IS ?") + QString::number(n + 2 + i) +
+                           QStringLiteral(" COLLATE BINARY");
+            }
+            values.clear();
+            for (int i = 0; i < n; ++i)
+                values.append(rs.storedValue(row, signature[i + 1]));
+            values.append(key);
+            for (int i = 0; i < n; ++i)
+                values.append(originals[signature[i + 1]]);
+            if (Status st = run(sql, values, &changes, nullptr); !st) return st;
+            if (changes == 0) return conflict(plan, key);
+        }
+    }
+
+    for (int row = 0; row < rs.storedRowCount(); ++row) {
+        if (rs.storedStatus(row) != Recordset::RowStatus::New) continue;
+        for (int f = 0; f < rs.fieldCount(); ++f) {
+            if (planOfField[f] < 0 && !isNull(rs.storedValue(row, f)))
+                return failWith(tr("The field %1 is computed by the query and cannot be saved.")
+                                    .arg(rs.field(f).name));
+        }
+        const int p = singlePlan(row, false);
+        if (p == -2) return failWith(tr("Rows of a query over several tables cannot be added."));
+        if (p < 0)
+            return failWith(tr("The new row cannot be saved: its fields belong to no table."));
+        const TablePlan &plan = plans[p];
+        QString columns, params;
+        values.clear();
+        for (int f : plan.fields) {
+            if (isNull(rs.storedValue(row, f))) continue; // the column's default applies
+            values.append(rs.storedValue(row, f));
+            columns += (columns.isEmpty() ? QString() : QStringLiteral(", ")) +
+                       quoteName(rs.field(f).baseColumn);
+            params += (params.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?")) +
+                      QString::number(values.size());
+        }
+        const QString sql =
+            QStringLiteral("INSERT INTO ") + quoteName(plan.table) +
+            (columns.isEmpty() ? QStringLiteral(" DEFAULT VALUES")
+                               : QStringLiteral(" (") + columns + QStringLiteral(") VALUES (") +
+                                     params + QStringLiteral(")"));
+        qint64 rowid = 0;
+        if (Status st = run(sql, values, &changes, &rowid); !st) return st;
+        if (plan.keyField >= 0 && isNull(rs.storedValue(row, plan.keyField)))
+            newKeys.append({row, plan.keyField, rowid});
+    }
+
+    held.reset();
+    if (Status st = tx.commit(); !st) return st;
+    for (const NewKey &k : std::as_const(newKeys))
+        rs.setStoredValue(k.row, k.field, qlonglong(k.key));
+    rs.acceptChanges();
+    return {};
+}
+
+} // namespace velmora

@@ -1,0 +1,161 @@
+#pragma once
+
+#include "core/datasource.h"
+#include "core/result.h"
+
+#include <QHash>
+#include <QString>
+#include <QVector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace velmora {
+
+class Database;
+class Recordset;
+
+// One entry of the error list of the database layer: SQLite's extended code and the text.
+struct DatabaseError
+{
+    int number = 0;
+    QString description;
+};
+
+// A write transaction on one database (BEGIN IMMEDIATE, retried while another program holds
+// the file, within the busy timeout). A transaction opened while another is open on the same
+// database is a savepoint inside it. It rolls back in its destructor unless committed.
+// When it could not begin, ok() is false and every record-set call on that database fails
+// with the same message until the object goes, so nothing is half-written outside it.
+class Transaction
+{
+public:
+    Transaction() = default; // does nothing: for sources that apply each batch on their own
+    // A transaction that could not begin because there is no database to begin it on.
+    static Transaction failure(const QString &error) { return Transaction(nullptr, 0, error); }
+    Transaction(Transaction &&other) noexcept;
+    Transaction &operator=(Transaction &&other) noexcept;
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+    ~Transaction();
+
+    bool ok() const { return m_error.isEmpty(); }
+    const QString &error() const { return m_error; }
+    Database *database() const { return m_db; }
+
+    Status commit();
+    void rollback();
+
+private:
+    friend class Database;
+    Transaction(Database *db, int level, QString error);
+    void release();
+
+    Database *m_db = nullptr;
+    int m_level = 0; // 1 for the outermost transaction
+    bool m_active = false;
+    QString m_error;
+};
+
+// The connection to one database file: one per file per thread, opened on first use on that thread
+// and kept until the thread ends (WAL, busy timeout, foreign keys, the program's SQL dialect).
+// Files that are not Velmora databases, or that a newer version wrote, are refused with a message
+// naming them.
+class Database final : public DataSource
+{
+public:
+    static constexpr int kBusyTimeoutMs = 10000;
+
+    static Result<Database *> open(const QString &path);
+    // Writes a new database file with the program's id and schema version and runs `schemaSql`
+    // in it (test fixtures and tools). Refuses to overwrite a file.
+    static Status create(const QString &path, const QString &schemaSql);
+    // Closes this thread's connection to a file, so that the file can be replaced; false while a
+    // transaction is open on it.
+    static bool close(const QString &path);
+    static void closeAll();
+
+    ~Database() override;
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    const QString &path() const { return m_path; }
+    sqlite3 *handle() const { return m_db; }
+    // How long a write waits for another program's transaction; tests shorten it.
+    void setBusyTimeout(int ms);
+    int busyTimeout() const { return m_busyTimeoutMs; }
+
+    Transaction transaction();
+    bool inTransaction() const { return m_level > 0; }
+
+    // Reads the rows of one query into `rs` (closed first), inside an open transaction when
+    // there is one. The field types come from the declared column types, then from the type
+    // registry of view columns, then from the stored values.
+    Status openRecordset(Recordset &rs, const QString &sql) override;
+    // Writes every pending change of `rs` in one transaction (a savepoint inside an open one).
+    // A row that someone else changed or deleted since it was read is a conflict: the save
+    // fails with a message and nothing of the batch is written. On success the new rows get
+    // their keys and every row becomes unmodified (even if an outer transaction later rolls
+    // back, so reload after such a rollback).
+    Status saveRecordset(Recordset &rs) override;
+    // Runs one program SQL text that returns no rows, in a write transaction.
+    Status execute(const QString &sql) override;
+    // Runs SQL statements as written (no dialect), e.g. a schema script.
+    Status executeScript(const QString &sql);
+
+    // The errors of the last call that failed since the last call that started afresh.
+    const QVector<DatabaseError> &lastErrors() const { return m_errors; }
+
+    // The type of a computed view column from the registry table, 0 when it is not listed.
+    int registeredColumnType(const QString &view, const QString &column);
+
+private:
+    friend class Transaction;
+    struct CachedStatement
+    {
+        sqlite3_stmt *stmt = nullptr;
+        bool inUse = false;
+    };
+    struct ColumnInfo
+    {
+        bool primaryKey = false;
+        bool autoIncrement = false;
+        bool notNull = false;
+    };
+    class Borrowed;
+
+    explicit Database(QString path);
+    Status connect();
+    QString describe(int rc) const;
+    Status fail(int rc, const QString &context = QString());
+    Status failWith(const QString &message, int number = 1);
+    int runSimple(const char *sql);
+    int beginWithRetry(const char *sql);
+
+    sqlite3_stmt *borrow(const QString &sql, QString *error, bool *cached);
+    void giveBack(sqlite3_stmt *stmt, const QString *cachedSql);
+    ColumnInfo columnInfo(const char *database, const char *table, const char *column);
+    void loadViewRegistry();
+
+    Status beginLevel(int *level);
+    Status endLevel(int level, bool commit);
+
+    QString m_path;
+    sqlite3 *m_db = nullptr;
+    int m_busyTimeoutMs = kBusyTimeoutMs;
+    int m_level = 0;
+    int m_failedLevels = 0; // transactions alive that could not begin
+    QString m_failedError;
+    QHash<QString, CachedStatement> m_statements;
+    QHash<QString, ColumnInfo> m_columns;
+    bool m_viewRegistryLoaded = false;
+    QHash<QString, QHash<QString, int>> m_viewTypes; // view -> column -> type, lower case
+    QHash<QString, int> m_columnTypes; // column -> type when every view agrees, else -1
+    QVector<DatabaseError> m_errors;
+};
+
+// The ADO type of a declared SQLite column type ("DATE" -> 7, "REAL" -> 5, "INTEGER" -> 3,
+// "TEXT" -> 202, "BOOLEAN" -> 11); 0 for an empty declaration.
+int adoTypeOfDeclared(const QString &declared);
+
+} // namespace velmora

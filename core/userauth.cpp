@@ -1,0 +1,97 @@
+#include "core/userauth.h"
+
+#include "core/conversions.h"
+#include "core/dataaccess.h"
+#include "core/passwordhash.h"
+#include "core/recordset.h"
+#include "core/session.h"
+
+#include <QCoreApplication>
+
+namespace velmora {
+namespace {
+
+QString remoteNotAvailable()
+{
+    return QCoreApplication::translate("Login", "The remote database cannot be reached.");
+}
+
+// Reads a user row's status and rights into the session; an administrator gets every right.
+void applyRights(Session &s, const Recordset &rs)
+{
+    s.CurrentUserStatus = ToLong(rs.value(QStringLiteral("Status")));
+    if (s.CurrentUserStatus == 0) {
+        s.rights.grantAll();
+        return;
+    }
+    for (Right r : allRights()) {
+        const QVariant v = rs.value(rightName(r));
+        bool numeric = false;
+        const double d = isNull(v) ? 0 : v.toDouble(&numeric);
+        s.rights.set(r, numeric && d == 1 ? 1 : 0);
+    }
+}
+
+} // namespace
+
+Result<bool> Logon(const QString &userName, const QString &password)
+{
+    Session &s = Session::current();
+    s.LoggedOn = false;
+    if (s.WebMode == 1) return Result<bool>::failure(remoteNotAvailable());
+    if (s.ConnectString.isEmpty()) return false;
+    auto db = sessionDatabase();
+    if (!db) return Result<bool>::failure(db.error());
+
+    // Read directly, not through OpenRecordset: its busy guard is up while the login dialog is.
+    Recordset rs;
+    const QString sql = QStringLiteral("select * from users where ucase(UserName)='%1'")
+                            .arg(QuoteSql(userName.toUpper()));
+    if (Status st = (*db)->openRecordset(rs, sql); !st) return Result<bool>::failure(st.error());
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+        bool rehash = false;
+        if (!verifyPassword(password, NullToEmpty(rs.value(QStringLiteral("UPassword"))), &rehash))
+            continue;
+        const long key = ToLong(rs.value(QStringLiteral("PKey")));
+        if (rehash) {
+            // An old plain password is replaced by its hash the first time it is used. A file
+            // that cannot be written keeps it until a later login can.
+            rs.setValue(QStringLiteral("UPassword"), hashPassword(password));
+            if (!(*db)->saveRecordset(rs)) rs.cancelBatch();
+        }
+        s.LoggedOn = true;
+        s.CurrentUserKey = key;
+        s.CurrentPersonKey = ToLong(rs.value(QStringLiteral("PersonKey")));
+        // Whoever logs in acts with their own rights from the first moment.
+        s.rights.clear();
+        applyRights(s, rs);
+        return true;
+    }
+    return false;
+}
+
+void Logout()
+{
+    Session &s = Session::current();
+    s.LoggedOn = false;
+    s.CurrentUserKey = 0;
+    s.rights.clear();
+}
+
+Status LoadUserRights(long userKey)
+{
+    Session &s = Session::current();
+    if (s.WebMode == 1) return Status::failure(remoteNotAvailable());
+    auto db = sessionDatabase();
+    if (!db) return Status::failure(db.error());
+    Recordset rs;
+    if (Status st = (*db)->openRecordset(
+            rs, QStringLiteral("select * from users where PKey=%1").arg(userKey));
+        !st)
+        return st;
+    if (rs.eof()) return {};
+    applyRights(s, rs);
+    return {};
+}
+
+} // namespace velmora

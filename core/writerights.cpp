@@ -1,0 +1,143 @@
+#include "core/writerights.h"
+
+#include "core/conversions.h"
+#include "core/recordset.h"
+#include "core/session.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <QSet>
+
+namespace velmora {
+namespace {
+
+enum class Change { Create, Edit };
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("WriteRights", text);
+}
+
+// The kind whose rights guard a table, "" for tables no right covers.
+QString kindOfTable(const QString &table)
+{
+    static const std::pair<const char *, const char *> kinds[] = {
+        {"project", "Project"},   {"task", "Task"},         {"person", "Person"},
+        {"company", "Company"},   {"material", "Material"}, {"monaccount", "Account"},
+        {"document", "Document"}, {"users", "User"}};
+    const QString t = table.trimmed().toLower();
+    for (const auto &[name, kind] : kinds)
+        if (t == QLatin1String(name)) return QLatin1String(kind);
+    return QString();
+}
+
+Status allowed(const Session &s, const QString &table, Change change)
+{
+    const QString kind = kindOfTable(table);
+    if (kind.isEmpty()) return {};
+    if (!s.LoggedOn) return Status::failure(tr("Nobody is logged on; nothing was saved."));
+    if (kind == u"User") {
+        if (s.isAdministrator()) return {};
+        return Status::failure(tr("Only an administrator may change users; nothing was saved."));
+    }
+    Right right;
+    rightForKind(kind, change == Change::Create ? QStringLiteral("New") : QStringLiteral("Edit"),
+                 &right);
+    if (s.can(right)) return {};
+    return Status::failure(change == Change::Create
+                               ? tr("You have no right to create records of this kind (%1); "
+                                    "nothing was saved.")
+                                     .arg(table)
+                               : tr("You have no right to change records of this kind (%1); "
+                                    "nothing was saved.")
+                                     .arg(table));
+}
+
+bool inCreation(const Recordset &rs, int row, int userField)
+{
+    return userField >= 0 && ToLong(rs.storedOriginal(row, userField)) < 0;
+}
+
+} // namespace
+
+Status checkWriteRights(const Recordset &rs)
+{
+    return checkWriteRights(rs, Session::current());
+}
+
+Status checkWriteRights(const Recordset &rs, const Session &session)
+{
+    QString keyTable;
+    QSet<QString> baseTables;
+    for (int f = 0; f < rs.fieldCount(); ++f) {
+        if (rs.field(f).key && !rs.field(f).baseTable.isEmpty()) keyTable = rs.field(f).baseTable;
+        if (!rs.field(f).baseTable.isEmpty()) baseTables.insert(rs.field(f).baseTable);
+    }
+    const int userField = rs.fieldIndex(QStringLiteral("UserRecord"));
+    const QString onlyTable = baseTables.size() == 1 ? *baseTables.cbegin() : QString();
+    // A batch has thousands of rows but few tables: each table and kind of change is asked once.
+    QSet<QString> granted[2];
+    auto check = [&granted, &session](const QString &table, Change change) -> Status {
+        QSet<QString> &known = granted[change == Change::Create ? 0 : 1];
+        if (known.contains(table)) return {};
+        if (Status st = allowed(session, table, change); !st) return st;
+        known.insert(table);
+        return {};
+    };
+    bool onlyTableGranted[2] = {false, false};
+    for (int row = 0; row < rs.storedRowCount(); ++row) {
+        const auto status = rs.storedStatus(row);
+        Change change = Change::Edit;
+        if (status == Recordset::RowStatus::New) {
+            change = Change::Create;
+        } else if (status == Recordset::RowStatus::Modified ||
+                   status == Recordset::RowStatus::Deleted) {
+            // Finishing or abandoning a creation is part of it.
+            if (inCreation(rs, row, userField)) change = Change::Create;
+        } else {
+            continue;
+        }
+        // Over one table whatever a row changes is a change of that table.
+        if (!onlyTable.isEmpty()) {
+            bool &known = onlyTableGranted[change == Change::Create ? 0 : 1];
+            if (!known) {
+                if (Status st = allowed(session, onlyTable, change); !st) return st;
+                known = true;
+            }
+            continue;
+        }
+        QSet<QString> tables;
+        if (status == Recordset::RowStatus::Modified)
+            for (int f : rs.changedFields(row))
+                if (!rs.field(f).baseTable.isEmpty()) tables.insert(rs.field(f).baseTable);
+        if (tables.isEmpty()) {
+            if (!keyTable.isEmpty())
+                tables.insert(keyTable);
+            else
+                for (int f = 0; f < rs.fieldCount(); ++f)
+                    if (!rs.field(f).baseTable.isEmpty()) tables.insert(rs.field(f).baseTable);
+        }
+        for (const QString &t : std::as_const(tables))
+            if (Status st = check(t, change); !st) return st;
+    }
+    return {};
+}
+
+Status checkStatementRights(const QString &sql)
+{
+    return checkStatementRights(sql, Session::current());
+}
+
+Status checkStatementRights(const QString &sql, const Session &session)
+{
+    static const QRegularExpression statement(
+        QStringLiteral(
+            R"(^\s*(delete\b(?:\s+[\w.\[\]*]+)?\s+from|update|insert\s+into)\s+\[?(\w+))"),
+        QRegularExpression::CaseInsensitiveOption);
+    const auto m = statement.match(sql);
+    if (!m.hasMatch()) return {};
+    const bool insert = m.captured(1).startsWith(u'i', Qt::CaseInsensitive);
+    return allowed(session, m.captured(2), insert ? Change::Create : Change::Edit);
+}
+
+} // namespace velmora
