@@ -97,6 +97,115 @@ std::unique_ptr<DataSource> &remoteSlot()
 
 } // namespace
 
+// Keeps Session::ownInsert: which rows the session inserted by the temporary-mark protocol and
+// the stamps it gave them when it finished creating them. Only SaveRecordset fills it, from what it
+// has just written, so no caller can claim a row as its own.
+class OwnInsertLedger
+{
+public:
+    explicit OwnInsertLedger(const Recordset &rs, Session &session)
+        : m_session(session)
+    {
+        const int user = rs.fieldIndex(QStringLiteral("UserRecord"));
+        if (user < 0) return;
+        for (int f = 0; f < rs.fieldCount(); ++f)
+            if (rs.field(f).key && !rs.field(f).baseTable.isEmpty()) m_keyField = f;
+        if (m_keyField < 0 || rs.field(user).baseTable.compare(rs.field(m_keyField).baseTable,
+                                                               Qt::CaseInsensitive) != 0)
+            return;
+        m_table = rs.field(m_keyField).baseTable.toLower();
+        m_keyColumn = rs.field(m_keyField).baseColumn;
+        int deleted = 0; // rows that the save drops from the record set before `row`
+        for (int row = 0; row < rs.storedRowCount(); ++row) {
+            const auto status = rs.storedStatus(row);
+            if (status == Recordset::RowStatus::Deleted ||
+                status == Recordset::RowStatus::Discarded)
+                ++deleted;
+            if (status == Recordset::RowStatus::New && ToLong(rs.storedValue(row, user)) < 0)
+                m_inserted.append(row - deleted);
+            else if (status == Recordset::RowStatus::Modified &&
+                     ToLong(rs.storedOriginal(row, user)) < 0 &&
+                     ToLong(rs.storedValue(row, user)) >= 0 &&
+                     m_session.ownInsert(m_table, ToLong(rs.storedOriginal(row, m_keyField))))
+                m_finished.append(ToLong(rs.storedOriginal(row, m_keyField)));
+        }
+    }
+
+    // After a successful save: the new keys are in `rs` now.
+    void record(const Recordset &rs)
+    {
+        if (m_inserted.isEmpty() && m_finished.isEmpty()) return;
+        auto &rows = m_session.m_ownInserts[m_table];
+        for (int row : std::as_const(m_inserted))
+            rows.insert(ToLong(rs.storedValue(row, m_keyField)), {});
+        for (long key : std::as_const(m_finished)) {
+            auto stored = storedRow(m_table, m_keyColumn, key);
+            if (stored && !stored->isEmpty())
+                rows.insert(key, *stored);
+            else
+                rows.remove(key);
+        }
+        if (rows.isEmpty()) m_session.m_ownInserts.remove(m_table);
+    }
+
+    static void forget(Session &session, const QVector<OwnInsertRemoval> &removed)
+    {
+        for (const OwnInsertRemoval &r : removed) {
+            auto t = session.m_ownInserts.find(r.table.toLower());
+            if (t != session.m_ownInserts.end()) t->remove(r.key);
+        }
+    }
+
+    // The stamps of a row as stored now, column name in lower case -> value; empty when it is
+    // gone.
+    static Result<QHash<QString, QVariant>> storedRow(const QString &table,
+                                                      const QString &keyColumn, long key)
+    {
+        Recordset rs;
+        if (Status st = OpenRecordset(rs, QStringLiteral("select UserRecord,TimeRecord from ") +
+                                              table + QStringLiteral(" where ") + keyColumn +
+                                              QStringLiteral("=") + QString::number(key));
+            !st)
+            return Result<QHash<QString, QVariant>>::failure(st.error());
+        QHash<QString, QVariant> row;
+        if (rs.eof()) return row;
+        for (int f = 0; f < rs.fieldCount(); ++f)
+            row.insert(rs.field(f).name.toLower(), rs.storedOriginal(rs.bookmark(), f));
+        return row;
+    }
+
+private:
+    Session &m_session;
+    int m_keyField = -1;
+    QString m_table, m_keyColumn;
+    QVector<int> m_inserted;
+    QVector<long> m_finished;
+};
+
+static Status saveToSource(Recordset &rs, Session &s);
+
+// Confirms, inside the caller's transaction, that rows granted for removal as the session's own
+// creations still carry the stamps the session gave them.
+static Status confirmOwnRemovals(const Session &session, const QVector<OwnInsertRemoval> &removals)
+{
+    for (const OwnInsertRemoval &r : removals) {
+        auto stored = OwnInsertLedger::storedRow(r.table, r.keyColumn, r.key);
+        if (!stored) return Status::failure(stored.error());
+        const QHash<QString, QVariant> *finished = session.ownInsert(r.table, r.key);
+        bool same = finished && stored->size() == finished->size();
+        for (auto it = stored->cbegin(); same && it != stored->cend(); ++it)
+            same = finished->contains(it.key()) &&
+                   sameStoredValue(it.value(), finished->value(it.key()));
+        if (!same)
+            return Status::failure(
+                tr("The record %1 of table %2 was changed after you created it; you have no "
+                   "right to delete it, so nothing was saved.")
+                    .arg(r.key)
+                    .arg(r.table));
+    }
+    return {};
+}
+
 void setBusyIndicator(std::function<void(bool)> indicator)
 {
     busyIndicator() = std::move(indicator);
@@ -239,8 +348,21 @@ Status SaveRecordset(Recordset &rs)
     if (!rs.hasPendingChanges()) return {};
     Session &s = Session::current();
     if (!ensureLoggedOn(s)) return Status::failure(tr("Nobody is logged on; nothing was saved."));
-    if (Status allowed = checkWriteRights(rs); !allowed) return allowed;
+    QVector<OwnInsertRemoval> ownRemovals;
+    if (Status allowed = checkWriteRights(rs, s, &ownRemovals); !allowed) return allowed;
+    // The check and the removal are one transaction, so no other copy changes a row in between.
+    Transaction tx = ownRemovals.isEmpty() ? Transaction() : BeginTransaction();
+    if (!tx.ok()) return Status::failure(tx.error());
+    if (Status st = confirmOwnRemovals(s, ownRemovals); !st) return st;
+    OwnInsertLedger ledger(rs, s);
+    if (Status st = saveToSource(rs, s); !st) return st;
+    ledger.record(rs);
+    OwnInsertLedger::forget(s, ownRemovals);
+    return ownRemovals.isEmpty() ? Status{} : tx.commit();
+}
 
+static Status saveToSource(Recordset &rs, Session &s)
+{
     const QString switched =
         tr("The database was changed after this record was read; nothing was saved.");
     const RecordsetSource::Kind from = rs.source().kind;

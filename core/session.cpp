@@ -46,6 +46,14 @@ Prompter &Session::prompter()
     return m_prompter ? *m_prompter : silent;
 }
 
+const QHash<QString, QVariant> *Session::ownInsert(const QString &table, long key) const
+{
+    const auto t = m_ownInserts.constFind(table.trimmed().toLower());
+    if (t == m_ownInserts.cend()) return nullptr;
+    const auto row = t->constFind(key);
+    return row == t->cend() ? nullptr : &*row;
+}
+
 void Session::reset()
 {
     Prompter *keep = m_prompter;

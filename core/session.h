@@ -3,7 +3,10 @@
 #include "core/prompter.h"
 #include "core/rights.h"
 
+#include <QHash>
 #include <QString>
+#include <QVariant>
+#include <QVector>
 
 #include <functional>
 
@@ -60,8 +63,17 @@ public:
     // Back to the state of a fresh start (tests and database switches).
     void reset();
 
+    // A row this session inserted by the temporary-mark protocol: the stamps it gave the row
+    // when it finished creating it (column name in lower case -> value; empty while the row is
+    // still marked); null when the session did not insert `key` of `table`. Only the data layer
+    // records these (see OwnInsertLedger in dataaccess.cpp).
+    const QHash<QString, QVariant> *ownInsert(const QString &table, long key) const;
+
 private:
+    friend class OwnInsertLedger;
     Prompter *m_prompter = nullptr;
+    // table (lower case) -> key -> the stamps as finished; empty = inserted, still marked.
+    QHash<QString, QHash<long, QHash<QString, QVariant>>> m_ownInserts;
 };
 
 } // namespace velmora

@@ -58,14 +58,57 @@ bool inCreation(const Recordset &rs, int row, int userField)
     return userField >= 0 && ToLong(rs.storedOriginal(row, userField)) < 0;
 }
 
+// Whether `row` (deleted) is one that `session` created and whose stamps read as the session
+// left them: every save of a record stamps it, while totals that the database keeps on the row
+// do not count as a change. The stamps must be part of what was read.
+bool ownUnchangedInsert(const Recordset &rs, int row, const QString &table, const Session &session,
+                        OwnInsertRemoval *removal)
+{
+    int keyField = -1;
+    bool stamps[2] = {false, false};
+    for (int f = 0; f < rs.fieldCount(); ++f) {
+        const Field &field = rs.field(f);
+        if (field.baseTable.compare(table, Qt::CaseInsensitive) != 0) continue;
+        if (field.key) keyField = f;
+        const QString column = field.baseColumn.toLower();
+        if (column == u"userrecord") stamps[0] = true;
+        if (column == u"timerecord") stamps[1] = true;
+    }
+    if (keyField < 0 || !stamps[0] || !stamps[1]) return false;
+    const long key = ToLong(rs.storedOriginal(row, keyField));
+    const QHash<QString, QVariant> *finished = session.ownInsert(table, key);
+    if (!finished || finished->isEmpty()) return false;
+    for (int f = 0; f < rs.fieldCount(); ++f) {
+        const Field &field = rs.field(f);
+        if (field.baseTable.compare(table, Qt::CaseInsensitive) != 0) continue;
+        const auto stored = finished->constFind(field.baseColumn.toLower());
+        if (stored != finished->cend() && !sameStoredValue(*stored, rs.storedOriginal(row, f)))
+            return false;
+    }
+    *removal = {table, rs.field(keyField).baseColumn, key};
+    return true;
+}
+
 } // namespace
+
+bool sameStoredValue(const QVariant &a, const QVariant &b)
+{
+    if (isNull(a) || isNull(b)) return isNull(a) && isNull(b);
+    return a == b;
+}
 
 Status checkWriteRights(const Recordset &rs)
 {
-    return checkWriteRights(rs, Session::current());
+    return checkWriteRights(rs, Session::current(), nullptr);
 }
 
 Status checkWriteRights(const Recordset &rs, const Session &session)
+{
+    return checkWriteRights(rs, session, nullptr);
+}
+
+Status checkWriteRights(const Recordset &rs, const Session &session,
+                        QVector<OwnInsertRemoval> *ownRemovals)
 {
     QString keyTable;
     QSet<QString> baseTables;
@@ -93,7 +136,17 @@ Status checkWriteRights(const Recordset &rs, const Session &session)
         } else if (status == Recordset::RowStatus::Modified ||
                    status == Recordset::RowStatus::Deleted) {
             // Finishing or abandoning a creation is part of it.
-            if (inCreation(rs, row, userField)) change = Change::Create;
+            const QString table = onlyTable.isEmpty() ? keyTable : onlyTable;
+            OwnInsertRemoval removal;
+            if (inCreation(rs, row, userField)) {
+                change = Change::Create;
+            } else if (status == Recordset::RowStatus::Deleted && !table.isEmpty() &&
+                       !kindOfTable(table).isEmpty() &&
+                       ownUnchangedInsert(rs, row, table, session, &removal)) {
+                change = Change::Create;
+                if (ownRemovals && !allowed(session, table, Change::Edit))
+                    ownRemovals->append(removal);
+            }
         } else {
             continue;
         }
