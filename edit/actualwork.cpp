@@ -131,7 +131,8 @@ ActualWork::Outcome ActualWork::collect(const EditGridModel &grid) const
         line.rate = rate;
         out.lines.append(line);
     }
-    out.cost = out.quantity != 0 ? roundTo2(weighted / out.quantity) : 0.0;
+    out.exactCost = out.quantity != 0 ? weighted / out.quantity : 0.0;
+    out.cost = roundTo2(out.exactCost);
     return out;
 }
 

@@ -24,6 +24,7 @@ public:
         QVector<WorkLine> lines; // the lines to keep, quantities as stored
         double quantity = 0;     // pbQuantity: the sum of the quantities shown
         double cost = 0;         // pbCost: the quantity-weighted average rate, 0 when no quantity
+        double exactCost = 0;    // the same average unrounded, so that totals come out exact
     };
 
     ActualWork(WorkMode mode, const QDate &startDate, const QDate &endDate);

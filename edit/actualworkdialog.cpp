@@ -168,6 +168,7 @@ void ActualWorkDialog::okClicked()
     m_pending.setLines(m_work->mode(), pbTekKey, pbMaterialKey, outcome.lines);
     pbQuantity = outcome.quantity;
     pbCost = outcome.cost;
+    exactCost = outcome.exactCost;
     pbOk = true;
     accept();
 }

@@ -33,7 +33,8 @@ public:
     QDate pbEndDate;
     bool pbOk = false;
     double pbQuantity = 0;
-    double pbCost = 0;
+    double pbCost = 0;    // the average rate or price, rounded to cents
+    double exactCost = 0; // the same unrounded: what totals multiply with
 
     // The rate or cost a new line starts with; by default the person's hourly rate or the
     // material's cost from the database.

@@ -4,9 +4,9 @@
 #include "core/dataaccess.h"
 #include "core/lookups.h"
 #include "core/recordset.h"
-#include "edit/detailsync.h"
 
 #include <QCoreApplication>
+#include <QHash>
 
 namespace velmora {
 
@@ -59,37 +59,46 @@ bool PendingWork::holds(WorkMode mode, long task, long item) const
     return m_pairs.count(keyOf(mode, task, item)) > 0;
 }
 
+bool PendingWork::changed(WorkMode mode, long task, long item) const
+{
+    const auto it = m_pairs.find(keyOf(mode, task, item));
+    return it != m_pairs.end() && it->second.changed;
+}
+
 QVector<WorkLine> PendingWork::lines(WorkMode mode, long task, long item) const
 {
     const auto it = m_pairs.find(keyOf(mode, task, item));
-    return it == m_pairs.end() ? QVector<WorkLine>() : it->second;
+    return it == m_pairs.end() ? QVector<WorkLine>() : it->second.lines;
 }
 
 void PendingWork::setLines(WorkMode mode, long task, long item, QVector<WorkLine> lines)
 {
     lines.removeIf([](const WorkLine &line) { return line.quantity == 0; });
-    m_pairs[keyOf(mode, task, item)] = std::move(lines);
+    PairState &state = m_pairs[keyOf(mode, task, item)];
+    if (state.read && state.lines == lines) return; // confirmed as it was: nothing to write
+    state.lines = std::move(lines);
+    state.changed = true;
 }
 
 void PendingWork::replaceTaskKey(long from, long to)
 {
-    std::map<Key, QVector<WorkLine>> moved;
-    for (auto &[key, lines] : m_pairs) {
+    std::map<Key, PairState> moved;
+    for (auto &[key, state] : m_pairs) {
         Key k = key;
         if (std::get<2>(k) == from) std::get<2>(k) = to;
-        moved[k] = std::move(lines);
+        moved[k] = std::move(state);
     }
     m_pairs = std::move(moved);
 }
 
 void PendingWork::replaceItemKey(bool staff, long from, long to)
 {
-    std::map<Key, QVector<WorkLine>> moved;
-    for (auto &[key, lines] : m_pairs) {
+    std::map<Key, PairState> moved;
+    for (auto &[key, state] : m_pairs) {
         Key k = key;
         const bool staffList = std::get<0>(k) <= 1;
         if (staffList == staff && std::get<1>(k) == from) std::get<1>(k) = to;
-        moved[k] = std::move(lines);
+        moved[k] = std::move(state);
     }
     m_pairs = std::move(moved);
 }
@@ -145,22 +154,33 @@ QString pairLinesSql(WorkMode mode, long task, long item)
     return {};
 }
 
-// The stored rows a pair's lines replace when the editor saves.
-QString pairRowsSql(WorkMode mode, long task, long item)
+// Where a mode's lines live: one PersonJob or MaterialAction row may hold an estimate and an
+// actual side by side.
+struct KindColumns
+{
+    QString table;
+    QString item;
+    QString from;
+    QString to; // empty for material lines
+    QString quantity;
+    QString rate;
+    QString otherQuantity;
+};
+
+KindColumns kindColumns(WorkMode mode)
 {
     switch (mode) {
     case WorkMode::Staff:
-        return "select * from PersonJob where JobHours<>0 and PersonKey=" + num(item) +
-               " AND TaskKey=" + num(task);
+        return {"PersonJob", "PersonKey", "DateFrom",   "DateTo",
+                "JobHours",  "ActRate",   "EstJobHours"};
     case WorkMode::StaffEst:
-        return "select * from PersonJob where EstJobHours <> 0 and  PersonKey=" + num(item) +
-               " AND TaskKey=" + num(task);
+        return {"PersonJob",   "PersonKey", "DateFrom", "DateTo",
+                "EstJobHours", "EstRate",   "JobHours"};
     case WorkMode::Material:
-        return "select * from materialaction where Quantity <> 0 And MaterialKey=" + num(item) +
-               " AND TaskKey=" + num(task);
+        return {"MaterialAction", "MaterialKey", "DateAct", {}, "Quantity", "Price", "EstQuantity"};
     case WorkMode::MaterialEst:
-        return "select * from materialaction where EstQuantity <> 0 And  MaterialKey=" + num(item) +
-               " AND TaskKey=" + num(task);
+        return {"MaterialAction", "MaterialKey", "DateAct", {},
+                "EstQuantity",    "EstPrice",    "Quantity"};
     }
     return {};
 }
@@ -172,46 +192,41 @@ QDate dateOf(const QVariant &value)
     return moment.isValid() ? moment.date() : QDate();
 }
 
-QVariant dateValue(const QDate &date)
+// Writes a date into a row, keeping the time of day the row holds; an equal day is left alone.
+void writeDate(Recordset &rs, const QString &field, const QDate &date)
 {
-    return date.isValid() ? QVariant(date) : QVariant();
+    const QVariant stored = rs.value(field);
+    if (dateOf(stored) == date && (date.isValid() || isNull(stored))) return;
+    if (!date.isValid()) {
+        rs.setValue(field, QVariant());
+        return;
+    }
+    const QDateTime moment = isNull(stored) ? QDateTime() : stored.toDateTime();
+    rs.setValue(field, QDateTime(date, moment.isValid() ? moment.time() : QTime(0, 0)));
 }
 
-DetailRow detailRowOf(WorkMode mode, long task, long item, const WorkLine &line, long userKey,
-                      const QDateTime &now)
+void writeNumber(Recordset &rs, const QString &field, double value)
 {
-    DetailRow row;
-    row.key = line.pkey;
-    row.stamps = {{QStringLiteral("UserRecord"), qlonglong(userKey)},
-                  {QStringLiteral("TimeRecord"), now}};
-    const QVariant task_ = qlonglong(task);
-    const QVariant item_ = qlonglong(item);
-    switch (mode) {
-    case WorkMode::Staff:
-    case WorkMode::StaffEst: {
-        const bool actual = mode == WorkMode::Staff;
-        row.values = {
-            {QStringLiteral("PersonKey"), item_},
-            {QStringLiteral("DateFrom"), dateValue(line.dateFrom)},
-            {QStringLiteral("DateTo"), dateValue(line.dateTo)},
-            {actual ? QStringLiteral("JobHours") : QStringLiteral("EstJobHours"), line.quantity},
-            {actual ? QStringLiteral("ActRate") : QStringLiteral("EstRate"), line.rate},
-            {QStringLiteral("TaskKey"), task_}};
-        break;
-    }
-    case WorkMode::Material:
-    case WorkMode::MaterialEst: {
-        const bool actual = mode == WorkMode::Material;
-        row.values = {
-            {QStringLiteral("MaterialKey"), item_},
-            {QStringLiteral("DateAct"), dateValue(line.dateFrom)},
-            {actual ? QStringLiteral("Quantity") : QStringLiteral("EstQuantity"), line.quantity},
-            {actual ? QStringLiteral("Price") : QStringLiteral("EstPrice"), line.rate},
-            {QStringLiteral("TaskKey"), task_}};
-        break;
-    }
-    }
-    return row;
+    if (ToDouble(rs.value(field)) != value || isNull(rs.value(field))) rs.setValue(field, value);
+}
+
+// The current row as a line of the mode.
+WorkLine lineOfRow(const Recordset &rs, const KindColumns &k)
+{
+    WorkLine line;
+    line.pkey = ToLong(rs.value(QStringLiteral("PKey")));
+    line.dateFrom = dateOf(rs.value(k.from));
+    if (!k.to.isEmpty()) line.dateTo = dateOf(rs.value(k.to));
+    line.quantity = ToDouble(rs.value(k.quantity));
+    line.rate = ToDouble(rs.value(k.rate));
+    if (k.to.isEmpty()) line.company = ToLong(rs.value(QStringLiteral("Company")));
+    return line;
+}
+
+bool sameLine(const WorkLine &a, const WorkLine &b, bool staff)
+{
+    return a.dateFrom == b.dateFrom && (!staff || a.dateTo == b.dateTo) &&
+           a.quantity == b.quantity && a.rate == b.rate;
 }
 
 } // namespace
@@ -219,7 +234,7 @@ DetailRow detailRowOf(WorkMode mode, long task, long item, const WorkLine &line,
 Result<QVector<WorkLine>> PendingWork::load(WorkMode mode, long task, long item)
 {
     const Key key = keyOf(mode, task, item);
-    if (const auto it = m_pairs.find(key); it != m_pairs.end()) return it->second;
+    if (const auto it = m_pairs.find(key); it != m_pairs.end()) return it->second.lines;
     QVector<WorkLine> lines;
     if (task > 0 && item > 0) { // a record not saved yet has nothing stored
         Recordset rs;
@@ -242,14 +257,17 @@ Result<QVector<WorkLine>> PendingWork::load(WorkMode mode, long task, long item)
             lines.append(line);
         }
     }
-    m_pairs[key] = lines;
+    PairState &state = m_pairs[key];
+    state.lines = lines;
+    state.read = lines; // read, not changed: nothing is written back for it
     return lines;
 }
 
 Status PendingWork::save(long userKey, const QDateTime &now)
 {
-    for (const Pair &p : pairs()) {
-        if (p.task <= 0 || p.item <= 0)
+    for (const auto &[key, state] : m_pairs) {
+        const Pair p = pairOf(key);
+        if (state.changed && (p.task <= 0 || p.item <= 0))
             return Status::failure(
                 tr("Work lines of a record that has no key yet cannot be saved; nothing was "
                    "saved."));
@@ -257,24 +275,117 @@ Status PendingWork::save(long userKey, const QDateTime &now)
     Transaction tx = BeginTransaction();
     if (!tx.ok()) return Status::failure(tx.error());
     std::map<Key, QVector<long>> newKeys;
-    for (const auto &[key, lines] : m_pairs) {
-        const Pair p = pairOf(key);
-        QVector<DetailRow> rows;
-        rows.reserve(lines.size());
-        for (const WorkLine &line : lines)
-            rows.append(detailRowOf(p.mode, p.task, p.item, line, userKey, now));
-        auto keys = syncDetails(pairRowsSql(p.mode, p.task, p.item), rows);
+    for (const auto &[key, state] : m_pairs) {
+        if (!state.changed) continue;
+        auto keys = savePair(pairOf(key), state, userKey, now);
         if (!keys) return Status::failure(keys.error());
         newKeys[key] = *keys;
     }
     if (Status s = tx.commit(); !s) return s;
-    // Only a committed save hands the lines their keys.
-    for (auto &[key, lines] : m_pairs) {
-        const QVector<long> &keys = newKeys[key];
-        for (int i = 0; i < lines.size() && i < keys.size(); ++i)
-            lines[i].pkey = keys[i];
+    // Only a committed save hands the lines their keys; what is stored now counts as read.
+    for (auto &[key, state] : m_pairs) {
+        const auto it = newKeys.find(key);
+        if (it == newKeys.end()) continue;
+        for (int i = 0; i < state.lines.size() && i < it->second.size(); ++i)
+            state.lines[i].pkey = it->second[i];
+        state.read = state.lines;
+        state.changed = false;
     }
     return {};
+}
+
+Result<QVector<long>> PendingWork::savePair(const Pair &p, const PairState &state, long userKey,
+                                            const QDateTime &now) const
+{
+    using R = Result<QVector<long>>;
+    const KindColumns k = kindColumns(p.mode);
+    const bool staff = isStaffMode(p.mode);
+    Recordset rs;
+    if (Status s = OpenRecordset(
+            rs, QStringLiteral("select * from ") + k.table + QStringLiteral(" where ") + k.item +
+                    QLatin1Char('=') + num(p.item) + QStringLiteral(" AND TaskKey=") + num(p.task));
+        !s)
+        return R::failure(s.error());
+
+    QHash<long, int> bookmarkOf;
+    QVector<WorkLine> read;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+        const WorkLine line = lineOfRow(rs, k);
+        bookmarkOf.insert(line.pkey, rs.bookmark());
+        if (!state.read && line.quantity != 0) read.append(line); // not read: what is stored now
+    }
+    if (state.read) read = *state.read;
+
+    QHash<long, int> lineOfKey; // read lines that are kept, and the line that keeps each
+    QHash<long, bool> wasRead;
+    for (const WorkLine &r : std::as_const(read))
+        if (r.pkey > 0) wasRead.insert(r.pkey, true);
+    for (int i = 0; i < state.lines.size(); ++i) {
+        const long key = state.lines[i].pkey;
+        if (key > 0 && wasRead.contains(key) && !lineOfKey.contains(key)) lineOfKey.insert(key, i);
+    }
+    const QString conflict =
+        tr("Someone else changed or deleted %1 lines of this task after they were read; nothing "
+           "was saved. Close the task without saving and enter the lines again.")
+            .arg(staff ? tr("job") : tr("material"));
+    auto stamp = [&] {
+        rs.setValue(QStringLiteral("UserRecord"), qlonglong(userKey));
+        rs.setValue(QStringLiteral("TimeRecord"), now);
+    };
+
+    for (const WorkLine &r : std::as_const(read)) {
+        if (r.pkey <= 0) continue;
+        const auto kept = lineOfKey.constFind(r.pkey);
+        const auto at = bookmarkOf.constFind(r.pkey);
+        if (at == bookmarkOf.constEnd()) {
+            if (kept != lineOfKey.constEnd()) return R::failure(conflict);
+            continue; // to be removed, and gone already
+        }
+        rs.setBookmark(*at);
+        if (!sameLine(lineOfRow(rs, k), r, staff)) return R::failure(conflict);
+        if (kept != lineOfKey.constEnd()) {
+            const WorkLine &line = state.lines[*kept];
+            writeDate(rs, k.from, line.dateFrom);
+            if (staff) writeDate(rs, k.to, line.dateTo);
+            writeNumber(rs, k.quantity, line.quantity);
+            writeNumber(rs, k.rate, line.rate);
+            if (rs.status() == Recordset::RowStatus::Modified) stamp();
+        } else if (ToDouble(rs.value(k.otherQuantity)) != 0) {
+            // The row also holds the other kind's amounts: only this kind's side is cleared.
+            writeNumber(rs, k.quantity, 0);
+            writeNumber(rs, k.rate, 0);
+            stamp();
+        } else {
+            rs.deleteRecord();
+        }
+    }
+    int inserted = 0;
+    for (int i = 0; i < state.lines.size(); ++i) {
+        const WorkLine &line = state.lines[i];
+        if (line.pkey > 0 && lineOfKey.value(line.pkey, -1) == i) continue;
+        rs.addNew();
+        rs.setValue(k.item, qlonglong(p.item));
+        rs.setValue(QStringLiteral("TaskKey"), qlonglong(p.task));
+        if (line.dateFrom.isValid()) rs.setValue(k.from, line.dateFrom);
+        if (staff && line.dateTo.isValid()) rs.setValue(k.to, line.dateTo);
+        rs.setValue(k.quantity, line.quantity);
+        rs.setValue(k.rate, line.rate);
+        stamp();
+        ++inserted;
+    }
+    if (Status s = SaveRecordset(rs); !s) return R::failure(s.error());
+
+    // Added rows stay last, in the order they were added.
+    const int keyField = rs.fieldIndex(QStringLiteral("PKey"));
+    int next = rs.storedRowCount() - inserted;
+    QVector<long> keys(state.lines.size(), 0);
+    for (int i = 0; i < state.lines.size(); ++i) {
+        const long key = state.lines[i].pkey;
+        keys[i] = key > 0 && lineOfKey.value(key, -1) == i
+                      ? key
+                      : ToLong(rs.storedValue(next++, keyField));
+    }
+    return keys;
 }
 
 double storedDefaultRate(WorkMode mode, long key)

@@ -44,8 +44,11 @@ struct WorkLine
 
 // The job and material lines that one record editor has collected and not yet saved. The editor
 // that opens the actual work entry owns one and passes it in, so two open editors never share
-// or discard each other's lines. A pair that was opened (or reset) here is written back as a
-// whole when the editor saves: its stored lines become exactly its pending lines.
+// or discard each other's lines. Only a pair whose lines were changed here (setLines, reset) is
+// written back, and then only the stored lines it read: lines that others added meanwhile stay,
+// and a line that another copy changed since it was read is a conflict that stops the save. A
+// line removed here loses only its own kind's amounts; the stored row goes only when it holds
+// no other amount (one PersonJob row may hold an estimate and an actual).
 class PendingWork
 {
 public:
@@ -63,8 +66,11 @@ public:
     // The lines of a pair: the held ones, or those stored in the database, read once and then
     // held. A pair of a record not saved yet (key 0) has no stored lines.
     Result<QVector<WorkLine>> load(WorkMode mode, long task, long item);
-    // Replaces a pair's lines (lines with quantity 0 are not kept).
+    // Replaces a pair's lines (lines with quantity 0 are not kept) and marks the pair changed.
+    // For a pair not read before, the lines it replaces are those stored when it is saved.
     void setLines(WorkMode mode, long task, long item, QVector<WorkLine> lines);
+    // Whether the pair is to be written back.
+    bool changed(WorkMode mode, long task, long item) const;
 
     // The callers' delete buttons: the pair ends up with no lines, so saving removes its stored
     // lines of that kind.
@@ -91,19 +97,29 @@ public:
     // materials; within a list by item, then task.
     QVector<Pair> pairs() const;
 
-    // Writes every held pair to the database in the open transaction of the caller (or in one of
-    // its own): per pair the stored lines of its kind are matched by key, changed ones updated,
-    // new ones inserted, the rest deleted; every written row is stamped with `userKey` and `now`.
-    // On success the held lines carry their new keys.
+    // Writes every changed pair to the database in the open transaction of the caller (or in
+    // one of its own): per pair each line read is updated where it differs, new lines are
+    // inserted and lines removed here are cleared; rows that change are stamped with `userKey`
+    // and `now`, the rest keep their stamps. On success the held lines carry their keys and
+    // count as read.
     Status save(long userKey, const QDateTime &now);
 
 private:
+    struct PairState
+    {
+        QVector<WorkLine> lines;
+        std::optional<QVector<WorkLine>> read; // as read from the database; none: not read
+        bool changed = false;
+    };
+    Result<QVector<long>> savePair(const Pair &pair, const PairState &state, long userKey,
+                                   const QDateTime &now) const;
+
     using Key = std::tuple<int, long, long>; // list order, item, task
     static Key keyOf(WorkMode mode, long task, long item);
     static Pair pairOf(const Key &key);
     static int listOrder(WorkMode mode);
 
-    std::map<Key, QVector<WorkLine>> m_pairs;
+    std::map<Key, PairState> m_pairs;
 };
 
 } // namespace velmora

@@ -5,6 +5,7 @@
 #include "core/dataaccess.h"
 #include "core/lookups.h"
 #include "core/session.h"
+#include "core/writerights.h"
 #include "edit/editgrid.h"
 #include "edit/editorsupport.h"
 #include "edit/newrecord.h"
@@ -536,8 +537,8 @@ ProjectFields ProjectEditor::fields() const
     f.name = txtProjectName->text().trimmed();
     f.parent =
         chkParent->isChecked() && !txtParent->text().trimmed().isEmpty() ? tagOf(txtParent) : 0;
-    f.start = serialFromDate(dtStartDate->date());
-    f.delivery = serialFromDate(dtDeliveryDate->date());
+    f.start = storedMoment(QStringLiteral("StartDate"), dtStartDate->date());
+    f.delivery = storedMoment(QStringLiteral("DeliveryDate"), dtDeliveryDate->date());
     f.budget = ToDouble(txtEstimateCost->text());
     f.percent = ToLong(txtPercent->text());
     f.client = tagOf(txtClient);
@@ -549,6 +550,82 @@ ProjectFields ProjectEditor::fields() const
     f.department = txtDepartment->text();
     f.comments = txtComments->toPlainText();
     return f;
+}
+
+double ProjectEditor::storedMoment(const QString &field, const QDate &date) const
+{
+    // The pickers show the day only: the time of day stored with it stays, so a project widened
+    // to a task's 17:00 finish still holds that task.
+    const QVariant stored = m_record.value(field);
+    const QDateTime moment = isNull(stored) ? QDateTime() : stored.toDateTime();
+    return serialFromDateTime(QDateTime(date, moment.isValid() ? moment.time() : QTime(0, 0)));
+}
+
+void ProjectEditor::takeChildDates()
+{
+    if (m_key <= 0 || !m_record.isOpen() || m_record.bookmark() < 0) return;
+    Recordset fresh;
+    if (Status st = OpenRecordset(fresh, QStringLiteral("select * from project where PKey=") +
+                                             QString::number(m_key));
+        !st || fresh.eof())
+        return;
+    // Only the dates and stamps may differ from the row as this window read it, and the stamp
+    // must be the one this program's own parent-date change left; anything else is someone
+    // else's change, which the OK then reports.
+    bool differs = false;
+    for (int f = 0; f < fresh.fieldCount(); ++f) {
+        const QString name = fresh.field(f).name.toLower();
+        const int mine = m_record.fieldIndex(name);
+        if (mine < 0) return;
+        if (sameStoredValue(fresh.value(f), m_record.originalValue(mine))) continue;
+        if (name != u"startdate" && name != u"deliverydate" && name != u"userrecord" &&
+            name != u"timerecord")
+            return;
+        differs = true;
+    }
+    const QVariant stamp = parentDatesStamp(m_key);
+    if (!differs || isNull(stamp) ||
+        !sameStoredValue(stamp, fresh.value(QStringLiteral("TimeRecord"))))
+        return;
+    struct DateField
+    {
+        const char *name;
+        QDateEdit *picker;
+        std::optional<double> *widened;
+    };
+    for (const DateField &d : {DateField{"StartDate", dtStartDate, &m_widenedStart},
+                               DateField{"DeliveryDate", dtDeliveryDate, &m_widenedDelivery}}) {
+        const QString name = QLatin1String(d.name);
+        const QVariant before = m_record.originalValue(m_record.fieldIndex(name));
+        const QVariant now = fresh.value(name);
+        if (sameStoredValue(before, now)) continue;
+        const QDate shownBefore = ToDateOrToday(before).date();
+        if (d.picker->date() == shownBefore) {
+            d.picker->setDate(ToDateOrToday(now).date());
+        } else {
+            *d.widened =
+                ToDouble(fresh.rawValue(fresh.fieldIndex(name))); // the user's date wins for now
+        }
+    }
+    m_record = fresh;
+}
+
+void ProjectEditor::askWidenedDates(ProjectFields &f)
+{
+    const QLocale locale;
+    if (m_widenedStart && f.start > *m_widenedStart &&
+        askParentDateQuestion(
+            tr("A task or subproject saved from this window begins on %1, before this project. "
+               "Do you want to change Start Date of this project?")
+                .arg(locale.toString(dateTimeFromSerial(*m_widenedStart), QLocale::ShortFormat))))
+        f.start = *m_widenedStart;
+    if (m_widenedDelivery && f.delivery < *m_widenedDelivery &&
+        askParentDateQuestion(
+            tr("A task or subproject saved from this window finishes on %1, after this project. "
+               "Do you want to change End Date of this project?")
+                .arg(
+                    locale.toString(dateTimeFromSerial(*m_widenedDelivery), QLocale::ShortFormat))))
+        f.delivery = *m_widenedDelivery;
 }
 
 bool ProjectEditor::save()
@@ -578,6 +655,7 @@ bool ProjectEditor::commit()
     ProjectSaveRequest request;
     request.key = m_key;
     request.fields = fields();
+    askWidenedDates(request.fields);
     if (request.fields.parent > 0) {
         // Refused before the questions about the parent's dates are asked.
         auto allowed = ProjectName::canBeParent(m_key, request.fields.parent);
@@ -590,13 +668,18 @@ bool ProjectEditor::commit()
             return false;
         }
     }
+    QStringList notAsked;
     auto plan =
         planParentDates(request.fields.parent, request.fields.start, request.fields.delivery,
-                        QStringLiteral(" subproject "), readProjectDates, askParentDateQuestion);
+                        QStringLiteral(" subproject "), readProjectDates, askParentDateQuestion,
+                        mayChangeProjectDates, &notAsked);
     if (!plan) {
         EditorSupport::showError(plan.error(), windowTitle());
         return false;
     }
+    if (!notAsked.isEmpty())
+        Session::current().prompter().message(parentDatesNotAskedText(notAsked), windowTitle(),
+                                              Prompter::Icon::Information);
     request.parentDates = *plan;
     auto saved = ProjectSave::save(m_record, request);
     if (!saved) {
@@ -611,6 +694,8 @@ bool ProjectEditor::commit()
     (void)SaveHintList(lstDepartment, txtDepartment, QLatin1String(kDepartmentFile));
     Navigator::current().recordSaved(QStringLiteral("Project"), m_key, pbLastKey, pbTopRow);
     m_dirty = false;
+    m_widenedStart.reset();
+    m_widenedDelivery.reset();
     OKButton->setEnabled(false);
     return true;
 }
@@ -630,7 +715,7 @@ bool ProjectEditor::confirmClose()
     // A project saved only for its tabs goes again, with what was made under it, when the
     // user gives it up.
     if (m_key > 0 && NewRecord::isMarked(m_record)) {
-        if (Status st = ProjectSave::discardNew(m_key); !st) {
+        if (Status st = ProjectSave::discardNew(m_key, m_created); !st) {
             EditorSupport::showError(st.error(), windowTitle());
             return false;
         }
@@ -654,7 +739,7 @@ void ProjectEditor::closeEvent(QCloseEvent *event)
 }
 
 long ProjectEditor::open(const EditorRequest &request, const std::function<void(QDialog *)> &host,
-                         bool subproject)
+                         bool subproject, ProjectSave::CreatedRecords *created)
 {
     if (!request.modal && request.key > 0 &&
         ShowFormWithKey(QStringLiteral("ProjectEdit"), request.key))
@@ -686,6 +771,11 @@ long ProjectEditor::open(const EditorRequest &request, const std::function<void(
     }
     editor->exec();
     const long saved = editor->pbOk ? editor->pbTekKey : 0;
+    if (created) {
+        // Kept even when the window was cancelled: what its own child windows saved stays.
+        *created = editor->m_created;
+        if (saved > 0 && request.key <= 0) created->projects.append(saved);
+    }
     delete editor;
     return saved;
 }

@@ -7,6 +7,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -48,9 +49,9 @@ public:
 
     // As TaskEditor::open: modeless from a list (handed to `host` when given), modal otherwise
     // with the saved key returned. A subproject window opened from another project editor
-    // shows in its own colour.
+    // shows in its own colour; `created` receives what that window created under it.
     static long open(const EditorRequest &request, const std::function<void(QDialog *)> &host = {},
-                     bool subproject = false);
+                     bool subproject = false, ProjectSave::CreatedRecords *created = nullptr);
 
     bool save();   // OK: true when saved (the window then closes)
     bool commit(); // saves and keeps the window: false (after telling why) when nothing was saved
@@ -96,6 +97,11 @@ public:
     QPushButton *CancelButton = nullptr;
 
     long projectKey() const { return m_key; }
+    // The subprojects and tasks this window (and the windows it opened) created.
+    const ProjectSave::CreatedRecords &created() const { return m_created; }
+    // After a window opened from here saved: takes the dates that its save widened on this
+    // project (and the new stamps) when nobody else changed the project meanwhile.
+    void takeChildDates();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -112,6 +118,8 @@ private:
     void applyParentState();
     QString title() const;
     ProjectFields fields() const;
+    double storedMoment(const QString &field, const QDate &date) const;
+    void askWidenedDates(ProjectFields &f);
 
     void showDuration();
     void datesPicked();
@@ -139,6 +147,10 @@ private:
 
     Recordset m_record;
     long m_key = 0;
+    ProjectSave::CreatedRecords m_created;
+    // Dates that a child window's save widened while the user had typed other ones.
+    std::optional<double> m_widenedStart;
+    std::optional<double> m_widenedDelivery;
     bool m_loading = true;
     bool m_dirty = false;
     bool m_readOnly = false;

@@ -301,7 +301,10 @@ void ProjectEditor::openSubproject()
     request.category = ComboKey(cmbCategory);
     request.type = ComboKey(cmbType);
     request.client = ToLong(txtClient->property("Tag"));
-    const long saved = ProjectEditor::open(request, {}, true);
+    ProjectSave::CreatedRecords created;
+    const long saved = ProjectEditor::open(request, {}, true, &created);
+    m_created.add(created);
+    takeChildDates(); // the window's own child windows may have saved even when it did not
     if (saved <= 0) return;
     forgetTabs();
     loadSubprojects();
@@ -320,6 +323,8 @@ void ProjectEditor::openTask()
     request.project = m_key;
     const long saved = TaskEditor::open(request);
     if (saved <= 0) return;
+    if (request.key <= 0) m_created.tasks.append(saved);
+    takeChildDates();
     forgetTabs();
     loadTasks();
     changed();

@@ -6,7 +6,6 @@
 #include "core/session.h"
 #include "edit/newrecord.h"
 #include "edit/projectname.h"
-#include "edit/projectrollup.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -108,7 +107,35 @@ Result<ProjectSaveOutcome> save(const Recordset &record, const ProjectSaveReques
     return out;
 }
 
-Status discardNew(long key)
+namespace {
+
+QString keyList(const QVector<long> &keys)
+{
+    QStringList parts;
+    for (long k : keys)
+        parts << QString::number(k);
+    return parts.join(QLatin1Char(','));
+}
+
+// Deletes the rows of `table` with these keys as record-set deletions, so that the data layer
+// can grant the removal of the session's own new records with the New right.
+Status deleteRows(const QString &table, const QVector<long> &keys)
+{
+    if (keys.isEmpty()) return {};
+    Recordset rs;
+    if (Status st = OpenRecordset(rs, QStringLiteral("select * from ") + table +
+                                          QStringLiteral(" where PKey in (") + keyList(keys) +
+                                          QLatin1Char(')'));
+        !st)
+        return st;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+        rs.deleteRecord();
+    return SaveRecordset(rs);
+}
+
+} // namespace
+
+Status discardNew(long key, const CreatedRecords &created)
 {
     if (key <= 0) return {};
     if (!canSave(true)) return Status::failure(tr("You have no right to create projects."));
@@ -122,44 +149,87 @@ Status discardNew(long key)
         return st;
     if (root.eof() || ToLong(root.value(1)) >= 0) return {}; // gone, or finished meanwhile
 
-    const QString below = QStringLiteral("(") + ProjectRollup::subtreeCte(key) +
-                          QStringLiteral("SELECT PKey FROM subtree WHERE PKey <> ") +
-                          QString::number(key) + QLatin1Char(')');
-    const QString projects = QStringLiteral("(") + ProjectRollup::subtreeCte(key) +
-                             QStringLiteral("SELECT PKey FROM subtree)");
-    const QString tasks =
-        QStringLiteral("(SELECT PKey FROM Task WHERE Project IN ") + projects + QLatin1Char(')');
-    // Statements on the records of other kinds run only when they have something to do, so a
-    // user who may only create projects can still abandon an empty new one.
-    struct Step
-    {
-        QString count;
-        QString statement;
-    };
-    const Step steps[] = {
-        {{},
-         QStringLiteral("delete from Predecessor where TaskKey in ") + tasks +
-             QStringLiteral(" or PredTask in ") + tasks},
-        {{}, QStringLiteral("delete from PersonJob where TaskKey in ") + tasks},
-        {{}, QStringLiteral("delete from MaterialAction where TaskKey in ") + tasks},
-        {{}, QStringLiteral("delete from MonAccountAction where TaskKey in ") + tasks},
-        {QStringLiteral("select count(*) from Document where TaskKey in ") + tasks,
-         QStringLiteral("update Document set TaskKey=0 where TaskKey in ") + tasks},
-        {QStringLiteral("select count(*) from Document where ProjectKey in ") + projects,
-         QStringLiteral("update Document set ProjectKey=0 where ProjectKey in ") + projects},
-        {QStringLiteral("select count(*) from Task where Project in ") + projects,
-         QStringLiteral("delete from Task where Project in ") + projects},
-        {QStringLiteral("select count(*) from Project where PKey in ") + below,
-         QStringLiteral("delete from Project where PKey in ") + below},
-    };
-    for (const Step &step : steps) {
-        if (!step.count.isEmpty()) {
-            Recordset rs;
-            if (Status st = OpenRecordset(rs, step.count); !st) return st;
-            if (ToLong(rs.value(0)) == 0) continue;
+    // Down the tree from the project: what this editing created goes, anything else found under
+    // it stops the discard.
+    QVector<long> projects{key};
+    QVector<long> tasks;
+    QStringList foreign;
+    for (QVector<long> level{key}; !level.isEmpty();) {
+        Recordset rs;
+        if (Status st =
+                OpenRecordset(rs, QStringLiteral("select PKey,PrFullname,ProjectName from Project "
+                                                 "where Parent in (") +
+                                      keyList(level) + QLatin1Char(')'));
+            !st)
+            return st;
+        QVector<long> next;
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+            const long sub = ToLong(rs.value(0));
+            if (projects.contains(sub)) continue; // a stored cycle ends the walk
+            if (created.projects.contains(sub)) {
+                next.append(sub);
+            } else {
+                const QString full = NullToEmpty(rs.value(1));
+                foreign
+                    << tr("project \"%1\"").arg(full.isEmpty() ? NullToEmpty(rs.value(2)) : full);
+            }
         }
-        if (Status st = WebExecute(step.statement); !st) return st;
+        projects += next;
+        level = next;
     }
+    Recordset taskRows;
+    if (Status st = OpenRecordset(taskRows, QStringLiteral("select PKey,TskName from Task where "
+                                                           "Project in (") +
+                                                keyList(projects) + QLatin1Char(')'));
+        !st)
+        return st;
+    for (taskRows.moveFirst(); !taskRows.eof(); taskRows.moveNext()) {
+        const long task = ToLong(taskRows.value(0));
+        if (created.tasks.contains(task))
+            tasks.append(task);
+        else
+            foreign << tr("task \"%1\"").arg(NullToEmpty(taskRows.value(1)));
+    }
+    if (!foreign.isEmpty())
+        return Status::failure(
+            tr("The new project cannot be given up: %1 existed before and would be lost with it. "
+               "Move them to another project first, or keep the new project with OK.")
+                .arg(foreign.join(QStringLiteral(", "))));
+
+    QStringList statements;
+    if (!tasks.isEmpty()) {
+        const QString t = keyList(tasks);
+        statements << QStringLiteral("delete from Predecessor where TaskKey in (") + t +
+                          QStringLiteral(") or PredTask in (") + t + QLatin1Char(')')
+                   << QStringLiteral("delete from PersonJob where TaskKey in (") + t +
+                          QLatin1Char(')')
+                   << QStringLiteral("delete from MaterialAction where TaskKey in (") + t +
+                          QLatin1Char(')')
+                   << QStringLiteral("delete from MonAccountAction where TaskKey in (") + t +
+                          QLatin1Char(')');
+    }
+    // Documents are records of their own: they only lose the link, and only when there are any,
+    // so that a user who may not change documents can still give up a project without them.
+    const QString docLinks[][2] = {
+        {QStringLiteral("TaskKey"), tasks.isEmpty() ? QString() : keyList(tasks)},
+        {QStringLiteral("ProjectKey"), keyList(projects)}};
+    for (const auto &[field, keys] : docLinks) {
+        if (keys.isEmpty()) continue;
+        Recordset docs;
+        const QString where =
+            QStringLiteral(" where ") + field + QStringLiteral(" in (") + keys + QLatin1Char(')');
+        if (Status st =
+                OpenRecordset(docs, QStringLiteral("select count(*) from Document") + where);
+            !st)
+            return st;
+        if (ToLong(docs.value(0)) > 0)
+            statements << QStringLiteral("update Document set ") + field + QStringLiteral("=0") +
+                              where;
+    }
+    for (const QString &sql : std::as_const(statements))
+        if (Status st = WebExecute(sql); !st) return st;
+    if (Status st = deleteRows(QStringLiteral("Task"), tasks); !st) return st;
+    if (Status st = deleteRows(QStringLiteral("Project"), projects.mid(1)); !st) return st;
     if (Status st = NewRecord::deleteMarked(QStringLiteral("Project"), key); !st) return st;
     return tx.commit();
 }

@@ -54,10 +54,26 @@ namespace ProjectSave {
 // added for a new project); it is written through a copy, so a failed save keeps it as loaded.
 Result<ProjectSaveOutcome> save(const Recordset &record, const ProjectSaveRequest &request);
 
+// What one editing of a new project created under it: the subprojects and tasks made from its
+// tabs and from the editors those opened.
+struct CreatedRecords
+{
+    QVector<long> projects;
+    QVector<long> tasks;
+    void add(const CreatedRecords &other)
+    {
+        projects += other.projects;
+        tasks += other.tasks;
+    }
+};
+
 // Removes a project that an editor saved for its tabs and the user then abandoned (still marked
-// as being created), with what was made under it meanwhile: subprojects, their tasks and the
-// tasks' links, lines and money rows; documents stay and lose the link.
-Status discardNew(long key);
+// as being created), with the subprojects and tasks of `created` that are still under it and the
+// tasks' links, lines and money rows; documents stay and lose the link. Records that existed
+// before, or that others made, and were moved under it are never removed: while any is left
+// there the discard is refused with their names, so the user can move them back or keep the
+// project.
+Status discardNew(long key, const CreatedRecords &created);
 
 // Whether the user may save: a project being created needs ProjectNew, a stored one ProjectEdit.
 bool canSave(bool creating);

@@ -596,13 +596,19 @@ bool TaskEditor::commit()
         EditorSupport::showError(dates.error(), windowTitle());
         return false;
     }
-    // Asked before anything is written, so no question waits while the database is held.
+    // Asked before anything is written, so no question waits while the database is held; only
+    // about projects the user may change.
+    QStringList notAsked;
     auto plan = planParentDates(request.fields.project, dates->start, dates->finish,
-                                QStringLiteral(" task "), readProjectDates, askParentDateQuestion);
+                                QStringLiteral(" task "), readProjectDates, askParentDateQuestion,
+                                mayChangeProjectDates, &notAsked);
     if (!plan) {
         EditorSupport::showError(plan.error(), windowTitle());
         return false;
     }
+    if (!notAsked.isEmpty())
+        Session::current().prompter().message(parentDatesNotAskedText(notAsked), windowTitle(),
+                                              Prompter::Icon::Information);
     request.parentDates = *plan;
     auto saved = TaskSave::save(m_record, request);
     if (!saved) {

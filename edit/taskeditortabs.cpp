@@ -495,7 +495,8 @@ void TaskEditor::workAction(bool staff, int column, int row)
     dialog.exec();
     if (!dialog.pbOk) return;
     grid->setCellValue(row, actual ? WActual : WEstimate, dialog.pbQuantity);
-    EditorSupport::showTwoDecimals(grid, row, actual ? WActRate : WEstRate, dialog.pbCost);
+    // The cell keeps the exact average; only its display is rounded.
+    EditorSupport::showTwoDecimals(grid, row, actual ? WActRate : WEstRate, dialog.exactCost);
     grid->CalcJob();
     if (isLastRow(grid, row)) EditorSupport::appendRow(grid);
     changed();

@@ -5,7 +5,9 @@
 #include "core/recordset.h"
 #include "core/session.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QHash>
 #include <QSet>
 
 #include <cmath>
@@ -132,10 +134,10 @@ Result<QVector<QPair<long, long>>> fetchStoredPredecessors(const QVector<long> &
     return edges;
 }
 
-Result<QVector<ParentDateChange>> planParentDates(long projectKey, double start, double finish,
-                                                  const QString &word,
-                                                  const ProjectDatesReader &read,
-                                                  const YesNoQuestion &ask)
+Result<QVector<ParentDateChange>>
+planParentDates(long projectKey, double start, double finish, const QString &word,
+                const ProjectDatesReader &read, const YesNoQuestion &ask,
+                const ProjectChangeRight &mayChange, QStringList *notAsked)
 {
     using R = Result<QVector<ParentDateChange>>;
     QVector<ParentDateChange> changes;
@@ -148,12 +150,19 @@ Result<QVector<ParentDateChange>> planParentDates(long projectKey, double start,
         if (!found->has_value()) break;
         const ProjectDates &p = **found;
         ParentDateChange change{p.key, std::nullopt, std::nullopt};
-        if (p.start && start < *p.start &&
+        const bool startOutside = p.start && start < *p.start;
+        const bool finishOutside = p.finish && finish > *p.finish;
+        if ((startOutside || finishOutside) && mayChange && !mayChange(p)) {
+            if (notAsked) notAsked->append(p.fullName);
+            key = p.parent;
+            continue;
+        }
+        if (startOutside &&
             ask(QStringLiteral("The parent project ") + p.fullName +
                 QStringLiteral(" begin later then this") + word +
                 QStringLiteral(". Do you want to change Start Date of the Parent Project?")))
             change.start = start;
-        if (p.finish && finish > *p.finish &&
+        if (finishOutside &&
             ask(QStringLiteral("The parent project ") + p.fullName +
                 QStringLiteral(" finish earlier then this") + word +
                 QStringLiteral(". Do you want to change End Date of the Parent Project?")))
@@ -162,6 +171,20 @@ Result<QVector<ParentDateChange>> planParentDates(long projectKey, double start,
         key = p.parent;
     }
     return changes;
+}
+
+bool mayChangeProjectDates(const ProjectDates &project)
+{
+    const Session &s = Session::current();
+    return s.can(Right::ProjectEdit) || (project.inCreation && s.can(Right::ProjectNew));
+}
+
+QString parentDatesNotAskedText(const QStringList &projects)
+{
+    return QCoreApplication::translate("TaskSchedule",
+                                       "The dates of the parent project %1 stay as they are: you "
+                                       "have no right to change projects.")
+        .arg(projects.join(QStringLiteral(", ")));
 }
 
 bool askParentDateQuestion(const QString &text)
@@ -174,8 +197,8 @@ Result<std::optional<ProjectDates>> readProjectDates(long key)
     using R = Result<std::optional<ProjectDates>>;
     Recordset rs;
     const Status st = OpenRecordset(
-        rs, QStringLiteral("select PKey,PrFullName,StartDate,DeliveryDate,Parent from Project "
-                           "where PKey=") +
+        rs, QStringLiteral("select PKey,PrFullName,StartDate,DeliveryDate,Parent,UserRecord from "
+                           "Project where PKey=") +
                 num(key));
     if (!st) return R::failure(st.error());
     if (rs.eof()) return std::optional<ProjectDates>();
@@ -185,7 +208,23 @@ Result<std::optional<ProjectDates>> readProjectDates(long key)
     p.start = serialOf(rs, 2);
     p.finish = serialOf(rs, 3);
     p.parent = ToLong(rs.value(4));
+    p.inCreation = ToLong(rs.value(5)) < 0;
     return std::optional<ProjectDates>(p);
+}
+
+namespace {
+
+QHash<long, QVariant> &parentDatesStamps()
+{
+    static QHash<long, QVariant> stamps; // the editors live on the one GUI thread
+    return stamps;
+}
+
+} // namespace
+
+QVariant parentDatesStamp(long project)
+{
+    return parentDatesStamps().value(project);
 }
 
 Status applyParentDates(const QVector<ParentDateChange> &changes)
@@ -201,9 +240,16 @@ Status applyParentDates(const QVector<ParentDateChange> &changes)
         if (rs.eof()) continue; // deleted meanwhile: nothing left to widen
         if (c.start) rs.setValue(1, dateTimeFromSerial(*c.start));
         if (c.finish) rs.setValue(2, dateTimeFromSerial(*c.finish));
-        rs.setValue(3, qlonglong(s.CurrentUserKey));
+        if (ToLong(rs.value(3)) >= 0) rs.setValue(3, qlonglong(s.CurrentUserKey));
         rs.setValue(4, QDateTime::currentDateTime());
         if (st = SaveRecordset(rs); !st) return st;
+        Recordset stored;
+        if (st =
+                OpenRecordset(stored, QStringLiteral("select TimeRecord from Project where PKey=") +
+                                          num(c.project));
+            !st)
+            return st;
+        if (!stored.eof()) parentDatesStamps().insert(c.project, stored.value(0));
     }
     return {};
 }

@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QPair>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 #include <QVector>
 
 #include <functional>
@@ -63,6 +65,7 @@ struct ProjectDates
     std::optional<double> start;
     std::optional<double> finish;
     long parent = 0;
+    bool inCreation = false; // saved for its editor's tabs and not finished yet (marked)
 };
 
 // A parent project's new dates, as the user agreed to them.
@@ -75,21 +78,35 @@ struct ParentDateChange
 
 using ProjectDatesReader = std::function<Result<std::optional<ProjectDates>>(long key)>;
 using YesNoQuestion = std::function<bool(const QString &text)>;
+using ProjectChangeRight = std::function<bool(const ProjectDates &project)>;
 
 // Walks from `projectKey` up through the parents (until a key of 0 or less, a missing row or a
 // key already seen) and asks, per project, whether its start is to move back to `start` and
 // whether its end is to move on to `finish` when the record lies outside; `word` names the
-// record in the questions (" task ", " subproject "). Returns the changes agreed to.
-Result<QVector<ParentDateChange>> planParentDates(long projectKey, double start, double finish,
-                                                  const QString &word,
-                                                  const ProjectDatesReader &read,
-                                                  const YesNoQuestion &ask);
+// record in the questions (" task ", " subproject "). Returns the changes agreed to. A project
+// that `mayChange` refuses is not asked about (a Yes could only make the save fail); its full
+// name goes to `notAsked` when the record lies outside it.
+Result<QVector<ParentDateChange>>
+planParentDates(long projectKey, double start, double finish, const QString &word,
+                const ProjectDatesReader &read, const YesNoQuestion &ask,
+                const ProjectChangeRight &mayChange = {}, QStringList *notAsked = nullptr);
+
+// Whether the session's user may change a project's dates: with ProjectEdit, or, for a project
+// still being created, with ProjectNew.
+bool mayChangeProjectDates(const ProjectDates &project);
+// The one line that tells the user why the parent projects' dates stay as they are.
+QString parentDatesNotAskedText(const QStringList &projects);
 
 // The parent-date questions through the session's prompter: Yes/No, default No.
 bool askParentDateQuestion(const QString &text);
 // Reads one project's dates from the database.
 Result<std::optional<ProjectDates>> readProjectDates(long key);
-// Writes the agreed changes, joining the caller's transaction.
+// Writes the agreed changes, joining the caller's transaction. A project still being created
+// keeps its mark, so that giving it up still removes it.
 Status applyParentDates(const QVector<ParentDateChange> &changes);
+// The TimeRecord that applyParentDates last wrote into a project in this program (as stored),
+// Null when none: an open editor of that project tells by it that the change came from one of
+// its own child windows and not from another copy.
+QVariant parentDatesStamp(long project);
 
 } // namespace velmora

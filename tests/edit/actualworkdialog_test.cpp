@@ -260,3 +260,97 @@ TEST_F(ActualWorkWindow, ARefusedCellKeepsTheWindowOpen)
     EXPECT_FALSE(pending.holds(WorkMode::Staff, kTask, kPerson) &&
                  !pending.lines(WorkMode::Staff, kTask, kPerson).isEmpty());
 }
+
+TEST_F(ActualWorkWindow, ClearingOneSideOfALineKeepsTheOtherSide)
+{
+    // One row each holding an estimate and an actual.
+    run("INSERT INTO PersonJob (PKey, TaskKey, PersonKey, EstJobHours, EstRate, JobHours, ActRate)"
+        " VALUES (1, 1, 3, 20, 10, 22, 12);"
+        "INSERT INTO MaterialAction (PKey, MaterialKey, TaskKey, EstQuantity, EstPrice, Quantity,"
+        " Price) VALUES (1, 5, 1, -40, 2.5, -38, 2.6);");
+    struct Case
+    {
+        const char *regim;
+        long item;
+        int quantityColumn;
+        const char *check;
+        QVariantList left;
+    };
+    const Case cases[] = {
+        {"Staff",
+         kPerson,
+         3,
+         "select EstJobHours, EstRate, JobHours, ActRate from PersonJob",
+         {20.0, 10.0, 0.0, 0.0}},
+        {"MaterialEst",
+         kMaterial,
+         2,
+         "select EstQuantity, EstPrice, Quantity, Price from MaterialAction",
+         {0.0, 0.0, -38.0, 2.6}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.regim);
+        PendingWork pending;
+        auto dlg = open(pending, c.regim, c.item);
+        dlg->grid()->setTextMatrix(1, c.quantityColumn, "");
+        QTest::mouseClick(dlg->okButton(), Qt::LeftButton);
+        ASSERT_TRUE(pending.save(1, QDateTime::currentDateTime()).ok());
+        EXPECT_EQ(rows(c.check), (QVector<QVariantList>{c.left}));
+    }
+    // With its last amount cleared the row goes.
+    PendingWork pending;
+    auto dlg = open(pending, "StaffEst", kPerson);
+    dlg->grid()->setTextMatrix(1, 3, "");
+    QTest::mouseClick(dlg->okButton(), Qt::LeftButton);
+    ASSERT_TRUE(pending.save(1, QDateTime::currentDateTime()).ok());
+    EXPECT_EQ(rows("select count(*) from PersonJob")[0][0].toInt(), 0);
+}
+
+TEST_F(ActualWorkWindow, OnlyLinesChangedHereAreWrittenAndOnlyThoseRead)
+{
+    run("INSERT INTO PersonJob (PKey, TaskKey, PersonKey, DateFrom, DateTo, JobHours, ActRate,"
+        " UserRecord, TimeRecord) VALUES (1, 1, 3, 45352.25, 45352.75, 4, 10, 7, 45353.5);");
+    const QString all = "select PKey, DateFrom + 0, DateTo + 0, JobHours, ActRate, UserRecord,"
+                        " TimeRecord + 0 from PersonJob order by PKey";
+    PendingWork pending;
+    {
+        auto dlg = open(pending, "Staff", kPerson); // opened and cancelled
+        QTest::mouseClick(dlg->cancelButton(), Qt::LeftButton);
+    }
+    {
+        auto dlg = open(pending, "Staff", kPerson); // confirmed as it is
+        QTest::mouseClick(dlg->okButton(), Qt::LeftButton);
+    }
+    // Meanwhile another copy changes the line and adds one.
+    run("UPDATE PersonJob SET JobHours = 6 WHERE PKey = 1;"
+        "INSERT INTO PersonJob (PKey, TaskKey, PersonKey, JobHours, ActRate) VALUES"
+        " (2, 1, 3, 3, 10);");
+    const auto theirs = rows(all);
+    ASSERT_TRUE(pending.save(1, QDateTime::currentDateTime()).ok());
+    EXPECT_EQ(rows(all), theirs);
+
+    // A line changed here that another copy changed too is a conflict; nothing is written.
+    PendingWork mine;
+    auto dlg = open(mine, "Staff", kPerson);
+    dlg->grid()->setTextMatrix(1, 4, "11");
+    QTest::mouseClick(dlg->okButton(), Qt::LeftButton);
+    run("UPDATE PersonJob SET ActRate = 12 WHERE PKey = 1;");
+    const auto before = rows(all);
+    const Status conflict = mine.save(1, QDateTime::currentDateTime());
+    ASSERT_FALSE(conflict.ok());
+    EXPECT_TRUE(conflict.error().startsWith("Someone else changed or deleted job lines"));
+    EXPECT_EQ(rows(all), before);
+}
+
+TEST_F(ActualWorkWindow, ALineChangedHereKeepsItsTimesOfDay)
+{
+    run("INSERT INTO PersonJob (PKey, TaskKey, PersonKey, DateFrom, DateTo, JobHours, ActRate)"
+        " VALUES (1, 1, 3, 45352.25, 45352.75, 4, 10);");
+    PendingWork pending;
+    auto dlg = open(pending, "Staff", kPerson);
+    dlg->grid()->setTextMatrix(1, 3, "5");
+    QTest::mouseClick(dlg->okButton(), Qt::LeftButton);
+    ASSERT_TRUE(pending.save(1, QDateTime::currentDateTime()).ok());
+    EXPECT_EQ(rows("select DateFrom + 0, DateTo + 0, JobHours from PersonJob"),
+              (QVector<QVariantList>{{45352.25, 45352.75, 5.0}}));
+}

@@ -1,6 +1,8 @@
 #include "edit/editgrid.h"
 #include "edit/projecteditor.h"
 #include "edit/spinbuttons.h"
+#include "edit/taskeditor.h"
+#include "edit/taskschedule.h"
 #include "editorfixture.h"
 
 #include <QApplication>
@@ -11,6 +13,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace velmora;
@@ -184,4 +187,75 @@ TEST_F(ProjectEditorWindow, WithoutTheEditRightTheWindowOnlyShows)
     EXPECT_FALSE(editor->save());
     EXPECT_FALSE(editor->isVisible());
     EXPECT_EQ(fullName(2), "Acme HQ:Office Renovation");
+}
+
+// The task editor opened from the Tasks tab, driven while it runs modally: `edit` changes it,
+// then OK. Returns once that window closed.
+static void inTaskEditorFromTab(ProjectEditor *project, int row,
+                                const std::function<void(TaskEditor *)> &edit)
+{
+    project->TabStrip1->setCurrentIndex(2);
+    QApplication::processEvents();
+    project->EditGrid2->setRow(row);
+    QTimer::singleShot(0, project, [edit] {
+        auto *task = qobject_cast<TaskEditor *>(QApplication::activeModalWidget());
+        ASSERT_NE(task, nullptr);
+        edit(task);
+        EXPECT_TRUE(task->save());
+    });
+    emit project->EditGrid2->DblClick();
+}
+
+TEST_F(ProjectEditorWindow, DatesThatAChildWindowWidenedAreTakenBeforeTheOk)
+{
+    auto editor = open(2); // Office Renovation, 1 March to 31 May
+    editor->txtPercent->setText("45");
+    // Demolition (row 1) now ends on 14 June at 17:00; Yes widens Office Renovation.
+    m_prompter.answer(true);
+    inTaskEditorFromTab(editor.get(), 1, [](TaskEditor *task) {
+        task->dtDeliveryDate->setDate(QDate(2024, 6, 14));
+    });
+    EXPECT_EQ(editor->dtDeliveryDate->date(), QDate(2024, 6, 14));
+    ASSERT_TRUE(editor->save()) << m_prompter.texts().join('\n').toStdString();
+    // The time of day came along: the next save of that task has nothing to ask.
+    EXPECT_DOUBLE_EQ(scalar("select DeliveryDate + 0 from Project where PKey=2").toDouble(),
+                     test::serialAt(6, 14, 17));
+    EXPECT_EQ(scalar("select Percent from Project where PKey=2").toLongLong(), 45);
+    m_prompter.clear();
+    auto plan = planParentDates(2, test::serialAt(3, 4, 8), test::serialAt(6, 14, 17), " task ",
+                                readProjectDates, askParentDateQuestion);
+    ASSERT_TRUE(plan.ok());
+    EXPECT_TRUE(plan->isEmpty());
+    EXPECT_TRUE(m_prompter.texts().isEmpty());
+}
+
+TEST_F(ProjectEditorWindow, AWidenedDateTheUserAlsoChangedIsAskedAgainOnOk)
+{
+    auto editor = open(2);
+    editor->dtDeliveryDate->setDate(QDate(2024, 6, 1));
+    m_prompter.answer(true); // widen from the task
+    inTaskEditorFromTab(editor.get(), 1, [](TaskEditor *task) {
+        task->dtDeliveryDate->setDate(QDate(2024, 6, 14));
+    });
+    EXPECT_EQ(editor->dtDeliveryDate->date(), QDate(2024, 6, 1)); // the user's date stays
+    m_prompter.clear();
+    m_prompter.answer(true);
+    ASSERT_TRUE(editor->save()) << m_prompter.texts().join('\n').toStdString();
+    ASSERT_EQ(m_prompter.texts().size(), 1);
+    EXPECT_TRUE(m_prompter.texts()[0].startsWith("A task or subproject saved from this window "
+                                                 "finishes on"));
+    EXPECT_DOUBLE_EQ(scalar("select DeliveryDate + 0 from Project where PKey=2").toDouble(),
+                     test::serialAt(6, 14, 17));
+}
+
+TEST_F(ProjectEditorWindow, AChangeByAnotherCopyIsStillAConflict)
+{
+    auto editor = open(2);
+    editor->txtPercent->setText("45");
+    run("UPDATE Project SET DeliveryDate = DeliveryDate + 20, UserRecord = 7,"
+        " TimeRecord = 45500.5 WHERE PKey = 2");
+    inTaskEditorFromTab(editor.get(), 1, [](TaskEditor *task) { task->txtPercent->setText("90"); });
+    EXPECT_FALSE(editor->save());
+    EXPECT_TRUE(m_prompter.texts().last().startsWith("Someone else changed or deleted the record"));
+    EXPECT_EQ(scalar("select Percent from Project where PKey=2").toLongLong(), 40);
 }

@@ -1,5 +1,6 @@
 #include "core/conversions.h"
 #include "edit/projectsave.h"
+#include "edit/tasksave.h"
 #include "editorsession.h"
 
 using namespace velmora;
@@ -30,6 +31,15 @@ protected:
         request.fields.delivery = 45005;
         request.fields.status = 1;
         return ProjectSave::save(openProject(key), request);
+    }
+
+    Recordset openTask(long key)
+    {
+        Recordset rs;
+        EXPECT_TRUE(
+            OpenRecordset(rs, "select * from task where PKey=" + QString::number(key)).ok());
+        if (rs.eof()) rs.addNew();
+        return rs;
     }
 
     QString fullName(long key)
@@ -85,33 +95,98 @@ TEST_F(ProjectSaveTest, ADescendantOrItselfIsRefusedAsParent)
     EXPECT_EQ(saveProject(1, " ", 0).error(), "You should enter Project Name");
 }
 
-TEST_F(ProjectSaveTest, RightsAndAnAbandonedNewProject)
+TEST_F(ProjectSaveTest, TheEditRightIsNeededForStoredProjects)
 {
     Session &s = Session::current();
     s.rights.clear();
     s.rights.set(Right::ProjectNew, 1);
     run("INSERT INTO Project (PKey, ProjectName, PrFullname) VALUES (1,'A','A');");
     EXPECT_EQ(saveProject(1, "A2", 0).error(), "You have no right to change projects.");
+    EXPECT_TRUE(saveProject(0, "B", 1).ok());
+}
 
-    auto created = saveProject(0, "New one", 1, true);
+TEST_F(ProjectSaveTest, GivingUpANewProjectRemovesOnlyWhatItsEditingCreated)
+{
+    // Project A with task Walls (a job line, and task Roof follows it) and subproject B.
+    run("INSERT INTO Project (PKey, ProjectName, PrFullname, Parent, UserRecord) VALUES"
+        " (1,'A','A',0,1),(2,'B','A:B',1,1);"
+        "INSERT INTO Task (PKey, TskName, Project, UserRecord) VALUES (10,'Walls',1,1),"
+        " (11,'Roof',1,1);"
+        "INSERT INTO PersonJob (TaskKey, PersonKey, JobHours) VALUES (10,1,3);"
+        "INSERT INTO Predecessor (TaskKey, PredTask, PredType) VALUES (11,10,1);");
+    auto created = saveProject(0, "New one", 0, true);
     ASSERT_TRUE(created.ok()) << created.error().toStdString();
-    const QString key = QString::number(created->key);
-    // What was made under it while its editor was open goes with it; documents stay.
-    run("INSERT INTO Project (PKey, ProjectName, PrFullname, Parent) VALUES (7,'Sub','A:New "
-        "one:Sub'," +
-        key +
-        ");"
-        "INSERT INTO Task (PKey, TskName, Project) VALUES (70,'t'," +
-        key +
-        "),(71,'u',7);"
-        "INSERT INTO PersonJob (TaskKey, PersonKey, JobHours) VALUES (71,1,3);"
-        "INSERT INTO Document (PKey, DocumentName, ProjectKey, TaskKey) VALUES (9,'d',7,71);");
-    // Only the administrator's rights could remove what others made under it.
-    s.rights.grantAll();
-    const Status discarded = ProjectSave::discardNew(created->key);
+    const long key = created->key;
+    // Made from its tabs: a subproject with a task that has a job line and a document.
+    auto sub = saveProject(0, "Sub", key);
+    ASSERT_TRUE(sub.ok());
+    Recordset task = openTask(0);
+    task.setValue("TskName", "Survey");
+    task.setValue("Project", qlonglong(sub->key));
+    auto survey = SaveNewRecord(task, "Task");
+    ASSERT_TRUE(survey.ok());
+    const QString t = QString::number(*survey);
+    run("INSERT INTO PersonJob (TaskKey, PersonKey, JobHours) VALUES (" + t +
+        ",1,2);"
+        "INSERT INTO Document (PKey, DocumentName, TaskKey) VALUES (9,'d'," +
+        t + ");");
+    const ProjectSave::CreatedRecords ledger{{sub->key}, {*survey}};
+    // Moved under it from other windows meanwhile: Walls and B.
+    const QString k = QString::number(key);
+    run("UPDATE Task SET Project=" + k + " WHERE PKey=10; UPDATE Project SET Parent=" + k +
+        " WHERE PKey=2;");
+
+    const auto before = rows("select PKey, Project from Task order by PKey") +
+                        rows("select PKey, Parent from Project order by PKey");
+    const Status refused = ProjectSave::discardNew(key, ledger);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().toStdString(),
+              "The new project cannot be given up: project \"A:B\", task \"Walls\" existed "
+              "before and would be lost with it. Move them to another project first, or keep the "
+              "new project with OK.");
+    EXPECT_EQ(rows("select PKey, Project from Task order by PKey") +
+                  rows("select PKey, Parent from Project order by PKey"),
+              before);
+
+    // Moved back, the project goes with what its editing made, and with nothing else.
+    run("UPDATE Task SET Project=1 WHERE PKey=10; UPDATE Project SET Parent=1 WHERE PKey=2;");
+    const Status discarded = ProjectSave::discardNew(key, ledger);
     ASSERT_TRUE(discarded.ok()) << discarded.error().toStdString();
-    EXPECT_EQ(scalar("select count(*) from Project").toLongLong(), 1);
+    EXPECT_EQ(rows("select PKey from Project order by PKey"), (QVector<QVariantList>{{1}, {2}}));
+    EXPECT_EQ(rows("select PKey from Task order by PKey"), (QVector<QVariantList>{{10}, {11}}));
+    EXPECT_EQ(rows("select TaskKey, JobHours from PersonJob"), (QVector<QVariantList>{{10, 3}}));
+    EXPECT_EQ(rows("select TaskKey, PredTask from Predecessor"), (QVector<QVariantList>{{11, 10}}));
+    EXPECT_EQ(rows("select PKey, TaskKey from Document"), (QVector<QVariantList>{{9, 0}}));
+}
+
+TEST_F(ProjectSaveTest, ANewProjectWithANewTaskIsGivenUpWithTheNewRightsAlone)
+{
+    Session &s = Session::current();
+    s.rights.clear();
+    s.rights.set(Right::ProjectNew, 1);
+    s.rights.set(Right::TaskNew, 1); // but not TaskEdit
+    auto created = saveProject(0, "New one", 0, true);
+    ASSERT_TRUE(created.ok()) << created.error().toStdString();
+    // A task made from its Tasks tab, saved by the task editor's OK.
+    TaskSaveRequest request;
+    request.fields.name = "Survey";
+    request.fields.project = created->key;
+    request.fields.start = 45001;
+    request.fields.delivery = 45002;
+    auto task = TaskSave::save(openTask(0), request);
+    ASSERT_TRUE(task.ok()) << task.error().toStdString();
+
+    const Status discarded = ProjectSave::discardNew(created->key, {{}, {task->key}});
+    ASSERT_TRUE(discarded.ok()) << discarded.error().toStdString();
     EXPECT_EQ(scalar("select count(*) from Task").toLongLong(), 0);
-    EXPECT_EQ(scalar("select count(*) from PersonJob").toLongLong(), 0);
-    EXPECT_EQ(rows("select ProjectKey, TaskKey from Document"), (QVector<QVariantList>{{0, 0}}));
+    EXPECT_EQ(scalar("select count(*) from Project").toLongLong(), 0);
+
+    // A task that someone else changed after this session made it still needs TaskEdit.
+    created = saveProject(0, "Another", 0, true);
+    request.fields.project = created->key;
+    task = TaskSave::save(openTask(0), request);
+    ASSERT_TRUE(task.ok());
+    run("UPDATE Task SET UserRecord=7, TimeRecord=45003 WHERE PKey=" + QString::number(task->key));
+    EXPECT_FALSE(ProjectSave::discardNew(created->key, {{}, {task->key}}).ok());
+    EXPECT_EQ(scalar("select count(*) from Task").toLongLong(), 1);
 }

@@ -1,4 +1,6 @@
+#include "edit/actualworkdialog.h"
 #include "edit/editgrid.h"
+#include "edit/editgridmodel.h"
 #include "edit/taskeditor.h"
 #include "editorfixture.h"
 #include "shell/navigator.h"
@@ -13,6 +15,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 using namespace velmora;
 
@@ -244,4 +247,50 @@ TEST_F(TaskEditorWindow, AModelessEditorInsideTheMainWindowGoesWithItsWindow)
     EXPECT_TRUE(area.subWindowList().isEmpty());
     EXPECT_EQ(m_prompter.texts().last(), "Save or don't save?");
     EXPECT_EQ(scalar("select TskName from Task where PKey=10").toString(), "Demolition of walls");
+}
+
+TEST_F(TaskEditorWindow, WithoutProjectEditTheProjectIsNotOfferedForWidening)
+{
+    Session::current().rights.set(Right::ProjectEdit, 0);
+    auto editor = open(10); // Demolition, in Office Renovation (1 March to 31 May)
+    editor->dtDeliveryDate->setDate(QDate(2024, 6, 14));
+    m_prompter.answer(true); // a Yes, were the user asked, could only make the save fail
+    ASSERT_TRUE(editor->save()) << m_prompter.texts().join('\n').toStdString();
+    EXPECT_EQ(m_prompter.texts(),
+              QStringList{"The dates of the parent project Acme HQ:Office Renovation stay as they "
+                          "are: you have no right to change projects."});
+    EXPECT_FALSE(m_prompter.shown()[0].question);
+    EXPECT_DOUBLE_EQ(scalar("select DeliveryDate + 0 from Task where PKey=10").toDouble(),
+                     test::serialAt(6, 14, 17));
+    EXPECT_DOUBLE_EQ(scalar("select DeliveryDate + 0 from Project where PKey=2").toDouble(),
+                     test::serialAt(5, 31));
+}
+
+TEST_F(TaskEditorWindow, JobTotalsUseTheExactAverageRate)
+{
+    auto editor = open(12);
+    editor->TabStrip1->setCurrentIndex(2);
+    QApplication::processEvents();
+    ASSERT_EQ(editor->EditGrid1->TextMatrix(2, 1), "Tom J. Walker");
+    // Tom's actual hours become 27 h at 30 and 5 h at 40: 1010 in all, 31.5625 an hour.
+    QTimer::singleShot(0, editor.get(), [] {
+        auto *dialog = qobject_cast<ActualWorkDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EditGridModel *lines = dialog->grid()->model();
+        lines->setCellValue(0, 3, 27.0);
+        lines->setCellValue(0, 4, 30.0);
+        lines->setCellValue(1, 3, 5.0);
+        lines->setCellValue(1, 4, 40.0);
+        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    });
+    emit editor->EditGrid1->ActionClick(3, 2, 0, 0);
+    EXPECT_EQ(editor->EditGrid1->TextMatrix(2, 3), "32");
+    EXPECT_EQ(editor->EditGrid1->TextMatrix(2, 5), "31.56"); // shown rounded
+    // Anna's 16 h at 42 and Tom's 1010.
+    EXPECT_EQ(editor->EditGrid1->actualTotalText(), "1682.00");
+    ASSERT_TRUE(editor->save());
+    auto reopened = open(12);
+    reopened->TabStrip1->setCurrentIndex(2);
+    QApplication::processEvents();
+    EXPECT_EQ(reopened->EditGrid1->actualTotalText(), "1682.00");
 }
