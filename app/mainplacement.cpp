@@ -1,14 +1,20 @@
 #include "app/mainplacement.h"
 
 #include "core/inifile.h"
+#include "shell/dialogs.h"
 #include "shell/winunits.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSize>
+
+#include <algorithm>
 
 namespace velmora {
 namespace {
 const QString kSection = QStringLiteral("PlanMain");
-}
+constexpr double kTwipsLimit = 1e8;
+} // namespace
 
 MainPlacement MainPlacement::read(const QString &file)
 {
@@ -25,19 +31,36 @@ MainPlacement MainPlacement::read(const QString &file)
 void MainPlacement::write(const QString &file, int state, const QRect &g, double dpi)
 {
     if (state == 1) return;
-    WriteIni(file, kSection, QStringLiteral("WindowState"), QString::number(state));
-    if (state != 0) return;
-    WriteIni(file, kSection, QStringLiteral("MainTop"), iniNumber(pixelsToTwips(g.y(), dpi)));
-    WriteIni(file, kSection, QStringLiteral("MainLeft"), iniNumber(pixelsToTwips(g.x(), dpi)));
-    WriteIni(file, kSection, QStringLiteral("MainHeight"),
-             iniNumber(pixelsToTwips(g.height(), dpi)));
-    WriteIni(file, kSection, QStringLiteral("MainWidth"), iniNumber(pixelsToTwips(g.width(), dpi)));
+    QVector<IniKey> keys = {{QStringLiteral("WindowState"), QString::number(state)}};
+    if (state == 0)
+        keys += {{QStringLiteral("MainTop"), iniNumber(pixelsToTwips(g.y(), dpi))},
+                 {QStringLiteral("MainLeft"), iniNumber(pixelsToTwips(g.x(), dpi))},
+                 {QStringLiteral("MainHeight"), iniNumber(pixelsToTwips(g.height(), dpi))},
+                 {QStringLiteral("MainWidth"), iniNumber(pixelsToTwips(g.width(), dpi))}};
+    reportFileWrite(writeIniKeys(file, kSection, keys));
 }
 
 QRect MainPlacement::geometryPx(double dpi) const
 {
-    return QRect(twipsToPixels(left, dpi), twipsToPixels(top, dpi),
-                 qMax(200, twipsToPixels(width, dpi)), qMax(150, twipsToPixels(height, dpi)));
+    // Values far beyond any screen would overflow the pixel numbers; they are off-screen anyway.
+    const auto px = [dpi](double twips) {
+        return twipsToPixels(std::clamp(twips, -kTwipsLimit, kTwipsLimit), dpi);
+    };
+    const QRect wanted(px(left), px(top), qMax(200, px(width)), qMax(150, px(height)));
+    QVector<QRect> available;
+    const auto screens = QGuiApplication::screens();
+    for (const QScreen *screen : screens)
+        available.append(screen->availableGeometry());
+    const QScreen *primary = QGuiApplication::primaryScreen();
+    return placeOnScreens(wanted, available, primary ? primary->availableGeometry() : QRect());
+}
+
+QRect placeOnScreens(const QRect &wanted, const QVector<QRect> &available, const QRect &primary)
+{
+    if (primary.isEmpty()) return wanted;
+    for (const QRect &screen : available)
+        if (screen.intersects(wanted)) return wanted;
+    return QRect(primary.topLeft(), wanted.size().boundedTo(primary.size()));
 }
 
 QRect listWindowGeometry(const QSize &inner, const QSize &current, double dpi)

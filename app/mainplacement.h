@@ -2,6 +2,7 @@
 
 #include <QRect>
 #include <QString>
+#include <QVector>
 
 namespace velmora {
 
@@ -16,11 +17,16 @@ struct MainPlacement
 
     static MainPlacement read(const QString &settingsFile);
     // Unless minimised the state is written; the position and size only in normal state, so a
-    // minimised or maximised close keeps the last normal place.
+    // minimised or maximised close keeps the last normal place. A failed write is shown once.
     static void write(const QString &settingsFile, int state, const QRect &normalGeometryPx,
                       double dpi);
+    // The place in pixels, moved onto the screen when it lies off every screen there is now.
     QRect geometryPx(double dpi) const;
 };
+
+// A place that lies wholly off every available screen area (a monitor removed since, a damaged
+// setting) moves to the top left of the primary screen, keeping its size where it fits.
+QRect placeOnScreens(const QRect &wanted, const QVector<QRect> &available, const QRect &primary);
 
 // A list window opened in an MDI frame of inner size `inner`: the size it gets in normal state
 // (inner less 100 twips where room allows), or nothing when the frame is not in normal state.

@@ -3,10 +3,10 @@
 #include "browse/listkind.h"
 #include "core/conversions.h"
 #include "core/programfolder.h"
+#include "core/safefile.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QSaveFile>
 #include <QTextStream>
 
 #include <initializer_list>
@@ -264,19 +264,10 @@ QVector<long> ReadListFile(const QString &name)
 
 Status WriteListFile(const QString &name, const QVector<long> &values)
 {
-    const QString path = programFile(name);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return Status::failure(QCoreApplication::translate("velmora", "Cannot write %1: %2")
-                                   .arg(path, file.errorString()));
     QByteArray text;
     for (long v : values)
         text += QByteArray::number(static_cast<qlonglong>(v)) + "\n";
-    file.write(text);
-    if (!file.commit())
-        return Status::failure(QCoreApplication::translate("velmora", "Cannot write %1: %2")
-                                   .arg(path, file.errorString()));
-    return {};
+    return replaceFile(programFile(name), text);
 }
 
 QVector<int> usableColumns(const QVector<long> &fileValues, const ColumnCatalog &catalog)

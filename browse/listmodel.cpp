@@ -25,9 +25,10 @@ struct StatementDeleter
 };
 using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 
-QString sqliteError(sqlite3 *db)
+// The database layer's words for the last failure: they name the file and say what is wrong.
+QString sqliteError(const Database *db)
 {
-    return QString::fromUtf8(sqlite3_errmsg(db));
+    return db->describe(sqlite3_extended_errcode(db->handle()));
 }
 
 Result<Statement> prepare(Database *db, const QString &sql)
@@ -41,7 +42,7 @@ Result<Statement> prepare(Database *db, const QString &sql)
         sqlite3_prepare_v2(db->handle(), text.constData(), int(text.size()), &stmt, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(stmt);
-        return Result<Statement>::failure(sqliteError(db->handle()));
+        return Result<Statement>::failure(sqliteError(db));
     }
     return Statement(stmt);
 }
@@ -386,8 +387,7 @@ Status ListModel::readCount()
         sql = QStringLiteral("select count(*) from (") + m_query.sql() + QLatin1Char(')');
     auto stmt = prepare(database(), sql);
     if (!stmt) return Status::failure(stmt.error());
-    if (stepRow(stmt.value().get()) != SQLITE_ROW)
-        return Status::failure(sqliteError(database()->handle()));
+    if (stepRow(stmt.value().get()) != SQLITE_ROW) return Status::failure(sqliteError(database()));
     m_count = int(sqlite3_column_int64(stmt.value().get(), 0));
     m_wide = false;
     if (m_count > 5000 && !m_query.table.isEmpty()) {
@@ -443,7 +443,7 @@ const ListModel::Page *ListModel::page(int index) const
             for (int c = 0; c < columns; ++c)
                 page.cells.append(cellValue(s, c));
         }
-        if (rc != SQLITE_DONE) m_error = sqliteError(database()->handle());
+        if (rc != SQLITE_DONE) m_error = sqliteError(database());
     }
     return &*m_pages.insert(index, std::move(page));
 }
@@ -477,7 +477,7 @@ bool ListModel::loadKeys() const
     while ((rc = stepRow(stmt.value().get())) == SQLITE_ROW)
         keys.append(sqlite3_column_int64(stmt.value().get(), 0));
     if (rc != SQLITE_DONE) {
-        m_error = sqliteError(database()->handle());
+        m_error = sqliteError(database());
         return false;
     }
     m_keys = std::move(keys);
@@ -521,7 +521,7 @@ void ListModel::readPageByKeys(int index, Page &page) const
             cells.append(cellValue(s, c));
         rows.insert(sqlite3_column_int64(s, 0), std::move(cells));
     }
-    if (rc != SQLITE_DONE) m_error = sqliteError(database()->handle());
+    if (rc != SQLITE_DONE) m_error = sqliteError(database());
     page.keys.reserve(last - first);
     page.cells.reserve((last - first) * columns);
     for (qsizetype i = first; i < last; ++i) {
@@ -578,7 +578,7 @@ Status ListModel::scan(int offset, int columns,
         if (visit(row, texts, sqlite3_column_int64(s, 0))) return {};
         ++row;
     }
-    if (rc != SQLITE_DONE) return Status::failure(sqliteError(database()->handle()));
+    if (rc != SQLITE_DONE) return Status::failure(sqliteError(database()));
     return {};
 }
 

@@ -19,6 +19,8 @@
 
 #include <memory>
 
+#include <unistd.h>
+
 namespace velmora {
 namespace {
 
@@ -414,8 +416,23 @@ QString Database::describe(int rc) const
 {
     const QString reason = QString::fromUtf8(
         m_db && sqlite3_errcode(m_db) == rc ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc));
+    if (rc == SQLITE_READONLY_DIRECTORY || rc == SQLITE_READONLY_CANTINIT ||
+        rc == SQLITE_READONLY_CANTLOCK || (rc & 0xff) == SQLITE_CANTOPEN) {
+        // WAL keeps its working files beside the database: without a writable folder the file
+        // cannot even be read. Say so, and do not pretend a save was tried.
+        const QString folder = QFileInfo(m_path).absolutePath();
+        if (::access(QFile::encodeName(folder).constData(), W_OK) != 0)
+            return tr("The database file \"%1\" cannot be used: its folder \"%2\" is not "
+                      "writable. A database that copies of Velmora share keeps its working files "
+                      "(-wal, -shm) beside it, so its folder must be writable.")
+                .arg(m_path, folder);
+    }
     switch (rc & 0xff) {
     case SQLITE_READONLY:
+        if (rc == SQLITE_READONLY_RECOVERY || rc == SQLITE_READONLY_CANTLOCK ||
+            rc == SQLITE_READONLY_CANTINIT || rc == SQLITE_READONLY_DIRECTORY)
+            return tr("The database file \"%1\" is read-only and cannot be opened (%2).")
+                .arg(m_path, reason);
         return tr("The database file \"%1\" is read-only; nothing was saved.").arg(m_path);
     case SQLITE_FULL:
         return tr("The disk that holds \"%1\" is full; nothing was saved.").arg(m_path);

@@ -106,6 +106,10 @@ public:
     // The errors of the last call that failed since the last call that started afresh.
     const QVector<DatabaseError> &lastErrors() const { return m_errors; }
 
+    // The message a user sees for an SQLite result code of this connection: it names the file
+    // and says what went wrong in the program's words (damaged, full disk, read-only folder ...).
+    QString describe(int rc) const;
+
     // The type of a computed view column from the registry table, 0 when it is not listed.
     int registeredColumnType(const QString &view, const QString &column);
 
@@ -126,7 +130,6 @@ private:
 
     explicit Database(QString path);
     Status connect();
-    QString describe(int rc) const;
     Status fail(int rc, const QString &context = QString());
     Status failWith(const QString &message, int number = 1);
     int runSimple(const char *sql);

@@ -1,8 +1,10 @@
 #include "core/inifile.h"
 
+#include "core/safefile.h"
+
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <cmath>
@@ -27,16 +29,20 @@ QString trimAscii(const QString &s)
     return s.mid(b, e - b);
 }
 
+QStringList splitLines(const QByteArray &bytes)
+{
+    QString text = decodeProgramText(bytes);
+    text.replace(u"\r\n"_qs, u"\n"_qs);
+    text.replace(u'\r', u'\n');
+    return text.split(u'\n');
+}
+
 QStringList readLines(const QString &file, bool *exists)
 {
     QFile f(file);
     *exists = f.open(QIODevice::ReadOnly);
     if (!*exists) return {};
-    const QByteArray bytes = f.readAll();
-    QString text = QString::fromUtf8(bytes);
-    text.replace(u"\r\n"_qs, u"\n"_qs);
-    text.replace(u'\r', u'\n');
-    return text.split(u'\n');
+    return splitLines(f.readAll());
 }
 
 // A line that opens a section: "[name]" or, damaged, "[name" without its bracket.
@@ -80,6 +86,47 @@ bool sameName(const QString &a, const QString &b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+// The file's lines with every entry of `keys` written into the section `section`.
+QStringList withKeys(QStringList lines, const QString &section, const QVector<IniKey> &keys)
+{
+    if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
+    for (const IniKey &k : keys) {
+        QString clean = k.value;
+        clean.replace(u'\r', u' ').replace(u'\n', u' '); // a line break would split the entry
+        const QString entry = trimAscii(k.key) + u'=' + clean;
+        qsizetype sectionLine = -1;
+        qsizetype lastInSection = -1;
+        qsizetype keyLine = -1;
+        bool inSection = false;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            QString name;
+            if (sectionName(lines[i], &name)) {
+                if (inSection) break; // only the first section of that name is used, as readers do
+                inSection = sameName(name, section);
+                if (inSection) sectionLine = lastInSection = i;
+                continue;
+            }
+            if (!inSection) continue;
+            if (!trimAscii(lines[i]).isEmpty()) lastInSection = i;
+            QString existing;
+            if (keyOf(lines[i], &existing, nullptr) && sameName(existing, trimAscii(k.key))) {
+                keyLine = i;
+                break;
+            }
+        }
+        if (keyLine >= 0) {
+            lines[keyLine] = entry;
+        } else if (sectionLine >= 0) {
+            lines.insert(lastInSection + 1, entry);
+        } else {
+            if (!lines.isEmpty() && !trimAscii(lines.back()).isEmpty()) lines.append(QString());
+            lines.append(u'[' + section + u']');
+            lines.append(entry);
+        }
+    }
+    return lines;
+}
+
 } // namespace
 
 QString ReadIni(const QString &file, const QString &section, const QString &key, const QString &def)
@@ -103,56 +150,26 @@ QString ReadIni(const QString &file, const QString &section, const QString &key,
     return def;
 }
 
-bool WriteIni(const QString &file, const QString &section, const QString &key, const QString &value)
+Status writeIniKeys(const QString &file, const QString &section, const QVector<IniKey> &keys)
 {
     const QString wantSection = trimAscii(section);
-    const QString wantKey = trimAscii(key);
-    if (wantSection.isEmpty() || wantKey.isEmpty() || wantKey.contains(u'=')) return false;
-    QString clean = value;
-    clean.replace(u'\r', u' ').replace(u'\n', u' '); // a line break would split the entry
-    const QString entry = wantKey + u'=' + clean;
+    bool valid = !wantSection.isEmpty();
+    for (const IniKey &k : keys)
+        valid = valid && !trimAscii(k.key).isEmpty() && !k.key.contains(u'=');
+    if (!valid)
+        return Status::failure(
+            QCoreApplication::translate("velmora", "\"%1\" cannot hold an empty or invalid key.")
+                .arg(QDir::toNativeSeparators(file)));
+    return updateFile(file, [&](const FileContent &current) -> Result<QByteArray> {
+        const QStringList lines =
+            withKeys(current.exists ? splitLines(current.bytes) : QStringList(), wantSection, keys);
+        return (lines.join(u'\n') + u'\n').toUtf8();
+    });
+}
 
-    bool exists = false;
-    QStringList lines = readLines(file, &exists);
-    if (exists && !lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
-
-    qsizetype sectionLine = -1;
-    qsizetype lastInSection = -1;
-    qsizetype keyLine = -1;
-    bool inSection = false;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        QString name;
-        if (sectionName(lines[i], &name)) {
-            if (inSection) break; // only the first section of that name is used, as readers do
-            inSection = sameName(name, wantSection);
-            if (inSection) sectionLine = lastInSection = i;
-            continue;
-        }
-        if (!inSection) continue;
-        if (!trimAscii(lines[i]).isEmpty()) lastInSection = i;
-        QString k;
-        if (keyOf(lines[i], &k, nullptr) && sameName(k, wantKey)) {
-            keyLine = i;
-            break;
-        }
-    }
-
-    if (keyLine >= 0) {
-        lines[keyLine] = entry;
-    } else if (sectionLine >= 0) {
-        lines.insert(lastInSection + 1, entry);
-    } else {
-        if (!lines.isEmpty() && !trimAscii(lines.back()).isEmpty()) lines.append(QString());
-        lines.append(u'[' + wantSection + u']');
-        lines.append(entry);
-    }
-
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly)) return false;
-    const QByteArray bytes = (lines.join(u'\n') + u'\n').toUtf8();
-    if (out.write(bytes) != bytes.size()) return false;
-    out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return out.commit();
+bool WriteIni(const QString &file, const QString &section, const QString &key, const QString &value)
+{
+    return writeIniKeys(file, section, {{key, value}}).ok();
 }
 
 double ReadIniNumber(const QString &file, const QString &section, const QString &key, double def)

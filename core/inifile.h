@@ -1,12 +1,16 @@
 #pragma once
 
+#include "core/result.h"
+
 #include <QString>
+#include <QVector>
 
 namespace velmora {
 
 // Settings files with the Windows profile rules: sections and keys compared without case,
 // enclosing quotes dropped on read, values cut at 199 characters, never cached.
-// Files are UTF-8, written with mode 0600 and replaced atomically.
+// Files are UTF-8 (a file that is not is read as Windows-1252), written with mode 0600 and
+// replaced atomically.
 
 constexpr int kIniValueLimit = 199;
 
@@ -19,6 +23,16 @@ QString ReadIni(const QString &file, const QString &section, const QString &key,
 // False when the file could not be written; the old file is then left as it was.
 bool WriteIni(const QString &file, const QString &section, const QString &key,
               const QString &value);
+
+struct IniKey
+{
+    QString key;
+    QString value;
+};
+// Writes several keys of one section in one replace of the file: all of them land or none, and
+// a failure comes back once with the reason. Copies of the program writing the same file at
+// once take turns (see updateFile), so no write loses another's keys.
+Status writeIniKeys(const QString &file, const QString &section, const QVector<IniKey> &keys);
 
 // The numeric readers fall back to the default when the stored text is not a number.
 double ReadIniNumber(const QString &file, const QString &section, const QString &key, double def);

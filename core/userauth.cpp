@@ -49,9 +49,11 @@ Result<bool> Logon(const QString &userName, const QString &password)
                             .arg(QuoteSql(userName.toUpper()));
     if (Status st = (*db)->openRecordset(rs, sql); !st) return Result<bool>::failure(st.error());
     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+        // A row without a password (Null) matches nothing: only the delivered empty text is the
+        // empty password.
+        const QVariant stored = rs.value(QStringLiteral("UPassword"));
         bool rehash = false;
-        if (!verifyPassword(password, NullToEmpty(rs.value(QStringLiteral("UPassword"))), &rehash))
-            continue;
+        if (isNull(stored) || !verifyPassword(password, stored.toString(), &rehash)) continue;
         const long key = ToLong(rs.value(QStringLiteral("PKey")));
         if (rehash) {
             // An old plain password is replaced by its hash the first time it is used. A file

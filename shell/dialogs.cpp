@@ -22,4 +22,16 @@ bool AskYesNo(const QString &prompt)
                                                   1000);
 }
 
+void reportFileWrite(const Status &written)
+{
+    static QString shown;
+    if (written) {
+        shown.clear();
+    } else if (written.error() != shown) {
+        shown = written.error();
+        Session::current().prompter().message(written.error(), QStringLiteral("Error Message"),
+                                              Prompter::Icon::Critical);
+    }
+}
+
 } // namespace velmora

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/result.h"
+
 #include <QString>
 
 namespace velmora {
@@ -12,5 +14,10 @@ bool ConfirmDelete();
 bool AskSaveChanges();
 // The same box with the caller's question.
 bool AskYesNo(const QString &prompt);
+
+// Shows why a settings, layout or list file could not be written. The same failure again (the
+// next key of a closing window, the next click in a list) is not shown again until a write has
+// succeeded, so a full disk gives one message, not one per key.
+void reportFileWrite(const Status &written);
 
 } // namespace velmora

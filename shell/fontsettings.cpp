@@ -242,14 +242,15 @@ FontSettings ReadFontSettings(const QString &file)
     return f;
 }
 
-bool WriteFontSettings(const QString &file, const FontSettings &f)
+Status WriteFontSettings(const QString &file, const FontSettings &f)
 {
-    return WriteIni(file, kSection, QStringLiteral("FontName"), f.FontName) &&
-           WriteIni(file, kSection, QStringLiteral("FontSize"), iniNumber(f.FontSize)) &&
-           WriteIni(file, kSection, QStringLiteral("FontCharset"), iniNumber(f.FontCharset)) &&
-           WriteIni(file, kSection, QStringLiteral("ForeColor"), iniNumber(f.FontForeColor)) &&
-           WriteIni(file, kSection, QStringLiteral("FontBold"), iniBool(f.FontBold)) &&
-           WriteIni(file, kSection, QStringLiteral("FontItalic"), iniBool(f.FontItalic));
+    return writeIniKeys(file, kSection,
+                        {{QStringLiteral("FontName"), f.FontName},
+                         {QStringLiteral("FontSize"), iniNumber(f.FontSize)},
+                         {QStringLiteral("FontCharset"), iniNumber(f.FontCharset)},
+                         {QStringLiteral("ForeColor"), iniNumber(f.FontForeColor)},
+                         {QStringLiteral("FontBold"), iniBool(f.FontBold)},
+                         {QStringLiteral("FontItalic"), iniBool(f.FontItalic)}});
 }
 
 LocaleCharset CharsetForLocale(const QLocale &locale)

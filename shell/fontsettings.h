@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/result.h"
+
 #include <QLocale>
 #include <QString>
 
@@ -23,8 +25,8 @@ FontSettings &programFont();
 
 // Reads the six "Main_Font" keys; a value that does not convert keeps its default.
 FontSettings ReadFontSettings(const QString &settingsFile);
-// "Form Font" writes the choice back at once.
-bool WriteFontSettings(const QString &settingsFile, const FontSettings &font);
+// "Form Font" writes the choice back at once, all six keys or none.
+Status WriteFontSettings(const QString &settingsFile, const FontSettings &font);
 
 struct LocaleCharset
 {

@@ -2,6 +2,7 @@
 
 #include "core/inifile.h"
 #include "core/programfolder.h"
+#include "shell/dialogs.h"
 #include "shell/winunits.h"
 
 #include <QAbstractItemModel>
@@ -47,19 +48,21 @@ void LoadGridLayout(QTableView *grid, const QString &gridName)
 void SaveGridLayout(QTableView *grid, const QString &gridName)
 {
     if (!grid || !grid->model()) return;
-    const QString file = layoutFile();
-    const QString section = gridName + QStringLiteral("GridColumn");
     const double dpi = dpiOf(grid);
     const int columns = grid->model()->columnCount();
+    QVector<IniKey> keys;
     for (int c = 0; c < columns; ++c) {
         if (grid->isColumnHidden(c) || grid->columnWidth(c) <= 0)
             continue; // a hidden column keeps its stored width
-        WriteIni(file, section, QStringLiteral("Column%1").arg(c + 1),
-                 iniNumber(pixelsToTwips(grid->columnWidth(c), dpi)));
+        keys.append({QStringLiteral("Column%1").arg(c + 1),
+                     iniNumber(pixelsToTwips(grid->columnWidth(c), dpi))});
     }
     if (grid->model()->rowCount() >= 1)
-        WriteIni(file, section, QStringLiteral("RowHeight"),
-                 iniNumber(pixelsToTwips(grid->rowHeight(0), dpi)));
+        keys.append(
+            {QStringLiteral("RowHeight"), iniNumber(pixelsToTwips(grid->rowHeight(0), dpi))});
+    if (keys.isEmpty()) return;
+    // One replace of the file for the whole grid, and one message when it fails.
+    reportFileWrite(writeIniKeys(layoutFile(), gridName + QStringLiteral("GridColumn"), keys));
 }
 
 } // namespace velmora

@@ -1,19 +1,29 @@
 #include "shell/hintlist.h"
 
 #include "core/programfolder.h"
+#include "core/safefile.h"
+#include "shell/dialogs.h"
 
-#include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QSaveFile>
 
 namespace velmora {
 namespace {
 
 const char *const kCompleting = "velmoraCompleting";
+
+QStringList hintLines(const QByteArray &bytes)
+{
+    QStringList lines;
+    for (QString line : decodeProgramText(bytes).split(u'\n')) {
+        if (line.endsWith(u'\r')) line.chop(1);
+        if (!line.isEmpty()) lines.append(line);
+    }
+    return lines;
+}
 
 int firstItemStartingWith(const QListWidget *list, const QString &prefix)
 {
@@ -44,12 +54,8 @@ public:
 void LoadHintList(QListWidget *list, const QString &fileName)
 {
     QFile file(programFile(fileName));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return;
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
-    for (QString line : lines) {
-        if (line.endsWith(u'\r')) line.chop(1);
-        if (!line.isEmpty()) list->addItem(line);
-    }
+    if (!file.open(QIODevice::ReadOnly)) return;
+    list->addItems(hintLines(file.readAll()));
     if (list->count() > 0) list->setCurrentRow(0);
 }
 
@@ -57,16 +63,22 @@ Status SaveHintList(QListWidget *list, const QLineEdit *box, const QString &file
 {
     const QString text = box->text();
     if (!text.trimmed().isEmpty() && firstItemStartingWith(list, text) < 0) list->addItem(text);
-    const QString path = programFile(fileName);
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        for (int i = 0; i < list->count(); ++i)
-            file.write(list->item(i)->text().toUtf8() + '\n');
-        if (file.commit()) return {};
-    }
-    return Status::failure(
-        QCoreApplication::translate("velmora", "The list \"%1\" could not be saved: %2")
-            .arg(path, file.errorString()));
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i)
+        items.append(list->item(i)->text());
+    // Another copy may have added values since this list was loaded: the file keeps them too.
+    const Status written =
+        updateFile(programFile(fileName), [&](const FileContent &current) -> Result<QByteArray> {
+            QStringList lines = hintLines(current.bytes);
+            for (const QString &item : std::as_const(items))
+                if (!lines.contains(item)) lines.append(item);
+            QByteArray bytes;
+            for (const QString &line : std::as_const(lines))
+                bytes += line.toUtf8() + '\n';
+            return bytes;
+        });
+    reportFileWrite(written);
+    return written;
 }
 
 void AutoCompleteFromList(QLineEdit *box, QListWidget *list)

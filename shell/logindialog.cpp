@@ -5,6 +5,7 @@
 #include "core/programfolder.h"
 #include "core/session.h"
 #include "core/userauth.h"
+#include "shell/dialogs.h"
 #include "shell/fontsettings.h"
 #include "shell/winunits.h"
 
@@ -99,6 +100,8 @@ void LoginDialog::ok()
     if (!pbEmptyPsw) {
         const QString ini = settingsFile();
         const QString password = txtPassword->text();
+        QVector<IniKey> remembered = {{QStringLiteral("USN"), QString()},
+                                      {QStringLiteral("PWD"), QString()}};
         if (Check1->isChecked()) {
             QString cipher;
             if (!password.isEmpty()) {
@@ -109,12 +112,11 @@ void LoginDialog::ok()
                                         "for it at the next start."),
                                      QStringLiteral("Login"), Prompter::Icon::Information);
             }
-            WriteIni(ini, kSection, QStringLiteral("USN"), txtUserName->text());
-            WriteIni(ini, kSection, QStringLiteral("PWD"), cipher);
-        } else {
-            WriteIni(ini, kSection, QStringLiteral("USN"), QString());
-            WriteIni(ini, kSection, QStringLiteral("PWD"), QString());
+            remembered = {{QStringLiteral("USN"), txtUserName->text()},
+                          {QStringLiteral("PWD"), cipher}};
         }
+        // The login holds either way; a settings file that cannot be written is told once.
+        reportFileWrite(writeIniKeys(ini, kSection, remembered));
     }
     accept();
 }

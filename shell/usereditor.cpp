@@ -279,9 +279,10 @@ bool UserEditor::validateAndSave()
         return false;
     }
     Recordset same;
-    const QString inUse = QStringLiteral("select pkey from users where UserName='%1' and PKey<>%2")
-                              .arg(QuoteSql(txtUserName->text()))
-                              .arg(pbTekKey);
+    // One substitution: a name holding "%1" or "%2" stays text (chained arg() would rescan it).
+    const QString inUse =
+        QStringLiteral("select pkey from users where UserName='%1' and PKey<>%2")
+            .arg(QuoteSql(txtUserName->text().trimmed()), QString::number(pbTekKey));
     if (Status st = OpenRecordset(same, inUse); !st) {
         prompter.message(st.error(), title, Prompter::Icon::Critical);
         return false;

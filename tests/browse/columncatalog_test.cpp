@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 using namespace velmora;
 
 namespace {
@@ -63,6 +65,10 @@ TEST(ColumnCatalog, FreshInstallationGetsDefaultColumnsAndFiles)
         EXPECT_TRUE(QFile::exists(home.file(QString::fromLatin1(c.file))));
     }
     EXPECT_EQ(readFile(home.file("TaskList.ini")), "1\n3\n4\n6\n");
+    const auto perms =
+        std::filesystem::status(home.file("TaskList.ini").toStdString()).permissions();
+    EXPECT_EQ(perms & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 TEST(ColumnCatalog, FileOrderIsKeptAndBadLinesSkipped)

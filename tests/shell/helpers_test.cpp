@@ -2,6 +2,7 @@
 #include "core/hierarchy.h"
 #include "core/lookups.h"
 #include "core/programfolder.h"
+#include "core/safefile.h"
 #include "core/session.h"
 #include "data/schema.h"
 #include "shell/combos.h"
@@ -10,6 +11,7 @@
 #include "shell/formregistry.h"
 #include "shell/griddata.h"
 #include "shell/gridfill.h"
+#include "shell/gridlayout.h"
 #include "shell/hintlist.h"
 #include "shell/readonlycontrol.h"
 #include "tests/support/scriptedprompter.h"
@@ -23,11 +25,15 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 using namespace velmora;
 
@@ -377,4 +383,59 @@ TEST(DesktopHelpers, MailToColoursAndPause)
     Pause(0.2);
     EXPECT_GE(clock.elapsed(), 200);
     EXPECT_TRUE(ticked) << "events go on while it waits";
+}
+
+// Hint lists and grid layouts are written privately; two copies adding values to one list keep
+// both; a disk that fails keeps the files as they were and tells the user once, not per key.
+TEST(ProgramFiles, PrivateFilesSharedListsAndOneMessagePerFailure)
+{
+    test::TempHome home;
+    test::ScriptedPrompter prompter;
+    QListWidget first, second;
+    LoadHintList(&first, "afcity.dat");
+    LoadHintList(&second, "afcity.dat");
+    QLineEdit box;
+    box.setText("Oslo");
+    ASSERT_TRUE(SaveHintList(&first, &box, "afcity.dat").ok());
+    box.setText("Lima");
+    ASSERT_TRUE(SaveHintList(&second, &box, "afcity.dat").ok());
+    QListWidget again;
+    LoadHintList(&again, "afcity.dat");
+    ASSERT_EQ(again.count(), 2) << "the second copy keeps what the first one added";
+    EXPECT_EQ(again.item(0)->text(), "Oslo");
+    EXPECT_EQ(again.item(1)->text(), "Lima");
+
+    QStandardItemModel model(2, 3);
+    QTableView grid;
+    grid.setModel(&model);
+    SaveGridLayout(&grid, "TaskList");
+    for (const char *name : {"afcity.dat", "ProjectGr.ini"}) {
+        const auto perms = std::filesystem::status(home.file(name).toStdString()).permissions();
+        EXPECT_EQ(perms & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+            << name;
+    }
+
+    auto bytes = [&](const char *name) {
+        QFile f(home.file(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray layout = bytes("ProjectGr.ini");
+    const QByteArray hints = bytes("afcity.dat");
+    grid.setColumnWidth(0, 321);
+    setWriteLimitForTesting(10);
+    SaveGridLayout(&grid, "TaskList");
+    SaveGridLayout(&grid, "TaskList");
+    box.setText("Quito");
+    EXPECT_FALSE(SaveHintList(&again, &box, "afcity.dat").ok());
+    setWriteLimitForTesting(-1);
+    EXPECT_EQ(bytes("ProjectGr.ini"), layout);
+    EXPECT_EQ(bytes("afcity.dat"), hints);
+    ASSERT_EQ(prompter.texts().size(), 2) << prompter.texts().join("|").toStdString();
+    EXPECT_TRUE(prompter.texts()[0].contains("ProjectGr.ini"));
+    EXPECT_TRUE(prompter.texts()[1].contains("afcity.dat"));
+
+    SaveGridLayout(&grid, "TaskList"); // room again: written, and nothing to tell
+    EXPECT_EQ(prompter.texts().size(), 2);
+    EXPECT_NE(bytes("ProjectGr.ini"), layout);
 }

@@ -93,6 +93,21 @@ TEST_F(UserAuthTest, WrongPasswordSetsNothing)
     EXPECT_TRUE(Logon("admin", "Secret").value());
 }
 
+// A stored Null is no password at all: neither the empty password nor any other opens it, and
+// nothing is written over it. The delivered empty text still is the empty password.
+TEST_F(UserAuthTest, NullPasswordMatchesNothing)
+{
+    run("insert into users (UserName, UPassword, Status, PersonKey) values ('ghost', NULL, 0, 1)");
+    for (const char *tried : {"", " ", "null", "NULL"}) {
+        auto r = Logon("ghost", tried);
+        ASSERT_TRUE(r.ok()) << r.error().toStdString();
+        EXPECT_FALSE(r.value()) << tried;
+        EXPECT_FALSE(Session::current().LoggedOn);
+    }
+    EXPECT_TRUE(isNull(scalar("select UPassword from users where UserName='ghost'")));
+    EXPECT_TRUE(Logon("admin", "").value());
+}
+
 TEST_F(UserAuthTest, RightsOfAdministratorsAndUsers)
 {
     run("insert into users (UserName, UPassword, Status, PersonKey, TaskShow, TaskEdit, PersonNew, "

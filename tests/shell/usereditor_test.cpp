@@ -186,3 +186,32 @@ TEST_F(UserEditorTest, ClosingWithChangesAsksAndYesSaves)
     EXPECT_EQ(m_prompter.texts(), QStringList{"Save or don't save?"});
     EXPECT_EQ(scalar("select UserName from users where PKey=1").toString(), "root");
 }
+
+// Names holding argument markers stay text in the duplicate check: each saves once, and the
+// second user of the same name gets the specified message, not an SQL error.
+TEST_F(UserEditorTest, NamesWithPercentMarkersAreCheckedAsText)
+{
+    for (const QString &name : QStringList{"50%1off", "x%2"}) {
+        SCOPED_TRACE(name.toStdString());
+        m_prompter.clear();
+        UserEditor first;
+        ASSERT_TRUE(first.load());
+        first.txtUserName->setText(name);
+        first.txtPassword->setText("pw");
+        m_nav.chosen = 2;
+        first.cmdPerson->click();
+        ASSERT_TRUE(first.save()) << m_prompter.texts().join("|").toStdString();
+        EXPECT_EQ(
+            scalar(QString("select count(*) from users where UserName='%1'").arg(name)).toInt(), 1);
+
+        UserEditor second;
+        ASSERT_TRUE(second.load());
+        second.txtUserName->setText(name);
+        second.txtPassword->setText("pw");
+        second.cmdPerson->click();
+        EXPECT_FALSE(second.save());
+        EXPECT_EQ(m_prompter.texts(), QStringList{"This User Name in use.Change it"});
+        EXPECT_EQ(
+            scalar(QString("select count(*) from users where UserName='%1'").arg(name)).toInt(), 1);
+    }
+}

@@ -1,0 +1,174 @@
+#include "core/safefile.h"
+
+#include "core/cipher.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QRandomGenerator>
+#include <QStringDecoder>
+#include <QThread>
+
+#include <atomic>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace velmora {
+namespace {
+
+constexpr int kLockWaitMs = 10000;
+constexpr int kStaleLockMs = 30000;
+
+std::atomic<qint64> g_writeLimit{-1};
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("velmora", text);
+}
+
+Status writeFailure(const QString &path, int error)
+{
+    return Status::failure(tr("The file \"%1\" could not be written (%2); it was left as it was.")
+                               .arg(QDir::toNativeSeparators(path), qt_error_string(error)));
+}
+
+// A symbolic link keeps pointing at the file it names; the file behind it is replaced.
+QString targetOf(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink() && info.exists()) return info.canonicalFilePath();
+    return info.absoluteFilePath();
+}
+
+bool writeAll(int fd, const char *data, qint64 size)
+{
+    while (size > 0) {
+        qint64 chunk = size;
+        const qint64 limit = g_writeLimit.load();
+        if (limit >= 0) {
+            if (limit == 0) {
+                errno = ENOSPC;
+                return false;
+            }
+            chunk = qMin(chunk, limit);
+            g_writeLimit.store(limit - chunk);
+        }
+        const ssize_t n = ::write(fd, data, size_t(chunk));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+void syncFolder(const QByteArray &folder)
+{
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd); // not every file system can; the rename has happened either way
+    ::close(fd);
+}
+
+Result<FileContent> readCurrent(const QString &path)
+{
+    FileContent current;
+    QFile file(path);
+    if (!file.exists()) return current;
+    if (!file.open(QIODevice::ReadOnly))
+        return Result<FileContent>::failure(
+            tr("The file \"%1\" cannot be read (%2); it was not changed.")
+                .arg(QDir::toNativeSeparators(path), file.errorString()));
+    current.exists = true;
+    current.bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return Result<FileContent>::failure(
+            tr("The file \"%1\" cannot be read (%2); it was not changed.")
+                .arg(QDir::toNativeSeparators(path), file.errorString()));
+    return current;
+}
+
+} // namespace
+
+Status replaceFile(const QString &path, const QByteArray &content)
+{
+    const QString target = targetOf(path);
+    const QFileInfo info(target);
+    QByteArray temp = QFile::encodeName(target) + ".XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC); // mode 0600
+    if (fd < 0) return writeFailure(target, errno);
+    int error = 0;
+    if (!writeAll(fd, content.constData(), content.size()) ||
+        ::fchmod(fd, S_IRUSR | S_IWUSR) != 0 || ::fsync(fd) != 0)
+        error = errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error == 0 && ::rename(temp.constData(), QFile::encodeName(target).constData()) != 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(temp.constData());
+        return writeFailure(target, error);
+    }
+    syncFolder(QFile::encodeName(info.absolutePath()));
+    return {};
+}
+
+Status updateFile(const QString &path, const FileChange &change)
+{
+    const QString target = targetOf(path);
+    const QString lockPath = target + QStringLiteral(".lock");
+    QLockFile lock(lockPath);
+    lock.setStaleLockTime(kStaleLockMs);
+    // The lock is held for milliseconds: poll briefly rather than with QLockFile's long sleeps.
+    const QDeadlineTimer deadline(kLockWaitMs);
+    while (!lock.tryLock(0)) {
+        if (lock.error() == QLockFile::PermissionError)
+            return Status::failure(
+                tr("The file \"%1\" cannot be written: its folder is not writable.")
+                    .arg(QDir::toNativeSeparators(target)));
+        if (lock.error() != QLockFile::LockFailedError)
+            return Status::failure(
+                tr("The file \"%1\" cannot be written: its lock file \"%2\" "
+                   "could not be made (is the disk full?). It was left as "
+                   "it was.")
+                    .arg(QDir::toNativeSeparators(target), QDir::toNativeSeparators(lockPath)));
+        if (deadline.hasExpired())
+            return Status::failure(tr("The file \"%1\" is being written by another copy of "
+                                      "Velmora; nothing was changed. Please try again.")
+                                       .arg(QDir::toNativeSeparators(target)));
+        QThread::msleep(1 + QRandomGenerator::global()->bounded(8));
+    }
+    QFile::setPermissions(lockPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+    auto current = readCurrent(target);
+    if (!current) return Status::failure(current.error());
+    auto next = change(current.value());
+    if (!next) return Status::failure(next.error());
+    return replaceFile(target, next.value());
+}
+
+QString decodeProgramText(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringConverter::Utf8);
+    QString text = utf8(bytes);
+    if (!utf8.hasError()) return text;
+    text.clear();
+    text.reserve(bytes.size());
+    for (const char c : bytes)
+        text.append(cp1252Char(static_cast<unsigned char>(c)));
+    return text;
+}
+
+void setWriteLimitForTesting(qint64 bytes)
+{
+    g_writeLimit.store(bytes);
+}
+
+} // namespace velmora
