@@ -31,10 +31,10 @@ void LoadGridLayout(QTableView *grid, const QString &gridName)
     const QString section = gridName + QStringLiteral("GridColumn");
     const double dpi = dpiOf(grid);
     const int columns = grid->model()->columnCount();
-    for (int c = 0; c < columns; ++c) {
+    for (int c = 1; c < columns; ++c) {
         const double current = pixelsToTwips(grid->columnWidth(c), dpi);
         const double twips =
-            ReadIniNumber(file, section, QStringLiteral("Column%1").arg(c + 1), current);
+            ReadIniNumber(file, section, QStringLiteral("Column%1").arg(c), current);
         grid->setColumnWidth(c, twipsToPixels(twips, dpi));
     }
     if (grid->model()->rowCount() >= 1) {
@@ -51,10 +51,10 @@ void SaveGridLayout(QTableView *grid, const QString &gridName)
     const double dpi = dpiOf(grid);
     const int columns = grid->model()->columnCount();
     QVector<IniKey> keys;
-    for (int c = 0; c < columns; ++c) {
+    for (int c = 1; c < columns; ++c) {
         if (grid->isColumnHidden(c) || grid->columnWidth(c) <= 0)
             continue; // a hidden column keeps its stored width
-        keys.append({QStringLiteral("Column%1").arg(c + 1),
+        keys.append({QStringLiteral("Column%1").arg(c),
                      iniNumber(pixelsToTwips(grid->columnWidth(c), dpi))});
     }
     if (grid->model()->rowCount() >= 1)

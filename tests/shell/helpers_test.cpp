@@ -422,7 +422,7 @@ TEST(ProgramFiles, PrivateFilesSharedListsAndOneMessagePerFailure)
     };
     const QByteArray layout = bytes("ProjectGr.ini");
     const QByteArray hints = bytes("afcity.dat");
-    grid.setColumnWidth(0, 321);
+    grid.setColumnWidth(1, 321); // column 0 is the key column, never stored
     setWriteLimitForTesting(10);
     SaveGridLayout(&grid, "TaskList");
     SaveGridLayout(&grid, "TaskList");

@@ -3,6 +3,7 @@
 #include "shell/fontsettings.h"
 #include "shell/gridlayout.h"
 #include "shell/startup.h"
+#include "shell/winunits.h"
 #include "tests/support/testsupport.h"
 
 #include <QDateTime>
@@ -178,29 +179,36 @@ TEST(ApplyFont, GridHeadersAreBoldAndEmptyNameKeepsDesignedFont)
     EXPECT_DOUBLE_EQ(grid->font().pointSizeF(), 10);
 }
 
-TEST(GridLayout, HiddenColumnKeepsItsStoredWidthAndOneRowGridReadsNoHeight)
+TEST(GridLayout, ColumnNumbersStartAtTheFirstVisibleColumn)
 {
     test::TempHome home;
-    QStandardItemModel model(1, 3);
+    // Column 0 is the record key, never stored; "Column1" is the first visible column.
+    QStandardItemModel model(1, 4);
     QTableView grid;
     grid.setModel(&model);
-    grid.setColumnWidth(0, 100);
-    grid.setColumnWidth(1, 50);
-    grid.setColumnWidth(2, 80);
+    grid.setColumnWidth(0, 30);
+    grid.setColumnWidth(1, 100);
+    grid.setColumnWidth(2, 50);
+    grid.setColumnWidth(3, 80);
     const QString file = programFile("ProjectGr.ini");
     WriteIni(file, "TaskListGridColumn", "Column2", "999");
-    grid.setColumnHidden(1, true);
+    grid.setColumnHidden(2, true);
     SaveGridLayout(&grid, "TaskList");
+    EXPECT_EQ(ReadIni(file, "TaskListGridColumn", "Column0", "absent"), "absent");
     EXPECT_EQ(ReadIni(file, "TaskListGridColumn", "Column1", ""), "1500");
-    EXPECT_EQ(ReadIni(file, "TaskListGridColumn", "Column2", ""), "999");
+    EXPECT_EQ(ReadIni(file, "TaskListGridColumn", "Column2", ""), "999"); // hidden: kept
     EXPECT_EQ(ReadIni(file, "TaskListGridColumn", "Column3", ""), "1200");
+    EXPECT_EQ(ReadIni(file, "TaskListGridColumn", "Column4", "absent"), "absent");
 
-    QStandardItemModel other(1, 3);
+    QStandardItemModel other(1, 4);
     QTableView reloaded;
     reloaded.setModel(&other);
+    reloaded.setColumnWidth(0, 30);
     LoadGridLayout(&reloaded, "TaskList");
-    EXPECT_EQ(reloaded.columnWidth(0), 100);
-    EXPECT_EQ(reloaded.columnWidth(2), 80);
+    EXPECT_EQ(reloaded.columnWidth(0), 30);
+    EXPECT_EQ(reloaded.columnWidth(1), 100);
+    EXPECT_EQ(reloaded.columnWidth(2), twipsToPixels(999));
+    EXPECT_EQ(reloaded.columnWidth(3), 80);
 
     QStandardItemModel empty(0, 1);
     QTableView none;
