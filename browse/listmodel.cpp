@@ -154,7 +154,7 @@ Database *ListModel::database() const
 Status ListModel::setRecordset(const Recordset &rs, const ListQuery &query)
 {
     beginResetModel();
-    const QString keepSort = m_sortColumn >= 0 ? sortText() : m_pendingSort;
+    const QString keepSort = m_pendingSort; // survives a clear() between two lists
     m_dbPath.clear();
     m_rows = std::make_unique<Recordset>(rs);
     m_query = query;
@@ -182,7 +182,7 @@ Status ListModel::setRecordset(const Recordset &rs, const ListQuery &query)
 Status ListModel::setQuery(Database *db, const ListQuery &query)
 {
     beginResetModel();
-    const QString keepSort = m_sortColumn >= 0 ? sortText() : m_pendingSort;
+    const QString keepSort = m_pendingSort; // survives a clear() between two lists
     m_dbPath = db ? db->path() : QString();
     m_rows.reset();
     m_query = query;
