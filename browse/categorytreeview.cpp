@@ -1,7 +1,10 @@
 #include "browse/categorytreeview.h"
 
+#include "core/session.h"
 #include "shell/winunits.h"
 
+#include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDataStream>
 #include <QDragEnterEvent>
 #include <QMimeData>
@@ -145,9 +148,23 @@ void CategoryTreeView::markLoaded(const QString &headingKey, bool byDoubleClick)
     }
 }
 
+void CategoryTreeView::setDropTarget(const QString &kind, const QByteArray &database)
+{
+    m_dropKind = kind;
+    m_dropDatabase = database;
+}
+
+bool CategoryTreeView::acceptsDrop(const QMimeData *mime) const
+{
+    const RecordDrag drag = recordDragFromMime(mime);
+    return !drag.keys.isEmpty() && !m_dropKind.isEmpty() && drag.kind == m_dropKind &&
+           drag.process == QCoreApplication::applicationPid() && drag.database == m_dropDatabase &&
+           m_dropDatabase == databaseIdentity();
+}
+
 void CategoryTreeView::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (event->mimeData()->hasFormat(QLatin1String(kKeysMimeType)))
+    if (acceptsDrop(event->mimeData()))
         event->acceptProposedAction();
     else
         event->ignore();
@@ -155,8 +172,7 @@ void CategoryTreeView::dragEnterEvent(QDragEnterEvent *event)
 
 void CategoryTreeView::dragMoveEvent(QDragMoveEvent *event)
 {
-    if (event->mimeData()->hasFormat(QLatin1String(kKeysMimeType)) &&
-        itemAt(event->position().toPoint()))
+    if (acceptsDrop(event->mimeData()) && itemAt(event->position().toPoint()))
         event->acceptProposedAction();
     else
         event->ignore();
@@ -165,39 +181,49 @@ void CategoryTreeView::dragMoveEvent(QDragMoveEvent *event)
 void CategoryTreeView::dropEvent(QDropEvent *event)
 {
     QTreeWidgetItem *target = itemAt(event->position().toPoint());
-    const QList<long> keys = recordKeysFromMime(event->mimeData());
-    if (!target || keys.isEmpty()) {
+    if (!target || !acceptsDrop(event->mimeData())) {
         event->ignore();
         return;
     }
     event->acceptProposedAction();
-    emit recordsDropped(keys, keyOf(target));
+    emit recordsDropped(recordDragFromMime(event->mimeData()).keys, keyOf(target));
 }
 
-QList<long> recordKeysFromMime(const QMimeData *mime)
+RecordDrag recordDragFromMime(const QMimeData *mime)
 {
-    QList<long> keys;
-    if (!mime) return keys;
-    QByteArray data = mime->data(QLatin1String(CategoryTreeView::kKeysMimeType));
+    RecordDrag drag;
+    if (!mime) return drag;
+    QByteArray data = mime->data(QLatin1String(CategoryTreeView::kRecordDragMimeType));
     QDataStream in(&data, QIODevice::ReadOnly);
-    while (!in.atEnd()) {
+    qint32 count = 0;
+    in >> drag.kind >> drag.database >> drag.process >> count;
+    for (qint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
         qint64 k = 0;
         in >> k;
-        if (in.status() != QDataStream::Ok) break;
-        keys.append(long(k));
+        if (in.status() == QDataStream::Ok) drag.keys.append(long(k));
     }
-    return keys;
+    if (in.status() != QDataStream::Ok) drag.keys.clear();
+    return drag;
 }
 
-QMimeData *mimeForRecordKeys(const QList<long> &keys)
+QMimeData *mimeForRecordDrag(const RecordDrag &drag)
 {
     QByteArray data;
     QDataStream out(&data, QIODevice::WriteOnly);
-    for (long k : keys)
+    out << drag.kind << drag.database << drag.process << qint32(drag.keys.size());
+    for (long k : drag.keys)
         out << qint64(k);
     auto *mime = new QMimeData;
-    mime->setData(QLatin1String(CategoryTreeView::kKeysMimeType), data);
+    mime->setData(QLatin1String(CategoryTreeView::kRecordDragMimeType), data);
     return mime;
+}
+
+QByteArray databaseIdentity()
+{
+    const Session &s = Session::current();
+    const QString where = s.WebMode == 1 ? QStringLiteral("web ") + s.WebBaseUrl
+                                         : QStringLiteral("local ") + s.ConnectString;
+    return QCryptographicHash::hash(where.toUtf8(), QCryptographicHash::Sha256).toHex();
 }
 
 } // namespace velmora

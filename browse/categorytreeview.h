@@ -16,7 +16,7 @@ class CategoryTreeView : public QTreeWidget
     Q_OBJECT
 
 public:
-    static constexpr const char *kKeysMimeType = "application/x-velmora-record-keys";
+    static constexpr const char *kRecordDragMimeType = "application/x-velmora-record-drag";
 
     explicit CategoryTreeView(QWidget *parent = nullptr);
 
@@ -37,6 +37,11 @@ public:
     // Selects and shows a node; false when there is none with that key.
     bool selectNode(const QString &key);
 
+    // Rows are filed here only when dragged from a list of `kind` on `database`
+    // (databaseIdentity() when the list loaded) in this program; anything else is refused.
+    void setDropTarget(const QString &kind, const QByteArray &database);
+    bool acceptsDrop(const QMimeData *mime) const;
+
     // A heading whose members were loaded by a double-click and that holds any turns magenta.
     void markLoaded(const QString &headingKey, bool byDoubleClick);
     bool isLoaded(const QString &headingKey) const { return m_loaded.contains(headingKey); }
@@ -54,10 +59,24 @@ private:
 
     QHash<QString, QTreeWidgetItem *> m_items;
     QSet<QString> m_loaded;
+    QString m_dropKind;
+    QByteArray m_dropDatabase;
 };
 
-// The keys carried by a drag of grid rows.
-QList<long> recordKeysFromMime(const QMimeData *mime);
-QMimeData *mimeForRecordKeys(const QList<long> &keys);
+// What a drag of grid rows carries: the keys, and where they come from, because a key means
+// nothing in another kind's table or another database.
+struct RecordDrag
+{
+    QString kind;        // pbRegim of the list the rows were dragged from
+    QByteArray database; // databaseIdentity() of that list
+    qint64 process = 0;  // the program that started the drag
+    QList<long> keys;
+};
+QMimeData *mimeForRecordDrag(const RecordDrag &drag);
+// No keys when the data is not a drag of grid rows.
+RecordDrag recordDragFromMime(const QMimeData *mime);
+// Names the database the session works on without showing its connection text (which may
+// hold a password) to whoever looks at the drag.
+QByteArray databaseIdentity();
 
 } // namespace velmora

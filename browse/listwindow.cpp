@@ -2,6 +2,7 @@
 
 #include "browse/categorystore.h"
 #include "browse/categorytreeview.h"
+#include "browse/kindicons.h"
 #include "browse/listkind.h"
 #include "browse/listmodel.h"
 #include "browse/listoptionsdialog.h"
@@ -31,13 +32,18 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace velmora {
 namespace {
@@ -60,23 +66,35 @@ QList<int> selectedRowsOf(const QTableView *grid)
     return rows;
 }
 
-// The grid: drags carry the keys of the selected rows.
+// The grid: a drag carries the selected rows as its list window describes them.
 class ListGrid : public QTableView
 {
 public:
     using QTableView::QTableView;
+    std::function<QMimeData *()> dragData;
 
 protected:
     void startDrag(Qt::DropActions) override
     {
-        QList<long> keys;
-        const auto *list = static_cast<const ListModel *>(model());
-        for (int row : selectedRowsOf(this))
-            if (const long key = list->keyAt(row); key > 0) keys.append(key);
-        if (keys.isEmpty()) return;
+        QMimeData *mime = dragData ? dragData() : nullptr;
+        if (!mime) return;
         auto *drag = new QDrag(this);
-        drag->setMimeData(mimeForRecordKeys(keys));
+        drag->setMimeData(mime);
+        drag->setPixmap(kindIcon(QStringLiteral("const")).pixmap(16, 16));
         drag->exec(Qt::MoveAction);
+    }
+};
+
+// Cells on white whatever the grid's background, which carries the kind's colour.
+class CellDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        painter->fillRect(option.rect, Qt::white);
+        QStyledItemDelegate::paint(painter, option, index);
     }
 };
 
@@ -171,9 +189,12 @@ void ListWindow::buildControls()
     }
     bar->addStretch();
 
-    m_grid = new ListGrid(right);
+    auto *grid = new ListGrid(right);
+    grid->dragData = [this] { return dragMime(); };
+    m_grid = grid;
     m_grid->setObjectName(QStringLiteral("DataGrid1"));
     m_grid->setModel(m_model);
+    m_grid->setItemDelegate(new CellDelegate(m_grid));
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(m_form == Form::Mdi ? QAbstractItemView::ExtendedSelection
                                                  : QAbstractItemView::SingleSelection);
@@ -329,6 +350,8 @@ void ListWindow::load()
     cmbGroup->clear();
     for (const TreeModeItem &item : treeModeItems(*m_kind))
         cmbGroup->addItem(item.text, item.mode);
+    m_database = databaseIdentity();
+    m_treeView->setDropTarget(pbRegim, m_database);
     m_loaded = true;
     m_stateSaved = false;
     if (m_form == Form::Mdi) mdiLists().insert(pbRegim, this);
@@ -348,6 +371,7 @@ void ListWindow::applyKind()
 {
     setWindowTitle(m_kind->caption);
     setProperty("pbRegim", m_kind->regim); // the window's tag
+    setWindowIcon(kindIcon(m_form == Form::Mdi ? m_kind->icon : m_kind->selectIcon));
     const QColor back = colorFromWinRgb(m_kind->backColor);
     for (QWidget *w : {static_cast<QWidget *>(this), m_groupPanel, m_buttonBar,
                        static_cast<QWidget *>(m_splitter)}) {
@@ -356,12 +380,16 @@ void ListWindow::applyKind()
         w->setPalette(p);
         w->setAutoFillBackground(true);
     }
+    // The grid's area beyond its cells; the cells stay white (CellDelegate).
+    QPalette gp = m_grid->palette();
+    gp.setColor(QPalette::Base, back);
+    m_grid->setPalette(gp);
     ApplyFont(this);
     QFont bold = cmbGroup->font();
     bold.setBold(true);
     cmbGroup->setFont(bold);
     if (m_form == Form::Mdi) setHelpContext(this, m_kind->helpContext);
-    cmdNew->setVisible(canCreate(*m_kind));
+    applyRights();
     cmdDelete->setVisible(m_form == Form::Mdi);
     if (m_form == Form::Selection) {
         const int width =
@@ -370,6 +398,11 @@ void ListWindow::applyKind()
             ReadIniInt(settingsFile(), settingsSection(), QStringLiteral("Mheight"), 6000);
         resize(twipsToPixels(width), twipsToPixels(height));
     }
+}
+
+void ListWindow::applyRights()
+{
+    if (m_kind) cmdNew->setVisible(canCreate(*m_kind));
 }
 
 QString ListWindow::settingsSection() const
@@ -597,8 +630,9 @@ void ListWindow::UpdateCounter()
         txtCount->clear();
         return;
     }
-    // While a long list is still being counted its first page stands for it.
-    const int count = m_model->countSoFar();
+    // While a long list is still being counted its first page stands for it. An empty list
+    // shows its one empty row: "1/1".
+    const int count = std::max(m_model->countSoFar(), m_model->rowCount());
     const int row = count > 0 ? currentRow() + 1 : 0;
     txtCount->setText(QStringLiteral("%1/%2").arg(row).arg(count));
 }
@@ -886,6 +920,17 @@ void ListWindow::deleteGroup()
         return;
     }
     chooseMode(m_tree.mode);
+}
+
+QMimeData *ListWindow::dragMime() const
+{
+    RecordDrag drag;
+    drag.kind = pbRegim;
+    drag.database = m_database;
+    drag.process = QCoreApplication::applicationPid();
+    for (int row : selectedRowsOf(m_grid))
+        if (const long key = m_model->keyAt(row); key > 0) drag.keys.append(key);
+    return drag.keys.isEmpty() || !m_kind ? nullptr : mimeForRecordDrag(drag);
 }
 
 bool ListWindow::dragAllowed() const

@@ -8,6 +8,7 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMimeData;
 class QPushButton;
 class QSplitter;
 class QStatusBar;
@@ -42,6 +43,8 @@ public:
     // remembered node. Nothing is shown when nobody logs on.
     void load();
     bool isLoaded() const { return m_loaded; }
+    // Shows New by the rights of whoever is logged on now (after every login).
+    void applyRights();
 
     // After an editor's OK: reselects node `lastKey`, reloads it and selects record `key`.
     void AfterEdit(const QString &lastKey, long key, int topRow);
@@ -67,6 +70,8 @@ public:
     QTableView *grid() const { return m_grid; }
     CategoryTreeView *tree() const { return m_treeView; }
     QString counterText() const;
+    // What dragging the selected rows carries; nullptr when no row holds a record.
+    QMimeData *dragMime() const;
 
     // The actions of the buttons.
     void chooseMode(int mode);
@@ -134,6 +139,7 @@ private:
     TreeState m_tree;
     QString m_nodeKey;
     QString m_lastFind;
+    QByteArray m_database; // the database the list was loaded from
     bool m_loaded = false;
     bool m_restoring = false;
     bool m_editing = false;

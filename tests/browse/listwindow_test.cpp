@@ -1,5 +1,6 @@
 #include "browse/categorytreeview.h"
 #include "browse/columncatalog.h"
+#include "browse/kindicons.h"
 #include "browse/listkind.h"
 #include "browse/listmodel.h"
 #include "browse/listoptionsdialog.h"
@@ -7,15 +8,21 @@
 #include "browse/newgroupdialog.h"
 #include "core/inifile.h"
 #include "core/programfolder.h"
+#include "shell/desktophelpers.h"
 #include "shell/navigator.h"
+#include "shell/winunits.h"
 #include "tests/browse/browsefixture.h"
 #include "tests/support/scriptedprompter.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDataStream>
+#include <QDragMoveEvent>
+#include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -238,6 +245,12 @@ TEST(ListWindow, SortingByHeaderTogglesAndSurvivesANodeChange)
     EXPECT_EQ(column(*w, 1), QStringList({"c", "b", "a"}));
     w->ReloadNode(rootKey());
     EXPECT_EQ(column(*w, 1), QStringList({"c", "b", "a"}));
+    // A new tree mode empties the grid before its first node loads; the sort comes back.
+    w->chooseMode(kModeTypes);
+    EXPECT_EQ(column(*w, 1), QStringList({"c", "b", "a"}));
+    w->chooseMode(kModeCategories);
+    EXPECT_EQ(column(*w, 1), QStringList({"c", "b", "a"}));
+    EXPECT_EQ(w->model()->sortText(), "ProjectName desc");
 }
 
 TEST(ListWindow, DroppedRowsAreFiledAndTreeStateIsRemembered)
@@ -264,6 +277,127 @@ TEST(ListWindow, DroppedRowsAreFiledAndTreeStateIsRemembered)
     EXPECT_EQ(again->treeState().mode, kModeCategories);
     EXPECT_EQ(again->nodeKey(), QStringLiteral("gr%1").arg(staff));
     EXPECT_EQ(again->model()->recordCount(), 1);
+}
+
+namespace {
+
+// Drags `mime` over node `nodeKey` of a tree and drops it there, as the mouse would; whether
+// the tree took it (a refused drag shows the forbidden cursor and drops nothing).
+bool dropOnNode(CategoryTreeView *tree, const QString &nodeKey, const QMimeData *mime)
+{
+    QTreeWidgetItem *item = tree->item(nodeKey);
+    if (!item) return false;
+    const QPoint at = tree->visualItemRect(item).center();
+    QDragEnterEvent enter(at, Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tree->viewport(), &enter);
+    QDragMoveEvent move(at, Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tree->viewport(), &move);
+    if (!enter.isAccepted() || !move.isAccepted()) return false;
+    QDropEvent drop(at, Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tree->viewport(), &drop);
+    return drop.isAccepted();
+}
+
+} // namespace
+
+TEST(ListWindow, TreeFilesOnlyRowsDraggedFromItsOwnKindAndDatabase)
+{
+    Fixture f;
+    const long staff = f.fx.run("insert into PersonGroup (GroupName) values ('Staff')");
+    const long smith = f.fx.run("insert into Person (LastName) values ('Smith')");
+    // A task whose key is the person's: a drop that trusted the keys alone would move Smith.
+    f.fx.run(QStringLiteral("insert into Task (PKey, TskName) values (%1, 'Pour')").arg(smith));
+    auto tasks = f.open("Task", kModeCategories);
+    auto persons = f.open("Person", kModeCategories);
+    persons->move(tasks->width() + 10, 0);
+    tasks->setCurrentRow(0);
+    ASSERT_EQ(tasks->currentKey(), smith);
+    const auto smithRow = persons->model()->rowOfKey(smith);
+    ASSERT_TRUE(smithRow.ok() && smithRow.value() >= 0);
+    persons->setCurrentRow(smithRow.value());
+
+    const auto variant = [&](const std::function<void(RecordDrag &)> &change) {
+        std::unique_ptr<QMimeData> own(persons->dragMime());
+        RecordDrag d = recordDragFromMime(own.get());
+        change(d);
+        return std::unique_ptr<QMimeData>(mimeForRecordDrag(d));
+    };
+    QByteArray keysOnly;
+    QDataStream(&keysOnly, QIODevice::WriteOnly) << qint64(smith);
+    auto bare = std::make_unique<QMimeData>();
+    bare->setData("application/x-velmora-record-keys", keysOnly);
+
+    struct Case
+    {
+        const char *name;
+        std::unique_ptr<QMimeData> mime;
+        bool mayEdit;
+        bool accepted;
+        long category; // Smith's afterwards
+    };
+    Case cases[] = {
+        {"a task row on the person tree", std::unique_ptr<QMimeData>(tasks->dragMime()), true,
+         false, 0},
+        {"keys that do not say where they come from", std::move(bare), true, false, 0},
+        {"a person row of another database",
+         variant([](RecordDrag &d) { d.database = databaseIdentity() + "x"; }), true, false, 0},
+        {"a person row from another copy of the program",
+         variant([](RecordDrag &d) { d.process += 1; }), true, false, 0},
+        {"a person row, but the user may not change persons", variant([](RecordDrag &) {}), false,
+         true, 0},
+        {"a person row of this list", variant([](RecordDrag &) {}), true, true, staff},
+    };
+    const QString categoryOfSmith =
+        QStringLiteral("select Categories from Person where PKey=%1").arg(smith);
+    for (Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.mayEdit)
+            test::BrowseDb::loginWith({Right::PersonEdit});
+        else
+            test::BrowseDb::loginWith({Right::PersonShow});
+        f.prompter.clear();
+        EXPECT_EQ(dropOnNode(persons->tree(), QStringLiteral("gr%1").arg(staff), c.mime.get()),
+                  c.accepted);
+        EXPECT_EQ(f.fx.scalar(categoryOfSmith), c.category);
+        EXPECT_EQ(f.prompter.texts().size(), c.accepted && !c.mayEdit ? 1 : 0);
+    }
+}
+
+TEST(ListWindow, EmptyListCountsItsOneEmptyRowAndShowsTheKindsColourAndIcon)
+{
+    Fixture f;
+    const long staff = f.fx.run("insert into PersonGroup (GroupName) values ('Staff')");
+    f.fx.run("insert into Person (FirstName, LastName, Phone) values ('Ann', 'Brown', '555-98')");
+    auto w = f.open("Person", kModeCategories);
+    w->tree()->setCurrentItem(w->tree()->item(QStringLiteral("gr%1").arg(staff)));
+    EXPECT_EQ(w->model()->recordCount(), 0);
+    EXPECT_EQ(w->counterText(), "1/1");
+    w->tree()->setCurrentItem(w->tree()->item(rootKey()));
+    EXPECT_EQ(w->counterText(), QStringLiteral("1/%1").arg(w->model()->recordCount()));
+
+    const QColor red = colorFromWinRgb(ColorByName("red"));
+    EXPECT_EQ(w->grid()->palette().color(QPalette::Base), red);
+    EXPECT_EQ(w->palette().color(QPalette::Window), red);
+    EXPECT_FALSE(w->windowIcon().isNull());
+    test::savePng(w.get(), "browse-person-kind-colour");
+    for (const ListKind &kind : allListKinds()) {
+        SCOPED_TRACE(kind.regim.toStdString());
+        EXPECT_FALSE(kindIcon(kind.icon).isNull());
+        EXPECT_FALSE(kindIcon(kind.selectIcon).isNull());
+    }
+}
+
+TEST(ListWindow, EveryKindsHelpContextHasAPage)
+{
+    ASSERT_FALSE(test::buildShare().isEmpty());
+    for (const ListKind &kind : allListKinds()) {
+        SCOPED_TRACE(kind.regim.toStdString());
+        const QString page =
+            test::buildShare() + QStringLiteral("/help/%1.html").arg(kind.helpContext);
+        QFile file(page);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << page.toStdString();
+        EXPECT_TRUE(file.readAll().contains("<h1>"));
+    }
 }
 
 TEST(ListOptions, ChosenColumnsGoToTheColumnFile)
