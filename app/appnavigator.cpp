@@ -2,6 +2,7 @@
 
 #include "app/mainwindow.h"
 #include "browse/listwindow.h"
+#include "core/session.h"
 #include "edit/projecteditor.h"
 #include "edit/taskeditor.h"
 #include "shell/formregistry.h"
@@ -21,6 +22,12 @@ AppNavigator::AppNavigator(MainWindow *main)
         QWidget *w = sub ? sub->widget() : nullptr;
         if (w && w->objectName() == QLatin1String("PersonListF"))
             m_main->ActiveButton(buttonOfKind(w->property("pbRegim").toString()));
+    });
+    // New is offered by the rights of whoever logged on last, not of whoever opened the list.
+    connect(main, &MainWindow::userLoggedOn, this, [this] {
+        const auto subs = m_main->mdiArea()->subWindowList();
+        for (QMdiSubWindow *sub : subs)
+            if (auto *list = qobject_cast<ListWindow *>(sub->widget())) list->applyRights();
     });
 }
 
@@ -46,10 +53,24 @@ long AppNavigator::openEditor(const QString &kind, long key, bool modal, QWidget
 
 long AppNavigator::openEditorFor(const EditorRequest &request)
 {
+    static const QHash<QString, QString> forms = {
+        {QStringLiteral("User"), QStringLiteral("frmUser")},
+        {QStringLiteral("Task"), QStringLiteral("TaskEdit")},
+        {QStringLiteral("Project"), QStringLiteral("ProjectEdit")},
+    };
+    const QString form = forms.value(request.kind);
+    if (form.isEmpty()) {
+        // The editors of the other kinds are wired as they are built; until then say so.
+        Session::current().prompter().message(
+            tr("Editing of %1 records is not available in this version.")
+                .arg(request.kind.toLower()),
+            QStringLiteral("Velmora"), Prompter::Icon::Information);
+        return 0;
+    }
+    // An editor already open on the record, or on a new one (key 0), comes forward instead of a
+    // second one.
+    if (!request.modal && ShowFormWithKey(form, request.key)) return 0;
     if (request.kind == u"User") {
-        if (!request.modal && request.key > 0 &&
-            ShowFormWithKey(QStringLiteral("frmUser"), request.key))
-            return 0;
         auto *editor = new UserEditor(request.modal ? request.parent : nullptr);
         editor->pbTekKey = request.key;
         editor->pbCategory = request.category;
@@ -81,8 +102,7 @@ long AppNavigator::openEditorFor(const EditorRequest &request)
         sub->show();
     };
     if (request.kind == u"Task") return TaskEditor::open(request, inMainWindow);
-    if (request.kind == u"Project") return ProjectEditor::open(request, inMainWindow);
-    return 0; // the editors of the other kinds are wired as they are built
+    return ProjectEditor::open(request, inMainWindow);
 }
 
 void AppNavigator::recordSaved(const QString &kind, long key, const QString &lastKey, int topRow)

@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QLabel>
@@ -23,6 +24,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTime>
@@ -179,7 +181,7 @@ void MainWindow::buildMenus()
     });
     QAction *exit = file->addAction(QStringLiteral("Exit"));
     exit->setShortcut(QKeySequence::Quit);
-    connect(exit, &QAction::triggered, qApp, &QApplication::quit, Qt::QueuedConnection);
+    connect(exit, &QAction::triggered, this, &MainWindow::exitProgram);
 
     QMenu *view = menuBar()->addMenu(QStringLiteral("&View"));
     const std::pair<const char *, const char *> items[] = {
@@ -256,8 +258,11 @@ void MainWindow::load()
 
 void MainWindow::applyLoginResult(bool loggedOn)
 {
-    if (loggedOn && m_hooks.loadRights) m_hooks.loadRights();
+    // A cancelled or failed login changes nothing: the buttons stay, and each asks for the login.
+    if (!loggedOn) return;
+    if (m_hooks.loadRights) m_hooks.loadRights();
     SetPermissions();
+    emit userLoggedOn();
 }
 
 void MainWindow::SetPermissions()
@@ -288,7 +293,7 @@ void MainWindow::ActiveButton(const QString &buttonName)
                              .arg(colorFromWinRgb(14810821).name()));
 }
 
-bool MainWindow::ensureLoggedOn()
+bool MainWindow::askLogin()
 {
     Session &s = Session::current();
     if (s.LoggedOn) return true;
@@ -306,7 +311,7 @@ QMdiSubWindow *MainWindow::addChild(QWidget *window)
 
 void MainWindow::openList(const QString &mode)
 {
-    if (!ensureLoggedOn()) return;
+    if (!askLogin()) return;
     QPointer<QMdiSubWindow> &sub = m_lists[mode];
     if (!sub) {
         QWidget *list = m_hooks.createList ? m_hooks.createList(mode) : nullptr;
@@ -346,27 +351,37 @@ void MainWindow::usersButton()
 
 void MainWindow::chooseLocalDatabase()
 {
-    m_localDb->setChecked(Session::current().WebMode != 1);
-    const QString chosen = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Open"), datafile, QStringLiteral("Velmora Database Files (*.mdb)"));
-    if (chosen.isEmpty()) return;
-    const QString ini = settingsFile();
     Session &s = Session::current();
-    if (!WriteIni(ini, kSection, QStringLiteral("Database"), chosen) ||
-        !WriteIni(ini, kSection, QStringLiteral("Web"), QStringLiteral("0"))) {
-        s.prompter().message(tr("Cannot write the settings file %1.").arg(ini),
-                             QStringLiteral("Velmora"), Prompter::Icon::Critical);
-        return;
-    }
-    if (!closeChildren()) return; // an editor kept its unsaved work open
+    m_localDb->setChecked(s.WebMode != 1);
+    m_remoteDb->setChecked(s.WebMode == 1);
+    const QString chosen =
+        m_hooks.chooseDatabaseFile
+            ? m_hooks.chooseDatabaseFile(datafile, this)
+            : QFileDialog::getOpenFileName(this, QStringLiteral("Open"), datafile,
+                                           QStringLiteral("Velmora Database Files (*.mdb)"));
+    if (chosen.isEmpty()) return;
+    if (!closeChildren()) return; // an editor kept its unsaved work: stay on the old file
+    // The lists of the old file go for good; kept hidden they would still show its records and
+    // be told of saves in the new one.
+    for (const QPointer<QMdiSubWindow> &sub : std::as_const(m_lists))
+        delete sub.data();
     m_lists.clear();
     if (m_hooks.logout) m_hooks.logout();
     s.reset();
     s.WebMode = 0;
     m_localDb->setChecked(true);
     m_remoteDb->setChecked(false);
-    datafile = ReadIni(ini, kSection, QStringLiteral("Database"), chosen);
+    datafile = chosen;
     if (m_hooks.buildConnectString) s.ConnectString = m_hooks.buildConnectString(datafile);
+    // Written only now that the switch has happened, so that the next start opens the file
+    // this run works on.
+    const QString ini = settingsFile();
+    if (!WriteIni(ini, kSection, QStringLiteral("Database"), chosen) ||
+        !WriteIni(ini, kSection, QStringLiteral("Web"), QStringLiteral("0")))
+        s.prompter().message(tr("Velmora works on %1 now, but the settings file %2 could not be "
+                                "written: the next start opens the previous database.")
+                                 .arg(QDir::toNativeSeparators(chosen), ini),
+                             QStringLiteral("Velmora"), Prompter::Icon::Warning);
     // A user key of one file means nothing in another: log in again on the new database.
     const bool ok = m_hooks.login && m_hooks.login(false, this);
     applyLoginResult(ok && s.LoggedOn);
@@ -411,6 +426,39 @@ void MainWindow::reminderTick(int minuteOfHour)
 {
     if (!reminderDue(minuteOfHour, m_reminderPeriod) || blockingWindowOpen()) return;
     if (m_hooks.reminderCheck) m_hooks.reminderCheck();
+}
+
+int MainWindow::windowsWithUnsavedChanges() const
+{
+    // The editors' own rule: OK stays disabled until something changes and is disabled again
+    // by a save, and closing asks "Save or don't save?" while it is enabled.
+    int count = 0;
+    const auto subs = m_mdi->subWindowList();
+    for (const QMdiSubWindow *sub : subs) {
+        const QWidget *w = sub->widget();
+        if (!w || !w->isVisible()) continue;
+        const auto buttons = w->findChildren<QPushButton *>();
+        count += std::any_of(buttons.cbegin(), buttons.cend(), [](const QPushButton *b) {
+            return b->isEnabled() && b->text().remove(QLatin1Char('&')) == QLatin1String("OK");
+        });
+    }
+    return count;
+}
+
+void MainWindow::exitProgram()
+{
+    if (const int n = windowsWithUnsavedChanges(); n > 0) {
+        const QString text =
+            n == 1 ? tr("Unsaved changes in 1 window will be lost. Exit anyway?")
+                   : tr("Unsaved changes in %1 windows will be lost. Exit anyway?").arg(n);
+        if (!Session::current().prompter().askYesNo(text, QStringLiteral("Velmora"), false, 0))
+            return;
+    }
+    // At once: no window is asked to close, nothing is saved, nobody is logged out.
+    if (m_hooks.endProgram)
+        m_hooks.endProgram();
+    else
+        QCoreApplication::exit(0);
 }
 
 bool MainWindow::closeChildren()

@@ -31,6 +31,10 @@ public:
         std::function<void()> logout;
         std::function<QWidget *(const QString &mode)> createList;
         std::function<void()> reminderCheck;
+        // The "Open" dialog of "Local Database file"; "" when cancelled. A file dialog when unset.
+        std::function<QString(const QString &current, QWidget *parent)> chooseDatabaseFile;
+        // Ends the program without any closing step ("Exit"). QCoreApplication::exit when unset.
+        std::function<void()> endProgram;
     };
 
     explicit MainWindow(Hooks hooks, QWidget *parent = nullptr);
@@ -57,8 +61,20 @@ public:
     void usersButton();
     // Adds a window as an MDI child (editors opened from lists use this).
     QMdiSubWindow *addChild(QWidget *window);
+    // The login dialog when nobody is logged on; the rights of whoever logs in are applied.
+    bool askLogin();
+    // "Local Database file": closes every window, then works on the chosen file.
+    void chooseLocalDatabase();
+    // "Exit": ends the program at once, after one question when editors hold unsaved changes.
+    void exitProgram();
+    // Windows inside the frame whose changes are not saved (their OK button is enabled).
+    int windowsWithUnsavedChanges() const;
 
     static MainWindow *instance();
+
+signals:
+    // Somebody logged on and the rights are loaded: windows that show buttons by right re-read.
+    void userLoggedOn();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -66,11 +82,9 @@ protected:
 private:
     void buildToolbar();
     void buildMenus();
-    void chooseLocalDatabase();
     void formFont();
     void about();
     void applyLoginResult(bool loggedOn);
-    bool ensureLoggedOn();
     bool closeChildren();
     bool blockingWindowOpen() const;
 

@@ -1,7 +1,6 @@
 #include "app/wiring.h"
 
 #include "app/appnavigator.h"
-#include "app/toolbaricons.h"
 #include "browse/listwindow.h"
 #include "core/dataaccess.h"
 #include "core/session.h"
@@ -32,14 +31,14 @@ std::unique_ptr<MainWindow> createMainWindow()
     hooks.createList = [](const QString &mode) -> QWidget * {
         auto *list = new ListWindow(ListWindow::Form::Mdi);
         list->pbRegim = mode;
-        list->setWindowIcon(toolbarIcon(AppNavigator::buttonOfKind(mode)));
         list->load();
         return list;
     };
     auto window = std::make_unique<MainWindow>(std::move(hooks));
     new AppNavigator(window.get());
-    // Data asked for while nobody is logged on brings up the login first.
-    Session::current().loginHook = [w = window.get()] { return LoginDialog::ask(w, false); };
+    // Data asked for while nobody is logged on brings up the login first; the frame applies
+    // the rights of whoever logs in there as after any other login.
+    Session::current().loginHook = [w = window.get()] { return w->askLogin(); };
     ApplyFont(window.get());
     return window;
 }

@@ -2,11 +2,14 @@
 #include "app/mainwindow.h"
 #include "browse/listmodel.h"
 #include "browse/listwindow.h"
+#include "core/session.h"
+#include "shell/navigator.h"
 #include "tests/browse/browsefixture.h"
 #include "tests/support/scriptedprompter.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -42,4 +45,106 @@ TEST(AppNavigator, ListsOpenInTheMainWindowAndLightTheirButton)
     EXPECT_TRUE(main.button("cmdPersons")->styleSheet().isEmpty());
     EXPECT_EQ(AppNavigator::buttonOfKind("Account"), "cmdMoney");
     test::savePng(&main, "browse-main-window-task-list");
+}
+
+TEST(AppNavigator, ListsOfferNewByTheRightsOfWhoeverLoggedOnLast)
+{
+    test::BrowseDb fx;
+    test::ScriptedPrompter prompter;
+    long status = 0;
+    MainWindow::Hooks hooks;
+    hooks.login = [&status](bool, QWidget *) {
+        Session &s = Session::current();
+        s.LoggedOn = true;
+        s.CurrentUserKey = 1;
+        s.CurrentUserStatus = status;
+        s.rights.clear();
+        if (status == 0)
+            s.rights.grantAll();
+        else
+            for (Right r : {Right::TaskShow, Right::ProjectShow, Right::ProjectNew})
+                s.rights.set(r, 1);
+        return true;
+    };
+    hooks.createList = [](const QString &mode) -> QWidget * {
+        auto *list = new ListWindow(ListWindow::Form::Mdi);
+        list->pbRegim = mode;
+        list->load();
+        return list;
+    };
+    MainWindow main(std::move(hooks));
+    new AppNavigator(&main);
+    main.resize(1000, 640);
+    main.show();
+    main.openList("Task");
+    main.openList("Project");
+    ListWindow *tasks = ListWindow::listOf("Task");
+    ListWindow *projects = ListWindow::listOf("Project");
+    ASSERT_TRUE(tasks && projects);
+    EXPECT_FALSE(tasks->cmdNew->isHidden());
+
+    struct Case
+    {
+        const char *name;
+        long status;
+        bool taskNew;
+        bool projectNew;
+    };
+    const Case cases[] = {
+        {"a user with New for projects only", 1, false, true},
+        {"an administrator again", 0, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        status = c.status;
+        main.usersButton(); // a new login; the lists stay open
+        EXPECT_EQ(tasks->cmdNew->isHidden(), !c.taskNew);
+        EXPECT_EQ(projects->cmdNew->isHidden(), !c.projectNew);
+    }
+}
+
+TEST(AppNavigator, NewBringsTheOpenNewEditorForwardAndUnbuiltEditorsSaySo)
+{
+    test::BrowseDb fx;
+    test::ScriptedPrompter prompter;
+    MainWindow main(MainWindow::Hooks{});
+    new AppNavigator(&main);
+    main.resize(1000, 640);
+    main.show();
+    const auto editorsNamed = [&main](const QString &name) {
+        int n = 0;
+        for (QMdiSubWindow *sub : main.mdiArea()->subWindowList())
+            n += sub->widget() && sub->widget()->objectName() == name;
+        return n;
+    };
+    const std::pair<const char *, const char *> built[] = {
+        {"Task", "TaskEdit"}, {"Project", "ProjectEdit"}, {"User", "frmUser"}};
+    for (const auto &[kind, form] : built) {
+        SCOPED_TRACE(kind);
+        EditorRequest request;
+        request.kind = kind;
+        Navigator::current().openEditorFor(request);
+        QMdiSubWindow *first = main.mdiArea()->activeSubWindow();
+        Navigator::current().openEditorFor(request);
+        EXPECT_EQ(editorsNamed(form), 1);
+        EXPECT_EQ(main.mdiArea()->activeSubWindow(), first);
+    }
+    EXPECT_TRUE(prompter.texts().isEmpty());
+
+    for (const char *kind : {"Person", "Company", "Material", "Account", "Document"}) {
+        SCOPED_TRACE(kind);
+        prompter.clear();
+        const int before = main.mdiArea()->subWindowList().size();
+        for (long key : {0L, 5L}) {
+            EditorRequest request;
+            request.kind = kind;
+            request.key = key;
+            EXPECT_EQ(Navigator::current().openEditorFor(request), 0);
+        }
+        EXPECT_EQ(main.mdiArea()->subWindowList().size(), before);
+        ASSERT_EQ(prompter.texts().size(), 2);
+        EXPECT_EQ(prompter.texts().front(),
+                  QStringLiteral("Editing of %1 records is not available in this version.")
+                      .arg(QString::fromLatin1(kind).toLower()));
+    }
 }

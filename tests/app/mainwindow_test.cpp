@@ -3,15 +3,21 @@
 #include "core/inifile.h"
 #include "core/programfolder.h"
 #include "core/session.h"
+#include "tests/support/scriptedprompter.h"
 #include "tests/support/testsupport.h"
 
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
 
 using namespace velmora;
 
@@ -87,17 +93,39 @@ TEST_F(MainWindowTest, FirstStartWithoutSettings)
     EXPECT_FALSE(w.menuAction("Remote Web database")->isChecked());
 }
 
-TEST_F(MainWindowTest, CancelledLoginLeavesTheFrameOpenWithoutTimerAndButtons)
+TEST_F(MainWindowTest, CancelledLoginKeepsTheToolbarAndEveryButtonAsksForTheLogin)
 {
+    const char *const allButtons[] = {"cmdProjects", "cmdTask",     "cmdCompany",
+                                      "cmdPersons",  "cmdMaterial", "cmdMoney",
+                                      "cmdDocument", "cmdCalendar", "cmdUser"};
     program.acceptLogin = false;
     MainWindow w(program.hooks());
     w.load();
     EXPECT_FALSE(w.reminderTimer()->isActive());
-    EXPECT_FALSE(w.buttonShown("cmdPersons"));
-    EXPECT_TRUE(w.buttonShown("cmdCalendar"));
-    w.openList("Person"); // asks for the login again, which is cancelled again
+    for (const char *name : allButtons)
+        EXPECT_TRUE(w.buttonShown(name)) << name;
+    w.button("cmdPersons")->click(); // asks for the login again, which is cancelled again
     EXPECT_EQ(program.logins, 2);
     EXPECT_TRUE(w.mdiArea()->subWindowList().isEmpty());
+    EXPECT_EQ(program.rightsLoads, 0);
+
+    // A restricted user's toolbar survives a cancelled login through Users as well.
+    program.acceptLogin = true;
+    program.status = 1;
+    program.grant = [](Rights &r) { r.set(Right::TaskShow, 1); };
+    w.button("cmdTask")->click();
+    EXPECT_EQ(w.mdiArea()->subWindowList().size(), 1);
+    EXPECT_TRUE(w.buttonShown("cmdTask"));
+    EXPECT_FALSE(w.buttonShown("cmdPersons"));
+    program.acceptLogin = false;
+    w.usersButton();
+    EXPECT_FALSE(Session::current().LoggedOn);
+    EXPECT_TRUE(w.buttonShown("cmdTask"));
+    EXPECT_TRUE(w.buttonShown("cmdCalendar"));
+    EXPECT_FALSE(w.buttonShown("cmdPersons"));
+    const int before = program.logins;
+    w.button("cmdTask")->click();
+    EXPECT_EQ(program.logins, before + 1);
 }
 
 TEST_F(MainWindowTest, SetPermissionsShowsButtonsPerRight)
@@ -261,4 +289,109 @@ TEST_F(MainWindowTest, ClosingAsksEveryEditorFirstAndStaysOpenWhileOneKeepsItsWo
     EXPECT_TRUE(w.close());
     EXPECT_EQ(editor->asked, 2);
     EXPECT_EQ(program.logouts, 1);
+}
+
+namespace {
+// An editor window as the frame sees one: an OK button that is enabled while changes are unsaved.
+class FakeEditor : public StubbornEditor
+{
+public:
+    explicit FakeEditor(bool changed)
+    {
+        auto *ok = new QPushButton(QStringLiteral("OK"), this);
+        ok->setEnabled(changed);
+        keep = false;
+    }
+};
+} // namespace
+
+TEST_F(MainWindowTest, ExitEndsAtOnceAfterOneQuestionWhenChangesWouldBeLost)
+{
+    struct Case
+    {
+        const char *name;
+        std::vector<bool> editors; // each editor: has unsaved changes
+        std::optional<bool> answer;
+        bool ends;
+    };
+    const Case cases[] = {
+        {"nothing open", {}, std::nullopt, true},
+        {"an editor without changes", {false}, std::nullopt, true},
+        {"two changed editors, kept", {true, false, true}, false, false},
+        {"two changed editors, given up", {true, true}, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempHome caseHome;
+        test::ScriptedPrompter prompter;
+        int ended = 0;
+        MainWindow::Hooks hooks = program.hooks();
+        hooks.endProgram = [&ended] { ++ended; };
+        const int logoutsBefore = program.logouts;
+        MainWindow w(std::move(hooks));
+        w.load();
+        w.show();
+        std::vector<FakeEditor *> editors;
+        for (bool changed : c.editors) {
+            editors.push_back(new FakeEditor(changed));
+            w.addChild(editors.back())->show();
+        }
+        if (c.answer) prompter.answer(*c.answer);
+        w.menuAction("Exit")->trigger();
+        EXPECT_EQ(ended, c.ends ? 1 : 0);
+        if (c.answer)
+            EXPECT_EQ(prompter.texts(),
+                      QStringList({"Unsaved changes in 2 windows will be lost. Exit anyway?"}));
+        else
+            EXPECT_TRUE(prompter.texts().isEmpty());
+        EXPECT_EQ(prompter.unexpectedQuestions(), 0);
+        // None of the closing steps: no editor asked, nobody logged out, no place saved.
+        for (FakeEditor *e : editors)
+            EXPECT_EQ(e->asked, 0);
+        EXPECT_EQ(program.logouts, logoutsBefore);
+        EXPECT_EQ(ReadIni(settingsFile(), "PlanMain", "MainWidth", "absent"), "absent");
+    }
+}
+
+TEST_F(MainWindowTest, SwitchingDatabaseWritesTheSettingsOnlyOnceTheOldWindowsAreGone)
+{
+    const QString other = home.file("other.mdb");
+    MainWindow::Hooks hooks = program.hooks();
+    hooks.chooseDatabaseFile = [&](const QString &, QWidget *) { return other; };
+    hooks.createList = [](const QString &mode) -> QWidget * {
+        auto *list = new QWidget;
+        list->setObjectName("PersonListF");
+        list->setWindowTitle(mode);
+        return list;
+    };
+    MainWindow w(std::move(hooks));
+    w.load();
+    w.show();
+    const QString first = w.datafile;
+    w.openList("Person");
+    QPointer<QMdiSubWindow> persons = w.mdiArea()->subWindowList().front();
+    persons->close(); // hidden, kept for the run
+    auto *editor = new StubbornEditor;
+    w.addChild(editor)->show();
+
+    w.chooseLocalDatabase(); // the editor's question is answered Cancel
+    EXPECT_EQ(editor->asked, 1);
+    EXPECT_EQ(w.datafile, first);
+    EXPECT_EQ(Session::current().ConnectString, "Data Source=" + first);
+    EXPECT_EQ(ReadIni(settingsFile(), "PlanMain", "Database", "absent"), "absent");
+    EXPECT_TRUE(Session::current().LoggedOn);
+    EXPECT_FALSE(persons.isNull());
+
+    editor->keep = false;
+    const int logins = program.logins;
+    w.chooseLocalDatabase();
+    EXPECT_EQ(w.datafile, other);
+    EXPECT_EQ(Session::current().ConnectString, "Data Source=" + other);
+    EXPECT_EQ(ReadIni(settingsFile(), "PlanMain", "Database", ""), other);
+    EXPECT_EQ(ReadIni(settingsFile(), "PlanMain", "Web", ""), "0");
+    EXPECT_EQ(program.logins, logins + 1);
+    EXPECT_TRUE(persons.isNull()); // closed for good, not left hidden
+    EXPECT_TRUE(w.mdiArea()->subWindowList().isEmpty());
+    w.openList("Person");
+    EXPECT_EQ(w.mdiArea()->subWindowList().size(), 1);
 }
