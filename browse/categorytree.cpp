@@ -245,8 +245,9 @@ QString nodeCondition(const ListKind &kind, int mode, const QString &key, const 
             return QStringLiteral("Not (DeliveryDate < ") + num(first) +
                    QStringLiteral(" or StartDate >= ") + num(next) + QStringLiteral(")");
         }
-        return QStringLiteral("StartDate <= ") + num(k) + QStringLiteral(" AND DeliveryDate >= ") +
-               num(k);
+        // A task belongs to every day it touches, its start day too whatever the hour.
+        return QStringLiteral("StartDate < ") + num(k + 1) +
+               QStringLiteral(" AND DeliveryDate >= ") + num(k);
     default:
         break;
     }

@@ -1,6 +1,7 @@
 #include "core/conversions.h"
 
 #include <QLocale>
+#include <QVector>
 
 #include <cmath>
 #include <limits>
@@ -67,6 +68,49 @@ QString numberText(double d)
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
     return locale.toString(d, 'g', 15);
+}
+
+struct Section
+{
+    qsizetype start;
+    qsizetype length;
+};
+
+// The sections of a QLocale pattern: runs of letters outside quoted text.
+QVector<Section> patternSections(const QString &pattern)
+{
+    QVector<Section> sections;
+    bool quoted = false;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern.at(i);
+        if (c == u'\'') {
+            quoted = !quoted;
+            continue;
+        }
+        if (quoted || !(c.isLetter() && c.unicode() < 128)) continue;
+        qsizetype end = i;
+        while (end < pattern.size() && pattern.at(end).isLetter() &&
+               pattern.at(end).unicode() < 128)
+            ++end;
+        sections.append({i, end - i});
+        i = end - 1;
+    }
+    return sections;
+}
+
+// The fields of a typed date: runs of letters or digits.
+QVector<Section> textSections(const QString &text)
+{
+    QVector<Section> sections;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!text.at(i).isLetterOrNumber()) continue;
+        qsizetype end = i;
+        while (end < text.size() && text.at(end).isLetterOrNumber())
+            ++end;
+        sections.append({i, end - i});
+        i = end - 1;
+    }
+    return sections;
 }
 
 } // namespace
@@ -188,6 +232,36 @@ QString QuoteSql(const QVariant &value)
     return text;
 }
 
+int yearOfTwoDigits(int twoDigits)
+{
+    const int yy = ((twoDigits % 100) + 100) % 100;
+    return yy < 30 ? 2000 + yy : 1900 + yy;
+}
+
+QDateTime readDateTime(const QLocale &locale, const QString &text, const QString &pattern)
+{
+    const QVector<Section> fields = patternSections(pattern);
+    qsizetype yearField = -1;
+    for (qsizetype f = 0; f < fields.size(); ++f)
+        if (QStringView(pattern).mid(fields[f].start, fields[f].length) == u"yy") yearField = f;
+    if (yearField < 0) return locale.toDateTime(text, pattern);
+
+    // Qt would put every two-digit year into the 1900s (and lose 29 February 2000): the year is
+    // written out in full and read with a four-digit pattern instead.
+    QString wholeYears = pattern;
+    wholeYears.replace(fields[yearField].start, 2, QStringLiteral("yyyy"));
+    const QVector<Section> parts = textSections(text);
+    if (parts.size() != fields.size()) return {};
+    const Section year = parts[yearField];
+    if (year.length == 4) return locale.toDateTime(text, wholeYears);
+    bool ok = false;
+    const int digits = QStringView(text).mid(year.start, year.length).toInt(&ok);
+    if (!ok || year.length != 2) return {};
+    QString written = text;
+    written.replace(year.start, year.length, QString::number(yearOfTwoDigits(digits)));
+    return locale.toDateTime(written, wholeYears);
+}
+
 QDateTime parseDateText(const QString &input)
 {
     const QString text = input.simplified();
@@ -199,31 +273,12 @@ QDateTime parseDateText(const QString &input)
     dt = QDateTime::fromString(text, Qt::RFC2822Date);
     if (dt.isValid()) return dt.toLocalTime();
 
+    // The locale's short and long forms; a whole year typed where they have two digits is read too.
     const QLocale locale;
-    // The short form with four-digit years first: people type "3/17/2009" as often as "3/17/09".
-    const QString shortDate = locale.dateFormat(QLocale::ShortFormat);
-    if (!shortDate.contains(QLatin1String("yyyy"))) {
-        QString fourDigits = shortDate;
-        fourDigits.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-        QString withTime = locale.dateTimeFormat(QLocale::ShortFormat);
-        withTime.replace(shortDate, fourDigits);
-        for (const QString &pattern : {fourDigits, withTime}) {
-            dt = locale.toDateTime(text, pattern);
-            if (dt.isValid()) return dt;
-        }
-    }
     for (const auto format : {QLocale::ShortFormat, QLocale::LongFormat}) {
-        dt = locale.toDateTime(text, format);
-        if (!dt.isValid()) {
-            d = locale.toDate(text, format);
-            if (d.isValid()) dt = QDateTime(d, QTime(0, 0));
-        }
-        if (dt.isValid()) {
-            // Two-digit years: 30..99 are the 1900s, 00..29 the 2000s.
-            const QString pattern = locale.dateFormat(format);
-            if (!pattern.contains(QLatin1String("yyyy")) && dt.date().year() < 1930)
-                dt = dt.addYears(100);
-            return dt;
+        for (const QString &pattern : {locale.dateTimeFormat(format), locale.dateFormat(format)}) {
+            dt = readDateTime(locale, text, pattern);
+            if (dt.isValid()) return dt;
         }
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 #include <QVariant>
 
@@ -42,6 +43,14 @@ QDateTime ToDateOrToday(const QVariant &value);
 // The text with every apostrophe doubled, for use inside an SQL string literal in apostrophes;
 // Null gives "".
 QString QuoteSql(const QVariant &value);
+
+// Two-digit years, wherever a date is typed or read: 00..29 are 2000..2029, 30..99 are
+// 1930..1999.
+int yearOfTwoDigits(int twoDigits);
+// Reads a text by a date or date-time pattern of QLocale; a year written with two digits where
+// the pattern has "yy" is placed by yearOfTwoDigits, and four digits are taken as they stand.
+// Invalid when the text does not fit the pattern.
+QDateTime readDateTime(const QLocale &locale, const QString &text, const QString &pattern);
 
 // Reads a date written in one of the forms people and mail headers use ("2009-03-17",
 // "17 Mar 2009", "Tue, 17 Mar 2009 10:00", the locale's short and long forms). Invalid when the

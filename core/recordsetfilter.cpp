@@ -43,7 +43,7 @@ QDateTime dateLiteral(const QString &text)
     // Criteria have always written dates in the month/day/year order.
     const QLocale c = QLocale::c();
     for (const char *form : {"M/d/yyyy", "M/d/yyyy h:mm", "M/d/yyyy h:mm:ss", "M/d/yy"}) {
-        dt = c.toDateTime(text.trimmed(), QLatin1String(form));
+        dt = readDateTime(c, text.trimmed(), QLatin1String(form));
         if (dt.isValid()) return dt;
     }
     return {};

@@ -1,5 +1,6 @@
 #include "edit/editgridmodel.h"
 
+#include "core/conversions.h"
 #include "shell/winunits.h"
 
 #include <QColor>
@@ -420,14 +421,9 @@ std::optional<QDate> EditGridModel::parseDate(const QString &text)
     const QString formats[] = {dateDisplayFormat(), locale.dateFormat(QLocale::ShortFormat),
                                QStringLiteral("yyyy-MM-dd"), QStringLiteral("dd-MMM-yyyy")};
     for (const QString &format : formats) {
-        QDate d = locale.toDate(t, format);
-        if (!d.isValid()) d = QLocale::c().toDate(t, format);
-        if (d.isValid()) {
-            if (!format.contains(QLatin1String("yyyy")) && d.year() < 1950)
-                d = d.addYears(
-                    100); // two-digit years name this century or the last half of the other
-            return d;
-        }
+        QDate d = readDateTime(locale, t, format).date();
+        if (!d.isValid()) d = readDateTime(QLocale::c(), t, format).date();
+        if (d.isValid()) return d;
     }
     const QDateTime dt = QLocale::c().toDateTime(t, QStringLiteral("dd-MMM-yyyy hh:mm"));
     if (dt.isValid()) return dt.date();

@@ -4,9 +4,12 @@
 #include "browse/listwindow.h"
 #include "core/session.h"
 #include "shell/navigator.h"
+#include "shell/winunits.h"
 #include "tests/browse/browsefixture.h"
 #include "tests/support/scriptedprompter.h"
 
+#include <QApplication>
+#include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -15,6 +18,24 @@
 #include <gtest/gtest.h>
 
 using namespace velmora;
+
+namespace {
+
+// The share of a toolbar button's pixels painted in the colour that marks the list in front.
+double litShare(QToolButton *button)
+{
+    if (!button) return -1;
+    QApplication::processEvents();
+    const QImage image = button->grab().toImage();
+    const QRgb lit = colorFromWinRgb(14810821).rgb();
+    qsizetype count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) == lit) ++count;
+    return image.isNull() ? 0 : double(count) / (image.width() * image.height());
+}
+
+} // namespace
 
 TEST(AppNavigator, ListsOpenInTheMainWindowAndLightTheirButton)
 {
@@ -37,12 +58,21 @@ TEST(AppNavigator, ListsOpenInTheMainWindowAndLightTheirButton)
     Navigator::current().openList("Task");
     ListWindow *tasks = ListWindow::listOf("Task");
     ASSERT_NE(tasks, nullptr);
-    EXPECT_EQ(tasks->objectName(), "PersonListF");
+    auto *taskFrame = qobject_cast<QMdiSubWindow *>(tasks->parentWidget());
+    ASSERT_NE(taskFrame, nullptr) << "the list opens inside the main window";
+    EXPECT_TRUE(main.mdiArea()->subWindowList().contains(taskFrame));
+    EXPECT_TRUE(tasks->isVisible());
     EXPECT_EQ(tasks->model()->recordCount(), 1);
+    EXPECT_GT(litShare(main.button("cmdTask")), 0.3);
+    EXPECT_LT(litShare(main.button("cmdPersons")), 0.01);
+
+    // The button of the list in front is the one lit.
     Navigator::current().openList("Person");
-    main.mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(tasks->parentWidget()));
-    EXPECT_FALSE(main.button("cmdTask")->styleSheet().isEmpty());
-    EXPECT_TRUE(main.button("cmdPersons")->styleSheet().isEmpty());
+    EXPECT_GT(litShare(main.button("cmdPersons")), 0.3);
+    EXPECT_LT(litShare(main.button("cmdTask")), 0.01);
+    main.mdiArea()->setActiveSubWindow(taskFrame);
+    EXPECT_GT(litShare(main.button("cmdTask")), 0.3);
+    EXPECT_LT(litShare(main.button("cmdPersons")), 0.01);
     EXPECT_EQ(AppNavigator::buttonOfKind("Account"), "cmdMoney");
     test::savePng(&main, "browse-main-window-task-list");
 }

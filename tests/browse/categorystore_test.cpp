@@ -73,6 +73,42 @@ TEST(CategoryStore, ACategoryWithRecordsIsKeptUntilItIsEmpty)
     EXPECT_EQ(tree.value()[1].parentKey, "gr");
 }
 
+// Deleting an entry in the middle of a branch moves its children up one level, not to the root.
+TEST(CategoryStore, DeletingAMiddleEntryPutsItsChildrenUnderItsParent)
+{
+    test::BrowseDb fx;
+    const ListKind &task = kind("Task");
+    const TreeState state = treeStateFor(task, kModeCategories);
+    auto a = addEntry("TaskGroup", "A", 0);
+    ASSERT_TRUE(a.ok()) << a.error().toStdString();
+    auto b = addEntry("TaskGroup", "B", a.value());
+    ASSERT_TRUE(b.ok());
+    auto c = addEntry("TaskGroup", "C", b.value());
+    ASSERT_TRUE(c.ok());
+    auto d = addEntry("TaskGroup", "D", c.value());
+    ASSERT_TRUE(d.ok());
+
+    auto done = deleteEntry(task, state, b.value(), "B", QueryString("Task").sql);
+    ASSERT_TRUE(done.ok()) << done.error().toStdString();
+    EXPECT_TRUE(done.value().deleted);
+    EXPECT_EQ(
+        fx.scalar(QStringLiteral("select Parent from TaskGroup where GroupID=%1").arg(c.value())),
+        a.value());
+    EXPECT_EQ(
+        fx.scalar(QStringLiteral("select Parent from TaskGroup where GroupID=%1").arg(d.value())),
+        c.value())
+        << "grandchildren stay where they were";
+
+    auto tree = buildTree(task, state);
+    ASSERT_TRUE(tree.ok());
+    QStringList shape;
+    for (const TreeNode &n : tree.value())
+        shape << n.parentKey + QStringLiteral(">") + n.text;
+    EXPECT_EQ(shape,
+              QStringList({">Task Categories", "gr>A", QStringLiteral("gr%1>C").arg(a.value()),
+                           QStringLiteral("gr%1>D").arg(c.value())}));
+}
+
 TEST(CategoryStore, LetterAndTypeChecksUseTheirOwnClauses)
 {
     test::BrowseDb fx;

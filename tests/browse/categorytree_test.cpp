@@ -98,7 +98,7 @@ TEST(CategoryTree, NodeClauseOfEveryKindAndMode)
         {"Task", 5, "grcat2", "Building", ""},
         {"Task", 1, "gr2", "Urgent", " where Categories=2"},
         {"Task", 3, "gr9", "Design", " where CType=9"},
-        {"Task", 6, "gr45000", "Mon-15", " where StartDate <= 45000 AND DeliveryDate >= 45000"},
+        {"Task", 6, "gr45000", "Mon-15", " where StartDate < 45001 AND DeliveryDate >= 45000"},
         {"Task", 6, "grmon2024-02", "February-2024",
          " where Not (DeliveryDate < 45323 or StartDate >= 45352)"},
         {"Person", 1, "gr1", "Staff", " where Categories=1"},

@@ -1,4 +1,5 @@
 #include "core/conversions.h"
+#include "core/recordsetfilter.h"
 #include "core/sqldialect.h"
 
 #include <QLocale>
@@ -88,6 +89,64 @@ TEST(Conversions, NullAndBadValuesBecomeZeroEmptyOrToday)
     EXPECT_EQ(QuoteSql(QString("O'Brien")), "O''Brien");
     EXPECT_EQ(QuoteSql(QString("''")), "''''");
     EXPECT_EQ(QuoteSql(QVariant()), "");
+}
+
+// One rule for two-digit years wherever a date is typed: 00..29 are 2000..2029, 30..99 are
+// 1930..1999; four digits stand as written.
+TEST(Conversions, TwoDigitYearsFollowOneRuleInEveryReader)
+{
+    struct Case
+    {
+        const char *text;
+        QDate date;
+    };
+    const Case us[] = {
+        {"3/17/24", {2024, 3, 17}},
+        {"1/2/29", {2029, 1, 2}},
+        {"1/2/30", {1930, 1, 2}},
+        {"1/2/00", {2000, 1, 2}},
+        {"12/31/99", {1999, 12, 31}},
+        {"2/29/00", {2000, 2, 29}}, // a leap day that 1900 would not have
+        {"1/2/1935", {1935, 1, 2}},
+        {"1/2/2035", {2035, 1, 2}},
+        {"3/17/24 1:05 PM", {2024, 3, 17}},
+    };
+    for (const Case &c : us) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(parseDateText(QString::fromLatin1(c.text)).date(), c.date);
+        EXPECT_EQ(ToDateOrToday(QString::fromLatin1(c.text)).date(), c.date);
+    }
+    EXPECT_EQ(parseDateText("3/17/24 1:05 PM").time(), QTime(13, 5));
+    EXPECT_FALSE(parseDateText("1/2/3").isValid()) << "a one-digit year is no year";
+
+    EXPECT_EQ(yearOfTwoDigits(29), 2029);
+    EXPECT_EQ(yearOfTwoDigits(30), 1930);
+    EXPECT_EQ(yearOfTwoDigits(0), 2000);
+    EXPECT_EQ(yearOfTwoDigits(99), 1999);
+
+    {
+        LocaleScope german(QLocale(QLocale::German, QLocale::Germany)); // dd.MM.yy
+        EXPECT_EQ(parseDateText("02.01.29").date(), QDate(2029, 1, 2));
+        EXPECT_EQ(parseDateText("02.01.30").date(), QDate(1930, 1, 2));
+        EXPECT_EQ(parseDateText("29.02.00").date(), QDate(2000, 2, 29));
+
+        // Filter criteria fall back to month/day/year, by the same rule.
+        Field date;
+        date.name = QStringLiteral("StartDate");
+        date.type = AdoType::Date;
+        const QVector<Field> fields = {date};
+        for (const auto &[criterion, day] :
+             {std::pair{"StartDate = #1/2/29#", QDate(2029, 1, 2)},
+              std::pair{"StartDate = #1/2/30#", QDate(1930, 1, 2)}}) {
+            SCOPED_TRACE(criterion);
+            auto filter = RecordsetFilter::parse(QString::fromLatin1(criterion), fields);
+            ASSERT_TRUE(filter.ok()) << filter.error().toStdString();
+            const QVariant stored(serialFromDate(day));
+            EXPECT_TRUE(filter.value()->matches(&stored));
+            const QVariant century(serialFromDate(day.addYears(day.year() < 2000 ? 100 : -100)));
+            EXPECT_FALSE(filter.value()->matches(&century));
+        }
+    }
 }
 
 TEST(Conversions, SerialDayNumbersCountFromTheLastDaysOf1899)

@@ -274,6 +274,60 @@ TEST_F(Fixture, StoredTotalsFollowEveryWriter)
         QVariant(0LL));
 }
 
+// A material row or money row moved to another owner leaves the old owner's total as true as the
+// new one's.
+TEST_F(Fixture, MovedRowsRecomputeTheOldAndTheNewOwner)
+{
+    auto onHand = [this](int material) {
+        return number(QStringLiteral("SELECT OnHand FROM Material WHERE PKey=%1").arg(material));
+    };
+    auto cost = [this](const char *column, int task) {
+        return number(QStringLiteral("SELECT %1 FROM Task WHERE PKey=%2")
+                          .arg(QString::fromLatin1(column))
+                          .arg(task));
+    };
+    ASSERT_DOUBLE_EQ(onHand(1), 60);
+    ASSERT_DOUBLE_EQ(onHand(2), 5);
+
+    // The use of 10 on Build booked against Glue instead of Steel.
+    ASSERT_EQ(m_db->exec(
+                  QStringLiteral("UPDATE MaterialAction SET MaterialKey = 2 WHERE Quantity = -10")),
+              QString());
+    EXPECT_DOUBLE_EQ(onHand(1), 70);
+    EXPECT_DOUBLE_EQ(onHand(2), -5);
+    EXPECT_NEAR(cost("ActualCost", 2), 30, 1e-9) << "the task keeps the use";
+
+    // The use of 30 at 2 moved from Design to Build.
+    ASSERT_EQ(
+        m_db->exec(QStringLiteral("UPDATE MaterialAction SET TaskKey = 2 WHERE Quantity = -30")),
+        QString());
+    EXPECT_NEAR(cost("ActualCost", 1), 468, 1e-9);
+    EXPECT_NEAR(cost("ActualCost", 2), 90, 1e-9);
+    EXPECT_DOUBLE_EQ(onHand(1), 70);
+
+    // A payment of 90 at 1.2 moved from Design to Build, an estimated one of 100 at 1.1 to Idle.
+    ASSERT_EQ(m_db->exec(
+                  QStringLiteral("UPDATE MonAccountAction SET TaskKey = 2 WHERE Amount = -90;"
+                                 "UPDATE MonAccountAction SET TaskKey = 3 WHERE EstAmount = -100")),
+              QString());
+    EXPECT_NEAR(cost("ActualCost", 1), 360, 1e-9);
+    EXPECT_NEAR(cost("ActualCost", 2), 198, 1e-9);
+    EXPECT_NEAR(cost("EstimateCost", 1), 434, 1e-9);
+    EXPECT_NEAR(cost("EstimateCost", 3), 110, 1e-9);
+
+    // Taken off every task: no task keeps it.
+    ASSERT_EQ(
+        m_db->exec(QStringLiteral("UPDATE MonAccountAction SET TaskKey = 0 WHERE TaskKey = 3")),
+        QString());
+    EXPECT_NEAR(cost("EstimateCost", 3), 0, 1e-9);
+
+    EXPECT_EQ(
+        m_db->value(QStringLiteral("SELECT count(*) FROM Task t JOIN TaskInfo i ON i.PKey = t.PKey "
+                                   "WHERE abs(t.EstimateCost - i.EstimateExpenses) > 1e-9 "
+                                   "OR abs(t.ActualCost - i.ActualExpenses) > 1e-9")),
+        QVariant(0LL));
+}
+
 TEST_F(Fixture, DetailAndCalendarViewsGiveTheirReadersTheRightRows)
 {
     // Predecessor grid by position.

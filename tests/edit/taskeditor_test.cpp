@@ -167,7 +167,8 @@ TEST_F(TaskEditorWindow, AFailedOkKeepsTheWindowAndTheInput)
     run("CREATE TRIGGER refuse AFTER INSERT ON MonAccountAction BEGIN "
         "SELECT RAISE(ABORT, 'the disk is full'); END;");
     const auto before = rows("select * from Task order by PKey");
-    EXPECT_FALSE(editor->save());
+    ASSERT_FALSE(editor->save());
+    ASSERT_FALSE(m_prompter.texts().isEmpty()) << "a failed save says why";
     EXPECT_TRUE(m_prompter.texts().last().contains("the disk is full"));
     EXPECT_TRUE(editor->isVisible());
     EXPECT_EQ(editor->txtTaskName->text(), "Plastering and filling");
@@ -239,12 +240,15 @@ TEST_F(TaskEditorWindow, AModelessEditorInsideTheMainWindowGoesWithItsWindow)
         QObject::connect(editor, &QDialog::finished, sub, &QWidget::close, Qt::QueuedConnection);
         sub->show();
     });
+    ASSERT_EQ(area.subWindowList().size(), 1);
     editor = qobject_cast<TaskEditor *>(area.subWindowList().first()->widget());
+    ASSERT_TRUE(editor);
     QTest::keyClicks(editor->txtTaskName, "!");
     m_prompter.answer(false);
     area.subWindowList().first()->close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(area.subWindowList().isEmpty());
+    ASSERT_FALSE(m_prompter.texts().isEmpty());
     EXPECT_EQ(m_prompter.texts().last(), "Save or don't save?");
     EXPECT_EQ(scalar("select TskName from Task where PKey=10").toString(), "Demolition of walls");
 }
