@@ -652,6 +652,8 @@ bool ProjectEditor::commit()
         pbOk = false;
         return false;
     }
+    // Another window of this program may have widened the dates since the last child returned.
+    takeChildDates();
     ProjectSaveRequest request;
     request.key = m_key;
     request.fields = fields();

@@ -99,8 +99,9 @@ public:
     long projectKey() const { return m_key; }
     // The subprojects and tasks this window (and the windows it opened) created.
     const ProjectSave::CreatedRecords &created() const { return m_created; }
-    // After a window opened from here saved: takes the dates that its save widened on this
-    // project (and the new stamps) when nobody else changed the project meanwhile.
+    // After a window opened from here saved, and before the OK: takes the dates that a save in
+    // this program widened on this project (and the new stamps) when nobody else changed the
+    // project meanwhile.
     void takeChildDates();
 
 protected:

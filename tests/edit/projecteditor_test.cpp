@@ -259,3 +259,17 @@ TEST_F(ProjectEditorWindow, AChangeByAnotherCopyIsStillAConflict)
     EXPECT_TRUE(m_prompter.texts().last().startsWith("Someone else changed or deleted the record"));
     EXPECT_EQ(scalar("select Percent from Project where PKey=2").toLongLong(), 40);
 }
+
+TEST_F(ProjectEditorWindow, AWideningSavedInAnotherWindowOfThisProgramIsNoConflict)
+{
+    auto editor = open(2);
+    TaskEditor task; // Demolition, from the task list
+    task.pbTekKey = 10;
+    ASSERT_TRUE(task.load());
+    task.dtDeliveryDate->setDate(QDate(2024, 6, 14));
+    m_prompter.answer(true);
+    ASSERT_TRUE(task.save());
+    ASSERT_TRUE(editor->save()) << m_prompter.texts().join('\n').toStdString();
+    EXPECT_DOUBLE_EQ(scalar("select DeliveryDate + 0 from Project where PKey=2").toDouble(),
+                     test::serialAt(6, 14, 17));
+}
