@@ -341,6 +341,8 @@ Result<QVector<long>> PendingWork::savePair(const Pair &p, const PairState &stat
             if (kept != lineOfKey.constEnd()) return R::failure(conflict);
             continue; // to be removed, and gone already
         }
+        // A line kept as it was read is not touched, whatever others did to it meanwhile.
+        if (kept != lineOfKey.constEnd() && sameLine(state.lines[*kept], r, staff)) continue;
         rs.setBookmark(*at);
         if (!sameLine(lineOfRow(rs, k), r, staff)) return R::failure(conflict);
         if (kept != lineOfKey.constEnd()) {

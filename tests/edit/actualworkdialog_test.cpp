@@ -323,16 +323,28 @@ TEST_F(ActualWorkWindow, OnlyLinesChangedHereAreWrittenAndOnlyThoseRead)
     }
     // Meanwhile another copy changes the line and adds one.
     run("UPDATE PersonJob SET JobHours = 6 WHERE PKey = 1;"
-        "INSERT INTO PersonJob (PKey, TaskKey, PersonKey, JobHours, ActRate) VALUES"
-        " (2, 1, 3, 3, 10);");
+        "INSERT INTO PersonJob (PKey, TaskKey, PersonKey, DateFrom, DateTo, JobHours, ActRate)"
+        " VALUES (2, 1, 3, 45353, 45353, 3, 10);");
     const auto theirs = rows(all);
     ASSERT_TRUE(pending.save(1, QDateTime::currentDateTime()).ok());
     EXPECT_EQ(rows(all), theirs);
 
-    // A line changed here that another copy changed too is a conflict; nothing is written.
+    // A line changed here is written; what another copy did to a line not changed here stays.
     PendingWork mine;
+    {
+        auto dlg = open(mine, "Staff", kPerson);
+        ASSERT_EQ(dlg->grid()->TextMatrix(2, 0), "2");
+        dlg->grid()->setTextMatrix(1, 4, "11");
+        QTest::mouseClick(dlg->okButton(), Qt::LeftButton);
+    }
+    run("UPDATE PersonJob SET JobHours = 4 WHERE PKey = 2;");
+    ASSERT_TRUE(mine.save(1, QDateTime::currentDateTime()).ok());
+    EXPECT_EQ(rows("select PKey, JobHours, ActRate from PersonJob order by PKey"),
+              (QVector<QVariantList>{{1, 6.0, 11.0}, {2, 4.0, 10.0}}));
+
+    // A line changed here that another copy changed too is a conflict; nothing is written.
     auto dlg = open(mine, "Staff", kPerson);
-    dlg->grid()->setTextMatrix(1, 4, "11");
+    dlg->grid()->setTextMatrix(1, 4, "13");
     QTest::mouseClick(dlg->okButton(), Qt::LeftButton);
     run("UPDATE PersonJob SET ActRate = 12 WHERE PKey = 1;");
     const auto before = rows(all);
