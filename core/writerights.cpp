@@ -78,6 +78,9 @@ bool ownUnchangedInsert(const Recordset &rs, int row, const QString &table, cons
     const long key = ToLong(rs.storedOriginal(row, keyField));
     const QHash<QString, QVariant> *finished = session.ownInsert(table, key);
     if (!finished || finished->isEmpty()) return false;
+    // Only for the user who created it: another login in the same program is someone else.
+    if (ToLong(finished->value(QStringLiteral("userrecord"))) != session.CurrentUserKey)
+        return false;
     for (int f = 0; f < rs.fieldCount(); ++f) {
         const Field &field = rs.field(f);
         if (field.baseTable.compare(table, Qt::CaseInsensitive) != 0) continue;

@@ -106,6 +106,10 @@ TEST_F(OwnInsertTest, AnotherSessionCannotRemoveThisSessionsRow)
         EXPECT_FALSE(removeTask(key).ok());
     }
     EXPECT_EQ(taskCount(key), 1);
+    // Nor another user logged on in this program.
+    Session::current().CurrentUserKey = 4;
+    EXPECT_FALSE(removeTask(key).ok());
+    Session::current().CurrentUserKey = 3;
     EXPECT_TRUE(removeTask(key).ok());
 }
 
