@@ -7,6 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-qpa-plugins
   libsqlite3-dev sqlite3
+  libzip-dev zip unzip
   libgtest-dev libbenchmark-dev
   fonts-dejavu-core
 )

@@ -1,0 +1,329 @@
+#include "admin/admincommands.h"
+
+#include "core/dataaccess.h"
+#include "core/database.h"
+#include "core/inifile.h"
+#include "core/programfolder.h"
+#include "core/session.h"
+#include "core/userauth.h"
+#include "files/databasefiles.h"
+#include "files/progress.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cstdio>
+#include <functional>
+#include <unistd.h>
+
+namespace velmora::admin {
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("velmora-admin", text);
+}
+
+enum Exit { Ok = 0, Failed = 1, Usage = 2 };
+
+void printLine(std::FILE *to, const QString &text)
+{
+    std::fprintf(to, "%s\n", text.toLocal8Bit().constData());
+}
+
+// One line on stderr, whatever line breaks the message holds.
+int failWith(const QString &reason, int status = Failed)
+{
+    QString line = reason.simplified();
+    printLine(stderr, QStringLiteral("velmora-admin: ") + line);
+    return status;
+}
+
+// A percentage on stderr while it is a terminal; silent in scripts and cron.
+class TerminalProgress final : public Progress
+{
+public:
+    TerminalProgress()
+        : m_terminal(::isatty(STDERR_FILENO) == 1)
+    {}
+    void begin(const QString &label) override
+    {
+        if (!m_terminal) return;
+        finishLine();
+        m_label = label;
+        m_percent = -1;
+        m_open = true;
+        show(0);
+    }
+    bool update(qint64 done, qint64 total) override
+    {
+        if (m_terminal && total > 0) show(int(done * 100 / total));
+        return true;
+    }
+    void end() override { finishLine(); }
+    ~TerminalProgress() override { finishLine(); }
+
+private:
+    void show(int percent)
+    {
+        if (percent == m_percent) return;
+        m_percent = percent;
+        std::fprintf(stderr, "\r%s %3d%%", m_label.toLocal8Bit().constData(), percent);
+        std::fflush(stderr);
+    }
+    void finishLine()
+    {
+        if (!m_open) return;
+        std::fputc('\n', stderr);
+        m_open = false;
+    }
+
+    bool m_terminal;
+    bool m_open = false;
+    QString m_label;
+    int m_percent = -1;
+};
+
+struct Command
+{
+    QString name;
+    QString summary;
+    QString synopsis;
+    bool login = false; // reads or changes a database: logs in to it first
+    QStringList required; // options without which it does not start
+    QList<QCommandLineOption> options;
+    std::function<int(const QCommandLineParser &, const QString &db)> run;
+};
+
+const QCommandLineOption kReplace(QStringLiteral("replace"),
+                                  QStringLiteral("Replace FILE when it exists."));
+
+QCommandLineOption outOption(const QString &help, const QString &value)
+{
+    return QCommandLineOption(QStringLiteral("out"), help, value);
+}
+
+// The options every command that logs in takes.
+QList<QCommandLineOption> loginOptions()
+{
+    return {QCommandLineOption(QStringLiteral("db"),
+                               QStringLiteral("The database file (default: the one the program "
+                                              "uses, key \"Database\" of its settings file)."),
+                               QStringLiteral("FILE")),
+            QCommandLineOption(QStringLiteral("user"),
+                               QStringLiteral("Log in as NAME (default admin); the password is "
+                                              "read from the environment variable "
+                                              "VELMORA_PASSWORD."),
+                               QStringLiteral("NAME"), QStringLiteral("admin"))};
+}
+
+// An output file that exists is replaced only when the caller says so: a script never loses
+// a file by a typing slip, and nothing ever asks.
+int refuseExisting(const QCommandLineParser &p, const QString &path)
+{
+    if (QFileInfo::exists(path) && !p.isSet(QStringLiteral("replace")))
+        return failWith(tr("\"%1\" exists; add --replace to replace it.").arg(path));
+    return Ok;
+}
+
+int requireValue(const QCommandLineParser &p, const QString &option)
+{
+    if (p.value(option).isEmpty())
+        return failWith(tr("--%1 is missing (see --help).").arg(option), Usage);
+    return Ok;
+}
+
+QList<Command> commands()
+{
+    QList<Command> list;
+
+    Command create;
+    create.name = QStringLiteral("new");
+    create.summary = QStringLiteral("Write a new, empty database from the program's template.");
+    create.synopsis = QStringLiteral("new --out FILE [--replace]");
+    create.options = {outOption(QStringLiteral("The new database file."), QStringLiteral("FILE")),
+                      kReplace};
+    create.required = {QStringLiteral("out")};
+    create.run = [](const QCommandLineParser &p, const QString &) {
+        const QString out = p.value(QStringLiteral("out"));
+        if (int rc = refuseExisting(p, out)) return rc;
+        const QString templatePath = programFile(QStringLiteral("iplandb.ddb"));
+        if (!QFileInfo::exists(templatePath))
+            return failWith(tr("The template \"%1\" does not exist.").arg(templatePath));
+        TerminalProgress progress;
+        if (Status st = createDatabaseFromTemplate(templatePath, out, progress); !st)
+            return failWith(st.error());
+        return int(Ok);
+    };
+    list.append(create);
+
+    Command backup;
+    backup.name = QStringLiteral("backup");
+    backup.summary = QStringLiteral("Write a zip archive holding a consistent copy of the "
+                                    "database; other copies of the program may go on working.");
+    backup.synopsis = QStringLiteral("backup [--db FILE] --out ZIP [--user NAME] [--replace]");
+    backup.login = true;
+    backup.options = {outOption(QStringLiteral("The backup archive."), QStringLiteral("ZIP")),
+                      kReplace};
+    backup.required = {QStringLiteral("out")};
+    backup.run = [](const QCommandLineParser &p, const QString &db) {
+        const QString out = p.value(QStringLiteral("out"));
+        if (int rc = refuseExisting(p, out)) return rc;
+        TerminalProgress progress;
+        if (Status st = backupDatabase(db, out, progress); !st) return failWith(st.error());
+        return int(Ok);
+    };
+    list.append(backup);
+
+    Command restore;
+    restore.name = QStringLiteral("restore");
+    restore.summary = QStringLiteral("Write the database held in a backup archive into FILE; "
+                                     "copies of the program that have FILE open see the old "
+                                     "database or the new one, never a mix.");
+    restore.synopsis = QStringLiteral("restore --zip ZIP --out FILE [--replace]");
+    restore.options = {QCommandLineOption(QStringLiteral("zip"),
+                                          QStringLiteral("The backup archive."),
+                                          QStringLiteral("ZIP")),
+                       outOption(QStringLiteral("The database file to write."),
+                                 QStringLiteral("FILE")),
+                       kReplace};
+    restore.required = {QStringLiteral("zip"), QStringLiteral("out")};
+    restore.run = [](const QCommandLineParser &p, const QString &) {
+        const QString out = p.value(QStringLiteral("out"));
+        if (int rc = refuseExisting(p, out)) return rc;
+        TerminalProgress progress;
+        if (Status st = restoreDatabase(p.value(QStringLiteral("zip")), out,
+                                        programFile(QStringLiteral("TMP")), progress);
+            !st)
+            return failWith(st.error());
+        return int(Ok);
+    };
+    list.append(restore);
+    return list;
+}
+
+QString overview(const QList<Command> &list)
+{
+    QString text = QStringLiteral(
+        "Usage: velmora-admin COMMAND [options]\n\n"
+        "The command-line companion of Velmora, for scripts and cron. Commands that read or\n"
+        "change a database log in to it as --user (default admin) with the password from the\n"
+        "environment variable VELMORA_PASSWORD, and the user's rights apply. Exit status 0 on\n"
+        "success; otherwise a one-line reason on stderr.\n\nCommands:\n");
+    for (const Command &c : list)
+        text += QStringLiteral("  %1  %2\n").arg(c.name.leftJustified(8), c.summary);
+    text += QStringLiteral("\n'velmora-admin COMMAND --help' describes one command.\n");
+    return text;
+}
+
+// Everything of the command line except the command's name; the name is the first argument
+// that is neither an option nor an option's value, so options may stand before or after it.
+int splitCommand(const QStringList &arguments, const QList<Command> &list, int *which,
+                 QStringList *rest)
+{
+    QStringList valueOptions;
+    for (const Command &c : list) {
+        QList<QCommandLineOption> all = c.options;
+        if (c.login) all += loginOptions();
+        for (const QCommandLineOption &o : all)
+            if (!o.valueName().isEmpty())
+                for (const QString &n : o.names())
+                    valueOptions << QStringLiteral("--") + n << QStringLiteral("-") + n;
+    }
+    *which = -1;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString &a = arguments.at(i);
+        if (a.startsWith(u'-')) {
+            if (valueOptions.contains(a)) ++i; // its value follows
+            continue;
+        }
+        for (int c = 0; c < list.size(); ++c)
+            if (list.at(c).name == a) *which = c;
+        if (*which < 0) return failWith(tr("Unknown command \"%1\" (see --help).").arg(a), Usage);
+        *rest = arguments;
+        rest->removeAt(i);
+        return Ok;
+    }
+    return Ok;
+}
+
+Status logIn(const QString &db, const QString &user)
+{
+    Session &s = Session::current();
+    s.reset();
+    s.ConnectString = BuildConnectionString(QStringLiteral("1"), db, QString(), QString(), QString());
+    const auto loggedOn = Logon(user, qEnvironmentVariable("VELMORA_PASSWORD"));
+    if (!loggedOn) return Status::failure(loggedOn.error());
+    if (!loggedOn.value())
+        return Status::failure(tr("The login as \"%1\" to \"%2\" was refused: wrong user name or "
+                                  "password (the password is read from VELMORA_PASSWORD).")
+                                   .arg(user, db));
+    return {};
+}
+
+} // namespace
+
+int run(const QStringList &arguments)
+{
+    const QList<Command> list = commands();
+    int which = -1;
+    QStringList rest;
+    if (int rc = splitCommand(arguments, list, &which, &rest)) return rc;
+    if (which < 0) {
+        const bool help = arguments.contains(QStringLiteral("--help")) ||
+                          arguments.contains(QStringLiteral("-h"));
+        if (help) {
+            std::fputs(overview(list).toLocal8Bit().constData(), stdout);
+            return Ok;
+        }
+        std::fputs(overview(list).toLocal8Bit().constData(), stderr);
+        return failWith(tr("No command given."), Usage);
+    }
+    const Command &command = list.at(which);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(command.summary);
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Show this help."));
+    parser.addOption(help);
+    parser.addOptions(command.options);
+    if (command.login) parser.addOptions(loginOptions());
+    if (!parser.parse(QStringList{QStringLiteral("velmora-admin")} + rest))
+        return failWith(parser.errorText(), Usage);
+    if (parser.isSet(help)) {
+        QString text = parser.helpText();
+        text.replace(QRegularExpression(QStringLiteral("^Usage: [^\n]*")),
+                     QStringLiteral("Usage: velmora-admin ") + command.synopsis);
+        std::fputs(text.toLocal8Bit().constData(), stdout);
+        return Ok;
+    }
+    if (!parser.positionalArguments().isEmpty())
+        return failWith(tr("Unexpected argument \"%1\" (see --help).")
+                            .arg(parser.positionalArguments().first()),
+                        Usage);
+    for (const QCommandLineOption &o : command.options)
+        if (!o.valueName().isEmpty() && parser.isSet(o) && parser.values(o).size() > 1)
+            return failWith(tr("--%1 is given twice.").arg(o.names().first()), Usage);
+
+    for (const QString &option : command.required)
+        if (int rc = requireValue(parser, option)) return rc;
+
+    QString db;
+    if (command.login) {
+        db = parser.value(QStringLiteral("db"));
+        if (db.isEmpty())
+            db = ReadIni(settingsFile(), QStringLiteral("PlanMain"), QStringLiteral("Database"),
+                         programFile(QStringLiteral("plandb.mdb")));
+        if (Status st = logIn(db, parser.value(QStringLiteral("user"))); !st)
+            return failWith(st.error());
+    }
+    const int rc = command.run(parser, db);
+    if (command.login) Logout();
+    Database::closeAll();
+    return rc;
+}
+
+} // namespace velmora::admin
