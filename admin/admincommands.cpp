@@ -92,14 +92,14 @@ struct Command
     QString name;
     QString summary;
     QString synopsis;
-    bool login = false; // reads or changes a database: logs in to it first
+    bool login = false;   // reads or changes a database: logs in to it first
     QStringList required; // options without which it does not start
     QList<QCommandLineOption> options;
     std::function<int(const QCommandLineParser &, const QString &db)> run;
 };
 
 const QCommandLineOption kReplace(QStringLiteral("replace"),
-                                  QStringLiteral("Replace FILE when it exists."));
+                                  QStringLiteral("Replace the output file when it exists."));
 
 QCommandLineOption outOption(const QString &help, const QString &value)
 {
@@ -162,8 +162,7 @@ QList<Command> commands()
 
     Command backup;
     backup.name = QStringLiteral("backup");
-    backup.summary = QStringLiteral("Write a zip archive holding a consistent copy of the "
-                                    "database; other copies of the program may go on working.");
+    backup.summary = QStringLiteral("Write a zip archive of a consistent copy of the database.");
     backup.synopsis = QStringLiteral("backup [--db FILE] --out ZIP [--user NAME] [--replace]");
     backup.login = true;
     backup.options = {outOption(QStringLiteral("The backup archive."), QStringLiteral("ZIP")),
@@ -180,16 +179,12 @@ QList<Command> commands()
 
     Command restore;
     restore.name = QStringLiteral("restore");
-    restore.summary = QStringLiteral("Write the database held in a backup archive into FILE; "
-                                     "copies of the program that have FILE open see the old "
-                                     "database or the new one, never a mix.");
+    restore.summary = QStringLiteral("Write the database of a backup archive into FILE.");
     restore.synopsis = QStringLiteral("restore --zip ZIP --out FILE [--replace]");
-    restore.options = {QCommandLineOption(QStringLiteral("zip"),
-                                          QStringLiteral("The backup archive."),
-                                          QStringLiteral("ZIP")),
-                       outOption(QStringLiteral("The database file to write."),
-                                 QStringLiteral("FILE")),
-                       kReplace};
+    restore.options = {
+        QCommandLineOption(QStringLiteral("zip"), QStringLiteral("The backup archive."),
+                           QStringLiteral("ZIP")),
+        outOption(QStringLiteral("The database file to write."), QStringLiteral("FILE")), kReplace};
     restore.required = {QStringLiteral("zip"), QStringLiteral("out")};
     restore.run = [](const QCommandLineParser &p, const QString &) {
         const QString out = p.value(QStringLiteral("out"));
@@ -254,7 +249,8 @@ Status logIn(const QString &db, const QString &user)
 {
     Session &s = Session::current();
     s.reset();
-    s.ConnectString = BuildConnectionString(QStringLiteral("1"), db, QString(), QString(), QString());
+    s.ConnectString =
+        BuildConnectionString(QStringLiteral("1"), db, QString(), QString(), QString());
     const auto loggedOn = Logon(user, qEnvironmentVariable("VELMORA_PASSWORD"));
     if (!loggedOn) return Status::failure(loggedOn.error());
     if (!loggedOn.value())

@@ -6,6 +6,8 @@
 #include "core/inifile.h"
 #include "core/programfolder.h"
 #include "core/session.h"
+#include "files/filecommands.h"
+#include "files/filedialogs.h"
 #include "shell/desktophelpers.h"
 #include "shell/fontsettings.h"
 #include "shell/formregistry.h"
@@ -154,7 +156,8 @@ void MainWindow::buildToolbar()
 void MainWindow::buildMenus()
 {
     QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
-    file->addAction(QStringLiteral("New"))->setEnabled(false);
+    connect(file->addAction(QStringLiteral("New")), &QAction::triggered, this,
+            [this] { runFileCommand(&DatabaseFileCommands::newDatabase); });
     QMenu *connectMenu = file->addMenu(QStringLiteral("Connect"));
     m_localDb = connectMenu->addAction(QStringLiteral("Local Database file"));
     m_localDb->setCheckable(true);
@@ -162,8 +165,10 @@ void MainWindow::buildMenus()
     m_remoteDb = connectMenu->addAction(QStringLiteral("Remote Web database"));
     m_remoteDb->setCheckable(true);
     m_remoteDb->setEnabled(false);
-    file->addAction(QStringLiteral("Backup"))->setEnabled(false);
-    file->addAction(QStringLiteral("Restore"))->setEnabled(false);
+    connect(file->addAction(QStringLiteral("Backup")), &QAction::triggered, this,
+            [this] { runFileCommand(&DatabaseFileCommands::backup); });
+    connect(file->addAction(QStringLiteral("Restore")), &QAction::triggered, this,
+            [this] { runFileCommand(&DatabaseFileCommands::restore); });
     connect(file->addAction(QStringLiteral("Form Font")), &QAction::triggered, this,
             &MainWindow::formFont);
     file->addAction(QStringLiteral("Import Contacts  from Mail Client"))->setEnabled(false);
@@ -385,6 +390,30 @@ void MainWindow::chooseLocalDatabase()
     // A user key of one file means nothing in another: log in again on the new database.
     const bool ok = m_hooks.login && m_hooks.login(false, this);
     applyLoginResult(ok && s.LoggedOn);
+}
+
+void MainWindow::runFileCommand(void (DatabaseFileCommands::*command)())
+{
+    WidgetFileChooser chooser(this);
+    ProgressDialog progress(this);
+    Session &s = Session::current();
+    DatabaseFileCommands commands(chooser, s.prompter(), progress);
+    commands.databaseInUse = s.WebMode == 1 ? QString() : datafile;
+    // Writing over the open database is a switch to other data: no editor may keep rows of
+    // the old one, and whoever works on it logs in to it afresh.
+    commands.beforeReplacingInUse = [this] {
+        if (!closeChildren()) return false;
+        m_lists.clear();
+        return true;
+    };
+    commands.afterReplacingInUse = [this] {
+        if (m_hooks.logout) m_hooks.logout();
+        Session &session = Session::current();
+        session.LoggedOn = false;
+        const bool ok = m_hooks.login && m_hooks.login(false, this);
+        applyLoginResult(ok && session.LoggedOn);
+    };
+    (commands.*command)();
 }
 
 void MainWindow::formFont()

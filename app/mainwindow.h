@@ -14,6 +14,8 @@ class QToolButton;
 
 namespace velmora {
 
+class DatabaseFileCommands;
+
 // The frame of the program: toolbar per kind, menus, the MDI area holding list windows and
 // editors, and the minute timer.
 class MainWindow : public QMainWindow
@@ -83,6 +85,7 @@ private:
     void buildToolbar();
     void buildMenus();
     void formFont();
+    void runFileCommand(void (DatabaseFileCommands::*command)());
     void about();
     void applyLoginResult(bool loggedOn);
     bool closeChildren();

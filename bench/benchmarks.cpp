@@ -5,7 +5,8 @@ namespace velmora::bench {
 std::vector<Benchmark> allBenchmarks()
 {
     std::vector<Benchmark> all = listBenchmarks();
-    for (auto group : {recordsetBenchmarks(), hierarchyBenchmarks(), rollupBenchmarks()})
+    for (auto group :
+         {recordsetBenchmarks(), hierarchyBenchmarks(), rollupBenchmarks(), backupBenchmarks()})
         all.insert(all.end(), group.begin(), group.end());
     return all;
 }

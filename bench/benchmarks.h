@@ -27,5 +27,6 @@ std::vector<Benchmark> recordsetBenchmarks();
 std::vector<Benchmark> listBenchmarks();
 std::vector<Benchmark> rollupBenchmarks();
 std::vector<Benchmark> hierarchyBenchmarks();
+std::vector<Benchmark> backupBenchmarks();
 
 } // namespace velmora::bench

@@ -75,7 +75,7 @@ bool isPlainEntryName(const QString &name)
 {
     if (name.isEmpty() || name == u"." || name == u"..") return false;
     if (name.contains(u'/') || name.contains(u'\\')) return false; // a folder or a path
-    if (name.size() >= 2 && name.at(1) == u':') return false;     // a drive letter
+    if (name.size() >= 2 && name.at(1) == u':') return false;      // a drive letter
     for (QChar c : name)
         if (c.unicode() < 0x20) return false;
     return true;
@@ -108,9 +108,10 @@ Status writeSingleFileArchive(const QString &archivePath, const QString &sourceP
     // zip_close writes the whole archive under a name of its own and renames it to `temp`;
     // on failure it leaves nothing behind.
     if (zip_close(za.get()) != 0) {
-        const QString error = state.cancelled ? cancelledMessage()
-                                              : tr("The backup file \"%1\" could not be written: %2")
-                                                    .arg(archivePath, zipError(za.get()));
+        const QString error = state.cancelled
+                                  ? cancelledMessage()
+                                  : tr("The backup file \"%1\" could not be written: %2")
+                                        .arg(archivePath, zipError(za.get()));
         QFile::remove(temp);
         return Status::failure(error);
     }
@@ -139,14 +140,15 @@ Result<QVector<ArchiveEntry>> listArchive(const QString &archivePath)
         ArchiveEntry e;
         e.name = (st.valid & ZIP_STAT_NAME) ? QString::fromUtf8(st.name) : QString();
         e.size = (st.valid & ZIP_STAT_SIZE) ? qint64(st.size) : -1;
-        e.encrypted = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
+        e.encrypted =
+            (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
         entries.append(e);
     }
     return entries;
 }
 
-Status extractEntry(const QString &archivePath, int index, const QString &outPath,
-                    qint64 maxBytes, Progress &progress)
+Status extractEntry(const QString &archivePath, int index, const QString &outPath, qint64 maxBytes,
+                    Progress &progress)
 {
     auto za = openForReading(archivePath);
     if (!za) return Status::failure(za.error());
@@ -157,14 +159,13 @@ Status extractEntry(const QString &archivePath, int index, const QString &outPat
     const qint64 declared = (st.valid & ZIP_STAT_SIZE) ? qint64(st.size) : -1;
     zip_file_t *entry = zip_fopen_index(za->get(), zip_uint64_t(index), 0);
     if (!entry)
-        return Status::failure(tr("The backup file \"%1\" cannot be read: %2")
-                                   .arg(archivePath, zipError(za->get())));
+        return Status::failure(
+            tr("The backup file \"%1\" cannot be read: %2").arg(archivePath, zipError(za->get())));
     std::unique_ptr<zip_file_t, int (*)(zip_file_t *)> entryCloser(entry, zip_fclose);
 
     QFile out(outPath);
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return Status::failure(
-            tr("\"%1\" cannot be written: %2").arg(outPath, out.errorString()));
+        return Status::failure(tr("\"%1\" cannot be written: %2").arg(outPath, out.errorString()));
     auto fail = [&](const QString &message) {
         out.close();
         out.remove();
@@ -188,7 +189,8 @@ Status extractEntry(const QString &archivePath, int index, const QString &outPat
         if (!progress.update(written, declared > 0 ? declared : written))
             return fail(cancelledMessage());
     }
-    if (!out.flush()) return fail(tr("\"%1\" could not be written: %2").arg(outPath, out.errorString()));
+    if (!out.flush())
+        return fail(tr("\"%1\" could not be written: %2").arg(outPath, out.errorString()));
     out.close();
     return {};
 }

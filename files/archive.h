@@ -29,8 +29,8 @@ Result<QVector<ArchiveEntry>> listArchive(const QString &archivePath);
 
 // Extracts entry `index` into the new file `outPath`, refusing to write more than `maxBytes`
 // (an entry may claim less than it holds). On failure nothing is left at `outPath`.
-Status extractEntry(const QString &archivePath, int index, const QString &outPath,
-                    qint64 maxBytes, Progress &progress);
+Status extractEntry(const QString &archivePath, int index, const QString &outPath, qint64 maxBytes,
+                    Progress &progress);
 
 // An entry name that stays inside the folder it is extracted to: no folder part, no "..",
 // not absolute.

@@ -211,9 +211,8 @@ Status checkVelmoraDatabase(const QString &path, Progress &progress)
     if (rc != SQLITE_OK) return notVelmora(sqliteMessage(c.db, rc));
     if (appId.toInt() != kVelmoraApplicationId) return notVelmora(tr("no Velmora application id"));
     if (version.toInt() < 1 || version.toInt() > kSchemaVersion)
-        return notVelmora(tr("database version %1; this program knows 1 to %2")
-                              .arg(version)
-                              .arg(kSchemaVersion));
+        return notVelmora(
+            tr("database version %1; this program knows 1 to %2").arg(version).arg(kSchemaVersion));
     rc = pragmaValue("PRAGMA integrity_check(1)", &integrity);
     if (check.cancelled) return Status::failure(cancelledMessage());
     if (rc != SQLITE_OK) return notVelmora(sqliteMessage(c.db, rc));

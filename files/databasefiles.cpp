@@ -84,8 +84,8 @@ Result<QString> backupEntryName(const QString &archive)
     return first.name;
 }
 
-Status restoreDatabase(const QString &archive, const QString &target,
-                       const QString &scratchFolder, Progress &progress)
+Status restoreDatabase(const QString &archive, const QString &target, const QString &scratchFolder,
+                       Progress &progress)
 {
     auto name = backupEntryName(archive);
     if (!name) return Status::failure(name.error());
@@ -93,8 +93,8 @@ Status restoreDatabase(const QString &archive, const QString &target,
         return Status::failure(tr("The folder \"%1\" cannot be created.").arg(scratchFolder));
     QTemporaryDir scratch(QDir(scratchFolder).filePath(QStringLiteral("restore-XXXXXX")));
     if (!scratch.isValid())
-        return Status::failure(
-            tr("A folder in \"%1\" cannot be created: %2").arg(scratchFolder, scratch.errorString()));
+        return Status::failure(tr("A folder in \"%1\" cannot be created: %2")
+                                   .arg(scratchFolder, scratch.errorString()));
     const qint64 free = QStorageInfo(scratch.path()).bytesAvailable() - kScratchReserve;
     auto entries = listArchive(archive);
     if (!entries) return Status::failure(entries.error());

@@ -32,7 +32,7 @@ Result<QString> backupEntryName(const QString &archive);
 // Reads the first entry of `archive` into a private folder under `scratchFolder` (refusing more
 // than the free space there), checks that it is a sound Velmora database and writes it into
 // `target` (installDatabase). The private folder is removed afterwards.
-Status restoreDatabase(const QString &archive, const QString &target,
-                       const QString &scratchFolder, Progress &progress);
+Status restoreDatabase(const QString &archive, const QString &target, const QString &scratchFolder,
+                       Progress &progress);
 
 } // namespace velmora

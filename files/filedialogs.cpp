@@ -5,6 +5,8 @@
 #include <QFileDialog>
 #include <QProgressDialog>
 
+#include <algorithm>
+
 namespace velmora {
 namespace {
 
@@ -78,7 +80,7 @@ bool ProgressDialog::update(qint64 done, qint64 total)
         m_dialog->setValue(0);
     } else {
         if (m_dialog->maximum() == 0) m_dialog->setRange(0, kRange);
-        m_dialog->setValue(int(qBound<qint64>(0, done * kRange / total, kRange - 1)));
+        m_dialog->setValue(int(std::clamp<qint64>(done * kRange / total, 0, kRange - 1)));
     }
     QApplication::processEvents();
     return !m_dialog->wasCanceled();

@@ -5,8 +5,8 @@
 
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QProgressDialog>
 
-class QProgressDialog;
 class QWidget;
 
 namespace velmora {
@@ -23,7 +23,7 @@ public:
 
     // Tests answer the dialogs through their own chooser while it is installed.
     static void setOverride(FileChooser *chooser);
-    static FileChooser *override();
+    static FileChooser * override();
 
 private:
     QWidget *m_parent;

@@ -30,8 +30,7 @@ Status syncPath(const QString &path, bool folder)
 {
     const int fd = ::open(QFile::encodeName(path).constData(),
                           O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
-    if (fd < 0)
-        return Status::failure(tr("\"%1\" could not be opened: %2").arg(path, lastError()));
+    if (fd < 0) return Status::failure(tr("\"%1\" could not be opened: %2").arg(path, lastError()));
     const int rc = ::fsync(fd);
     const int err = errno;
     const QString error = rc != 0 ? lastError() : QString();

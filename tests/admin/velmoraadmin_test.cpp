@@ -1,1 +1,213 @@
+// velmora-admin run as a process, as scripts and cron run it.
+#include "core/passwordhash.h"
+#include "core/programfolder.h"
+#include "data/schema.h"
+#include "tests/files/filesfixture.h"
+
+#include <QDir>
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+class VelmoraAdmin : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_template = m_home.file(QStringLiteral("iplandb.ddb"));
+        const Status st = createDatabaseFile(m_template);
+        ASSERT_TRUE(st.ok()) << st.error().toStdString();
+        m_work = m_home.file(QStringLiteral("work"));
+        QDir().mkpath(m_work);
+    }
+
+    // Runs velmora-admin with VELMORA_PASSWORD set to `password`; stderr into `err`.
+    int admin(const QStringList &args, QByteArray *err = nullptr, QByteArray *out = nullptr,
+              const QString &password = QString())
+    {
+        return runTool(VELMORA_ADMIN, args, out, err,
+                       {QStringLiteral("VELMORA_PASSWORD=") + password});
+    }
+    QString work(const QString &name) const { return QDir(m_work).filePath(name); }
+
+    // A database with incompressible rows, about `kb` kilobytes.
+    QString bigDatabase(int kb)
+    {
+        const QString path = work(QStringLiteral("big.mdb"));
+        EXPECT_TRUE(createDatabaseFile(path).ok());
+        execOn(path, QStringLiteral("CREATE TABLE Filler (x BLOB); WITH RECURSIVE n(i) AS "
+                                    "(SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<%1) "
+                                    "INSERT INTO Filler SELECT randomblob(1000) FROM n")
+                         .arg(kb));
+        return path;
+    }
+
+    TempHome m_home;
+    QString m_template;
+    QString m_work;
+};
+
+TEST_F(VelmoraAdmin, NewBackupRestoreRoundTripWithoutTouchingTheSettings)
+{
+    const QString db = work("a.mdb"), zip = work("a.zip"), back = work("b.mdb");
+    QByteArray err;
+    ASSERT_EQ(admin({"new", "--out", db}, &err), 0) << err.toStdString();
+    execOn(db,
+           "UPDATE users SET UPassword='" + hashPassword("s3cret") + "' WHERE UserName='admin'");
+    execOn(db, "CREATE TABLE Marker (x); INSERT INTO Marker VALUES ('round trip');");
+
+    // Options may stand before the command's name and after it.
+    ASSERT_EQ(admin({"--out", zip, "backup", "--db", db}, &err, nullptr, "s3cret"), 0)
+        << err.toStdString();
+    QByteArray listing;
+    ASSERT_EQ(runTool("unzip", {"-Z1", zip}, &listing), 0);
+    EXPECT_EQ(listing, "a.mdb\n");
+    ASSERT_EQ(admin({"restore", "--zip", zip, "--out", back}, &err), 0) << err.toStdString();
+    EXPECT_EQ(queryText(back, "select x from Marker"), "round trip");
+    EXPECT_EQ(queryText(back, "PRAGMA integrity_check"), "ok");
+
+    EXPECT_FALSE(QFileInfo::exists(settingsFile())) << "no settings key was written";
+    EXPECT_TRUE(filesIn(m_home.file("TMP")).isEmpty());
+}
+
+TEST_F(VelmoraAdmin, WrongPasswordOrUserIsRefusedAndWritesNothing)
+{
+    const QString db = work("a.mdb"), zip = work("a.zip");
+    ASSERT_EQ(admin({"new", "--out", db}), 0);
+    execOn(db,
+           "UPDATE users SET UPassword='" + hashPassword("s3cret") + "' WHERE UserName='admin'");
+    struct Case
+    {
+        const char *name;
+        QStringList extra;
+        QString password;
+    };
+    const Case cases[] = {{"wrong password", {}, "S3CRET"},
+                          {"no password", {}, ""},
+                          {"unknown user", {"--user", "nobody"}, "s3cret"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray err;
+        EXPECT_EQ(admin(QStringList{"backup", "--db", db, "--out", zip} + c.extra, &err, nullptr,
+                        c.password),
+                  1);
+        EXPECT_TRUE(err.startsWith("velmora-admin: ")) << err.toStdString();
+        EXPECT_EQ(err.count('\n'), 1) << "one line: " << err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(zip));
+    }
+    QByteArray err;
+    EXPECT_EQ(admin({"backup", "--db", db, "--out", zip}, &err, nullptr, "s3cret"), 0)
+        << err.toStdString();
+}
+
+TEST_F(VelmoraAdmin, CommandLineMistakesAreOneLineReasons)
+{
+    const QString db = work("a.mdb");
+    ASSERT_EQ(admin({"new", "--out", db}), 0);
+    const QByteArray before = readAll(db);
+    struct Case
+    {
+        const char *name;
+        QStringList args;
+        int status;
+    };
+    const Case cases[] = {
+        {"no command", {}, 2},
+        {"unknown command", {"frobnicate"}, 2},
+        {"unknown option", {"backup", "--db", db, "--out", work("x.zip"), "--password", "x"}, 2},
+        {"missing --out", {"backup", "--db", db}, 2},
+        {"missing --zip", {"restore", "--out", work("r.mdb")}, 2},
+        {"stray argument", {"new", "--out", work("n.mdb"), "extra"}, 2},
+        {"existing output", {"new", "--out", db}, 1},
+        {"missing database", {"backup", "--db", work("gone.mdb"), "--out", work("x.zip")}, 1},
+        {"archive missing", {"restore", "--zip", work("gone.zip"), "--out", work("r.mdb")}, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray err;
+        EXPECT_EQ(admin(c.args, &err), c.status);
+        const QList<QByteArray> lines = err.trimmed().split('\n');
+        EXPECT_TRUE(lines.last().startsWith("velmora-admin: ")) << err.toStdString();
+    }
+    EXPECT_EQ(readAll(db), before);
+    EXPECT_FALSE(QFileInfo::exists(work("x.zip")));
+    EXPECT_FALSE(QFileInfo::exists(work("r.mdb")));
+    EXPECT_FALSE(QFileInfo::exists(work("n.mdb")));
+
+    // --replace is the caller's word that the file may go.
+    QByteArray err;
+    EXPECT_EQ(admin({"new", "--out", db, "--replace"}, &err), 0) << err.toStdString();
+
+    for (const char *command : {"new", "backup", "restore"}) {
+        QByteArray out;
+        EXPECT_EQ(admin({command, "--help"}, nullptr, &out), 0);
+        EXPECT_TRUE(out.startsWith("Usage: velmora-admin " + QByteArray(command)))
+            << out.toStdString();
+    }
+    QByteArray out;
+    EXPECT_EQ(admin({"--help"}, nullptr, &out), 0);
+    EXPECT_TRUE(out.contains("VELMORA_PASSWORD"));
+}
+
+// A disk that refuses to take more in the middle of a backup: the command fails with its
+// reason and the archive of that name stays as it was, with nothing left beside it.
+TEST_F(VelmoraAdmin, AFailingDiskLeavesNoBrokenArchive)
+{
+    const QString db = bigDatabase(2000);
+    const QString zip = work("out/x.zip");
+    QDir().mkpath(work("out"));
+    {
+        QFile old(zip);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old archive");
+    }
+    // Files may grow to 400 KB: the snapshot cannot be written. With SIGXFSZ ignored the write
+    // fails; without, the process is killed in the middle of its work.
+    for (const char *trap : {"trap '' XFSZ; ", ""}) {
+        SCOPED_TRACE(trap);
+        QByteArray out, err;
+        const QString script = QStringLiteral("%1ulimit -f 800; exec \"$0\" backup --db \"$1\" "
+                                              "--out \"$2\" --replace")
+                                   .arg(QLatin1String(trap));
+        const int rc = runTool("/bin/sh", {"-c", script, VELMORA_ADMIN, db, zip}, &out, &err,
+                               {"VELMORA_PASSWORD="});
+        EXPECT_NE(rc, 0);
+        EXPECT_EQ(readAll(zip), "old archive");
+        if (*trap) {
+            EXPECT_TRUE(err.startsWith("velmora-admin: ")) << err.toStdString();
+            EXPECT_EQ(filesIn(work("out")), QStringList{"x.zip"});
+        }
+    }
+}
+
+// A file system that is really full: a small tmpfs in a mount namespace of the test's own
+// (skipped where the machine allows none).
+TEST_F(VelmoraAdmin, AFullDiskLeavesNoBrokenArchive)
+{
+    const QString db = bigDatabase(2000);
+    // 1 MB: the snapshot does not fit. 3 MB: the snapshot fits, the archive beside it does not.
+    for (const char *size : {"1m", "3m"}) {
+        SCOPED_TRACE(size);
+        const QString mount = work(QStringLiteral("disk-%1").arg(QLatin1String(size)));
+        QDir().mkpath(mount);
+        const QString script =
+            QStringLiteral(
+                "mount -t tmpfs -o size=%1 tmpfs \"$1\" || exit 99; printf old > \"$1/x.zip\"; "
+                "\"$0\" backup --db \"$2\" --out \"$1/x.zip\" --replace; echo \"rc=$?\"; "
+                "ls -A \"$1\"; cat \"$1/x.zip\"")
+                .arg(QLatin1String(size));
+        QByteArray out, err;
+        const int rc = runTool("unshare", {"-m", "sh", "-c", script, VELMORA_ADMIN, mount, db},
+                               &out, &err, {"VELMORA_PASSWORD="});
+        if (rc != 0) GTEST_SKIP() << "no private tmpfs here: " << err.toStdString();
+        EXPECT_EQ(out, "rc=1\nx.zip\nold") << err.toStdString();
+        EXPECT_TRUE(err.contains("full") || err.contains("space")) << err.toStdString();
+    }
+}
+
+} // namespace

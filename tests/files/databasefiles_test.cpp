@@ -200,8 +200,9 @@ TEST_F(DatabaseFiles, RestoreToANewFileIgnoresSideFilesLeftWithoutTheirDatabase)
     makeDatabase(other, 3, "STALE");
     sqlite3 *keep = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(other).constData(), &keep), SQLITE_OK);
-    sqlite3_exec(keep, "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; "
-                       "DELETE FROM Task; INSERT INTO Task (TskName) VALUES ('STALE');",
+    sqlite3_exec(keep,
+                 "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; "
+                 "DELETE FROM Task; INSERT INTO Task (TskName) VALUES ('STALE');",
                  nullptr, nullptr, nullptr);
     const QString target = m_home.file(QStringLiteral("fresh.mdb"));
     ASSERT_TRUE(QFile::copy(other + "-wal", target + "-wal"));
@@ -231,13 +232,17 @@ TEST_F(DatabaseFiles, RestoreRefusesArchivesThatHoldNoSafeDatabase)
     };
     const Case cases[] = {
         {"no entries", {}, "Backup file is empty!"},
-        {"first entry no .mdb", {{"notes.txt", "x"}, {"plandb.mdb", database}}, "Backup file is empty!"},
+        {"first entry no .mdb",
+         {{"notes.txt", "x"}, {"plandb.mdb", database}},
+         "Backup file is empty!"},
         {"climbs out", {{"../x", database}}, "Backup file is empty!"},
         {"climbs out with a database name", {{"../plandb.mdb", database}}, "names a folder"},
         {"in a folder", {{"sub/plandb.mdb", database}}, "names a folder"},
         {"absolute", {{"/tmp/plandb.mdb", database}}, "names a folder"},
         {"backslash path", {{"..\\plandb.mdb", database}}, "names a folder"},
-        {"not a database", {{"plandb.mdb", "just some text, not a database"}}, "not a Velmora database"},
+        {"not a database",
+         {{"plandb.mdb", "just some text, not a database"}},
+         "not a Velmora database"},
         {"another SQLite file", {{"plandb.mdb", foreignBytes}}, "not a Velmora database"},
     };
     const QString target = m_home.file(QStringLiteral("target.mdb"));

@@ -86,7 +86,8 @@ TEST_F(FileCommands, BackupOfAMissingDatabaseSaysSoAndWritesNothing)
     WriteIni(settingsFile(), "PlanMain", "Database", "'" + m_home.file("gone.mdb") + "'");
     m_chooser.answers << m_home.file("x.zip");
     m_commands.backup();
-    EXPECT_EQ(m_prompter.texts(), QStringList{" Can not find a current database!Use Menu item 'Connect'"});
+    EXPECT_EQ(m_prompter.texts(),
+              QStringList{" Can not find a current database!Use Menu item 'Connect'"});
     EXPECT_TRUE(m_chooser.asked.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(m_home.file("x.zip")));
     EXPECT_EQ(setting("DatabaseC"), "<absent>");
@@ -198,7 +199,8 @@ TEST_F(FileCommands, RestoreOverTheDatabaseInUseReleasesItFirstAndLogsInAfter)
     EXPECT_EQ(save.title, "Restore database As");
     EXPECT_EQ(save.proposedName, "bigger.mdb");
     EXPECT_EQ(save.folder, programFolder());
-    EXPECT_EQ(m_prompter.texts(), QStringList{"Are you sure you want to replace current database?"});
+    EXPECT_EQ(m_prompter.texts(),
+              QStringList{"Are you sure you want to replace current database?"});
 
     allow = true;
     m_prompter.clear();

@@ -47,7 +47,8 @@ inline int runTool(const QString &program, const QStringList &args, QByteArray *
 }
 
 // A zip archive with the given entries, names as given (libzip writes "../x" as it is).
-inline void writeZip(const QString &path, const std::vector<std::pair<QString, QByteArray>> &entries)
+inline void writeZip(const QString &path,
+                     const std::vector<std::pair<QString, QByteArray>> &entries)
 {
     QFile::remove(path);
     if (entries.empty()) {
@@ -92,7 +93,8 @@ inline QString queryText(const QString &db, const QString &sql)
         sqlite3_stmt *stmt = nullptr;
         if (sqlite3_prepare_v2(c, sql.toUtf8().constData(), -1, &stmt, nullptr) == SQLITE_OK &&
             sqlite3_step(stmt) == SQLITE_ROW)
-            result = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+            result =
+                QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
         sqlite3_finalize(stmt);
     }
     sqlite3_close(c);
