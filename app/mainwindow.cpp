@@ -366,11 +366,7 @@ void MainWindow::chooseLocalDatabase()
                                            QStringLiteral("Velmora Database Files (*.mdb)"));
     if (chosen.isEmpty()) return;
     if (!closeChildren()) return; // an editor kept its unsaved work: stay on the old file
-    // The lists of the old file go for good; kept hidden they would still show its records and
-    // be told of saves in the new one.
-    for (const QPointer<QMdiSubWindow> &sub : std::as_const(m_lists))
-        delete sub.data();
-    m_lists.clear();
+    dropLists();
     if (m_hooks.logout) m_hooks.logout();
     s.reset();
     s.WebMode = 0;
@@ -392,6 +388,15 @@ void MainWindow::chooseLocalDatabase()
     applyLoginResult(ok && s.LoggedOn);
 }
 
+void MainWindow::dropLists()
+{
+    // The lists of the old data go for good; kept hidden they would still show its records and
+    // be told of saves in the new one.
+    for (const QPointer<QMdiSubWindow> &sub : std::as_const(m_lists))
+        delete sub.data();
+    m_lists.clear();
+}
+
 void MainWindow::runFileCommand(void (DatabaseFileCommands::*command)())
 {
     WidgetFileChooser chooser(this);
@@ -403,7 +408,7 @@ void MainWindow::runFileCommand(void (DatabaseFileCommands::*command)())
     // the old one, and whoever works on it logs in to it afresh.
     commands.beforeReplacingInUse = [this] {
         if (!closeChildren()) return false;
-        m_lists.clear();
+        dropLists();
         return true;
     };
     commands.afterReplacingInUse = [this] {

@@ -86,6 +86,7 @@ private:
     void buildMenus();
     void formFont();
     void runFileCommand(void (DatabaseFileCommands::*command)());
+    void dropLists();
     void about();
     void applyLoginResult(bool loggedOn);
     bool closeChildren();
