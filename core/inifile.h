@@ -9,7 +9,7 @@ namespace velmora {
 
 // Settings files with the Windows profile rules: sections and keys compared without case,
 // enclosing quotes dropped on read, values cut at 199 characters, never cached.
-// Files are UTF-8 (a file that is not is read as Windows-1252), written with mode 0600 and
+// Files are UTF-8 (lines that are not are read as Windows-1252), written with mode 0600 and
 // replaced atomically.
 
 constexpr int kIniValueLimit = 199;

@@ -156,13 +156,24 @@ Status updateFile(const QString &path, const FileChange &change)
 
 QString decodeProgramText(const QByteArray &bytes)
 {
-    QStringDecoder utf8(QStringConverter::Utf8);
-    QString text = utf8(bytes);
-    if (!utf8.hasError()) return text;
-    text.clear();
+    // Line by line: a file edited by hand may mix UTF-8 lines with older ones.
+    QString text;
     text.reserve(bytes.size());
-    for (const char c : bytes)
-        text.append(cp1252Char(static_cast<unsigned char>(c)));
+    for (qsizetype start = 0; start <= bytes.size();) {
+        qsizetype end = bytes.indexOf('\n', start);
+        if (end < 0) end = bytes.size();
+        const QByteArrayView line(bytes.constData() + start, end - start);
+        QStringDecoder utf8(QStringConverter::Utf8);
+        const QString decoded = utf8(line);
+        if (!utf8.hasError()) {
+            text += decoded;
+        } else {
+            for (const char c : line)
+                text += cp1252Char(static_cast<unsigned char>(c));
+        }
+        if (end < bytes.size()) text += u'\n';
+        start = end + 1;
+    }
     return text;
 }
 

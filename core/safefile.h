@@ -28,8 +28,8 @@ struct FileContent
 using FileChange = std::function<Result<QByteArray>(const FileContent &current)>;
 Status updateFile(const QString &path, const FileChange &change);
 
-// The text of a file the program wrote: UTF-8, or Windows-1252 (the files' original code
-// page) when the bytes are not valid UTF-8, so that older files keep their text.
+// The text of a file the program wrote: UTF-8, and each line that is not valid UTF-8 read as
+// Windows-1252 (the files' original code page), so that older files keep their text.
 QString decodeProgramText(const QByteArray &bytes);
 
 // Tests: after `bytes` more bytes, every write of replaceFile fails as on a full disk; -1 ends it.

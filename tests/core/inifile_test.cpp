@@ -289,11 +289,13 @@ TEST(IniFile, ALatin1FileKeepsItsText)
     test::TempHome home;
     const QString file = home.file("Planora.ini");
     writeRaw(file, "[SendEmail]\r\nSignature=Gr\xfc\xdf"
-                   "e\r\nFromName=J\xf6rg \x80 5\r\n");
+                   "e\r\nFromName=J\xf6rg \x80 5\r\nSalut1=Gr\xc3\xbc\xc3\x9f Gott\r\n");
     EXPECT_EQ(ReadIni(file, "SendEmail", "Signature", ""), QString::fromUtf8("Grüße"));
     ASSERT_TRUE(WriteIni(file, "PlanMain", "USN", "bob"));
     EXPECT_EQ(ReadIni(file, "SendEmail", "Signature", ""), QString::fromUtf8("Grüße"));
     EXPECT_EQ(ReadIni(file, "SendEmail", "FromName", ""), QString::fromUtf8("Jörg € 5"));
+    EXPECT_EQ(ReadIni(file, "SendEmail", "Salut1", ""), QString::fromUtf8("Grüß Gott"))
+        << "a line already in UTF-8 beside them stays as it is";
     EXPECT_EQ(ReadIni(file, "PlanMain", "USN", ""), "bob");
     EXPECT_TRUE(readRaw(file).contains("Signature=Gr\xc3\xbc\xc3\x9f"
                                        "e"))
