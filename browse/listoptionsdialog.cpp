@@ -123,6 +123,8 @@ ListOptionsDialog::ListOptionsDialog(const QString &regim, QWidget *parent)
     dtStartPeriod->setCalendarPopup(true);
     dtFinishPeriod = new QDateEdit(framePeriod);
     dtFinishPeriod->setCalendarPopup(true);
+    for (QDateEdit *d : {dtStartPeriod, dtFinishPeriod})
+        d->setDisplayFormat(shortDateFormatWholeYear());
     auto *period = new QHBoxLayout(framePeriod);
     period->addWidget(chkShow);
     period->addWidget(new QLabel(QStringLiteral("from:"), framePeriod));

@@ -262,6 +262,16 @@ QDateTime readDateTime(const QLocale &locale, const QString &text, const QString
     return locale.toDateTime(written, wholeYears);
 }
 
+QString shortDateFormatWholeYear(const QLocale &locale)
+{
+    QString format = locale.dateFormat(QLocale::ShortFormat);
+    const QVector<Section> fields = patternSections(format);
+    for (auto f = fields.crbegin(); f != fields.crend(); ++f)
+        if (QStringView(format).mid(f->start, f->length) == u"yy")
+            format.replace(f->start, f->length, QStringLiteral("yyyy"));
+    return format;
+}
+
 QDateTime parseDateText(const QString &input)
 {
     const QString text = input.simplified();

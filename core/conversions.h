@@ -52,6 +52,10 @@ int yearOfTwoDigits(int twoDigits);
 // Invalid when the text does not fit the pattern.
 QDateTime readDateTime(const QLocale &locale, const QString &text, const QString &pattern);
 
+// The locale's short date form with the year written whole, for date fields people type into,
+// so that a two-digit year is never shown and what is shown reads back as the same day.
+QString shortDateFormatWholeYear(const QLocale &locale = QLocale());
+
 // Reads a date written in one of the forms people and mail headers use ("2009-03-17",
 // "17 Mar 2009", "Tue, 17 Mar 2009 10:00", the locale's short and long forms). Invalid when the
 // text is none of them.

@@ -438,10 +438,7 @@ QString EditGridModel::formatNumber(double value)
 // The locale's short date with the whole year: "1/2/25" is not a date anyone should have to read.
 QString EditGridModel::dateDisplayFormat()
 {
-    QString format = QLocale().dateFormat(QLocale::ShortFormat);
-    if (!format.contains(QLatin1String("yyyy")))
-        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-    return format;
+    return shortDateFormatWholeYear();
 }
 
 QString EditGridModel::formatDate(const QDate &date)

@@ -119,6 +119,11 @@ TEST(Conversions, TwoDigitYearsFollowOneRuleInEveryReader)
     EXPECT_EQ(parseDateText("3/17/24 1:05 PM").time(), QTime(13, 5));
     EXPECT_FALSE(parseDateText("1/2/3").isValid()) << "a one-digit year is no year";
 
+    // Date fields show the whole year, so that a typed date never needs the rule to read back.
+    EXPECT_EQ(shortDateFormatWholeYear(), "M/d/yyyy");
+    EXPECT_EQ(shortDateFormatWholeYear(QLocale(QLocale::German, QLocale::Germany)), "dd.MM.yyyy");
+    EXPECT_EQ(shortDateFormatWholeYear(QLocale(QLocale::Chinese, QLocale::China)).count(u'y'), 4);
+
     EXPECT_EQ(yearOfTwoDigits(29), 2029);
     EXPECT_EQ(yearOfTwoDigits(30), 1930);
     EXPECT_EQ(yearOfTwoDigits(0), 2000);

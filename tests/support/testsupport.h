@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <ostream>
 
 class QWidget;
 
@@ -31,3 +32,9 @@ QString savePng(QWidget *widget, const QString &name);
 QString buildShare();
 
 } // namespace velmora::test
+
+// Failure messages show texts as text rather than as UTF-16 code units.
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
