@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -36,12 +37,21 @@ bool &verbose()
     return on;
 }
 
-void printRuns(const char *side, const std::vector<double> &runs)
+// Pages the kernel had to supply to this process so far: each first touch of fresh memory is
+// one, and on some virtual machines each costs tens of microseconds.
+long pageFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
+void printRuns(const char *side, const std::vector<double> &runs, const std::vector<double> &faults)
 {
     std::fprintf(stderr, "  %s:", side);
     for (double ms : runs)
         std::fprintf(stderr, " %.2f", ms);
-    std::fprintf(stderr, "\n");
+    std::fprintf(stderr, "  (page faults per run, median: %.0f)\n", median(faults));
 }
 
 } // namespace
@@ -57,20 +67,22 @@ Result<Figures> measure(int runs, const TimedRun &ours, const TimedRun &limit,
     using R = Result<Figures>;
     if (auto w = (oursWarmUp ? oursWarmUp : ours)(); !w) return R::failure(w.error());
     if (auto w = (limitWarmUp ? limitWarmUp : limit)(); !w) return R::failure(w.error());
-    std::vector<double> a, b;
+    std::vector<double> a, b, faultsA, faultsB;
     for (int i = 0; i < runs; ++i) {
         // Which side goes first alternates too: a side that always follows the other would
         // always meet its leftovers (dirty pages, a checkpoint due).
         for (int side = 0; side < 2; ++side) {
             const bool oursNow = (side == 0) == (i % 2 == 0);
+            const long faults = pageFaults();
             Result<double> ms = (oursNow ? ours : limit)();
             if (!ms) return R::failure(ms.error());
             (oursNow ? a : b).push_back(*ms);
+            (oursNow ? faultsA : faultsB).push_back(double(pageFaults() - faults));
         }
     }
     if (verbose()) {
-        printRuns("ours ", a);
-        printRuns("limit", b);
+        printRuns("ours ", a, faultsA);
+        printRuns("limit", b, faultsB);
     }
     return Figures{median(a), median(b)};
 }

@@ -51,6 +51,7 @@ Result<Figures> listFirstScreen(const QString &file)
         using D = Result<double>;
         Stopwatch watch;
         ListModel model;
+        model.setFirstScreenRows(kScreenRows);
         if (Status st = model.setQuery(database, query); !st) return D::failure(st.error());
         const int rows = std::min(kScreenRows, model.rowCount());
         qsizetype chars = 0;

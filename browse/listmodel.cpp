@@ -48,16 +48,14 @@ Result<Statement> prepare(Database *db, const QString &sql)
 }
 
 // The text a grid cell shows: Null numbers "0", Null texts "", dates as the short date.
-QString cellText(sqlite3_stmt *stmt, int column, int type)
+QString cellText(sqlite3_stmt *stmt, int column, int type, const GridText &text)
 {
     const int storage = sqlite3_column_type(stmt, column);
     if (storage == SQLITE_NULL)
         return type > 0 && type < AdoType::Currency ? QStringLiteral("0") : QString();
     if (type == AdoType::Date) {
         if (storage != SQLITE_INTEGER && storage != SQLITE_FLOAT) return QString();
-        const QDateTime moment = dateTimeFromSerial(sqlite3_column_double(stmt, column));
-        return moment.isValid() ? QLocale().toString(moment.date(), QLocale::ShortFormat)
-                                : QString();
+        return text.shortDate(sqlite3_column_double(stmt, column));
     }
     if (type == AdoType::Boolean)
         return sqlite3_column_int64(stmt, column) != 0 ? QStringLiteral("True")
@@ -66,7 +64,7 @@ QString cellText(sqlite3_stmt *stmt, int column, int type)
     case SQLITE_INTEGER:
         return QString::number(sqlite3_column_int64(stmt, column));
     case SQLITE_FLOAT:
-        return NullToEmpty(QVariant(sqlite3_column_double(stmt, column)));
+        return text.number(sqlite3_column_double(stmt, column));
     default:
         return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)),
                                  sqlite3_column_bytes(stmt, column));
@@ -91,25 +89,21 @@ QVariant cellValue(sqlite3_stmt *stmt, int column)
 }
 
 // The text a grid cell shows for a raw value, by the same rules as cellText.
-QString displayText(const QVariant &value, int type)
+QString displayText(const QVariant &value, int type, const GridText &text)
 {
     if (isNull(value))
         return type > 0 && type < AdoType::Currency ? QStringLiteral("0") : QString();
     const int id = value.typeId();
     const bool number = id == QMetaType::LongLong || id == QMetaType::Double;
     if (type == AdoType::Date) {
-        QDateTime moment;
-        if (id == QMetaType::QDateTime)
-            moment = value.toDateTime();
-        else if (number)
-            moment = dateTimeFromSerial(value.toDouble());
-        return moment.isValid() ? QLocale().toString(moment.date(), QLocale::ShortFormat)
-                                : QString();
+        if (id == QMetaType::QDateTime) return text.shortDate(value.toDateTime().date());
+        return number ? text.shortDate(value.toDouble()) : QString();
     }
     if (type == AdoType::Boolean && id != QMetaType::Bool)
         return value.toLongLong() != 0 ? QStringLiteral("True") : QStringLiteral("False");
     if (id == QMetaType::LongLong) return QString::number(value.toLongLong());
     if (id == QMetaType::QString) return value.toString();
+    if (id == QMetaType::Double) return text.number(value.toDouble());
     return NullToEmpty(value);
 }
 
@@ -126,15 +120,15 @@ QString ListQuery::sql() const
 }
 
 // The same text for a value a record set holds.
-static QString variantText(const QVariant &value, int type)
+static QString variantText(const QVariant &value, int type, const GridText &text)
 {
     if (isNull(value))
         return type > 0 && type < AdoType::Currency ? QStringLiteral("0") : QString();
     if (type == AdoType::Date) {
         const QDateTime moment = value.toDateTime();
-        return moment.isValid() ? QLocale().toString(moment.date(), QLocale::ShortFormat)
-                                : QString();
+        return moment.isValid() ? text.shortDate(moment.date()) : QString();
     }
+    if (value.typeId() == QMetaType::Double) return text.number(value.toDouble());
     return NullToEmpty(value);
 }
 
@@ -167,6 +161,7 @@ Status ListModel::setRecordset(const Recordset &rs, const ListQuery &query)
     m_pages.clear();
     forgetKeys();
     m_error.clear();
+    m_text = GridText();
     for (const Field &f : rs.fields()) {
         m_fields << f.name;
         m_types << f.type;
@@ -197,9 +192,12 @@ Status ListModel::setQuery(Database *db, const ListQuery &query)
     m_pages.clear();
     forgetKeys();
     m_error.clear();
+    m_text = GridText();
 
     Status status;
-    auto stmt = prepare(db, query.sql());
+    // The statement that reads pages in the query's order also names the columns, so an
+    // unsorted list is prepared once for its first screen.
+    auto stmt = prepare(db, orderedSql() + QStringLiteral(" limit ?1 offset ?2"));
     if (!stmt) {
         status = Status::failure(stmt.error());
     } else {
@@ -216,13 +214,20 @@ Status ListModel::setQuery(Database *db, const ListQuery &query)
         if (m_sortColumn >= 0) {
             status = readCount(); // the count decides how the sorted rows are best read
         } else {
-            // The first page now; a long list is counted once its first screen is out.
-            const Page *first = page(0);
-            if (!m_error.isEmpty()) {
+            // The first screen now; a long list is counted once it is out.
+            Page first;
+            first.used = ++m_tick;
+            sqlite3_bind_int(s, 1, m_firstRows);
+            sqlite3_bind_int(s, 2, 0);
+            const int rc = readRows(s, first);
+            sqlite3_reset(s);
+            if (rc != SQLITE_DONE) {
                 status = Status::failure(m_error);
             } else {
-                m_count = int(first->keys.size());
-                if (m_count == kPageSize) {
+                m_count = int(first.keys.size());
+                first.partial = m_count == m_firstRows && m_firstRows < kPageSize;
+                m_pages.insert(0, std::move(first));
+                if (m_count == m_firstRows) {
                     m_countPending = true;
                     const int generation = m_generation;
                     QTimer::singleShot(0, this, [this, generation] {
@@ -239,6 +244,11 @@ Status ListModel::setQuery(Database *db, const ListQuery &query)
     }
     endResetModel();
     return status;
+}
+
+void ListModel::setFirstScreenRows(int rows)
+{
+    m_firstRows = std::clamp(rows, 1, int(kPageSize));
 }
 
 void ListModel::clear()
@@ -437,15 +447,31 @@ const ListModel::Page *ListModel::page(int index) const
         sqlite3_bind_int64(s, 2, qint64(index) * kPageSize);
         page.cells.reserve(kPageSize * columns);
         page.keys.reserve(kPageSize);
-        int rc;
-        while ((rc = stepRow(s)) == SQLITE_ROW) {
-            page.keys.append(sqlite3_column_int64(s, 0));
-            for (int c = 0; c < columns; ++c)
-                page.cells.append(cellValue(s, c));
-        }
-        if (rc != SQLITE_DONE) m_error = sqliteError(database());
+        readRows(s, page);
     }
     return &*m_pages.insert(index, std::move(page));
+}
+
+const ListModel::Page *ListModel::pageOfRow(int row) const
+{
+    const int index = row / kPageSize;
+    const auto it = m_pages.constFind(index);
+    if (it != m_pages.cend() && it->partial && row % kPageSize >= it->keys.size())
+        m_pages.erase(it); // scrolled past the first screen: the whole page now
+    return page(index);
+}
+
+int ListModel::readRows(sqlite3_stmt *stmt, Page &page) const
+{
+    const int columns = int(m_fields.size());
+    int rc;
+    while ((rc = stepRow(stmt)) == SQLITE_ROW) {
+        page.keys.append(sqlite3_column_int64(stmt, 0));
+        for (int c = 0; c < columns; ++c)
+            page.cells.append(cellValue(stmt, c));
+    }
+    if (rc != SQLITE_DONE) m_error = sqliteError(database());
+    return rc;
 }
 
 void ListModel::forgetKeys() const
@@ -536,7 +562,7 @@ long ListModel::keyAt(int row) const
 {
     if (row >= m_count) finishCount();
     if (!m_open || row < 0 || row >= m_count) return 0;
-    const Page *p = page(row / kPageSize);
+    const Page *p = pageOfRow(row);
     const int i = row % kPageSize;
     return i < p->keys.size() ? long(p->keys[i]) : 0;
 }
@@ -546,9 +572,9 @@ QString ListModel::textAt(int row, int column) const
     if (row >= m_count) finishCount();
     if (!m_open || row < 0 || row >= m_count || column < 0 || column >= m_fields.size())
         return QString();
-    const Page *p = page(row / kPageSize);
+    const Page *p = pageOfRow(row);
     const qsizetype i = qsizetype(row % kPageSize) * m_fields.size() + column;
-    return i < p->cells.size() ? displayText(p->cells[i], m_types[column]) : QString();
+    return i < p->cells.size() ? displayText(p->cells[i], m_types[column], m_text) : QString();
 }
 
 Status ListModel::scan(int offset, int columns,
@@ -559,7 +585,7 @@ Status ListModel::scan(int offset, int columns,
         for (int r = offset; r < m_rows->recordCount(); ++r) {
             texts.clear();
             for (int c = 0; c < columns; ++c)
-                texts << variantText(m_rows->valueAt(r, c), m_types[c]);
+                texts << variantText(m_rows->valueAt(r, c), m_types[c], m_text);
             if (visit(r, texts, ToLong(m_rows->valueAt(r, 0)))) return {};
         }
         return {};
@@ -574,7 +600,7 @@ Status ListModel::scan(int offset, int columns,
     while ((rc = stepRow(s)) == SQLITE_ROW) {
         texts.clear();
         for (int c = 0; c < columns; ++c)
-            texts << cellText(s, c, m_types[c]);
+            texts << cellText(s, c, m_types[c], m_text);
         if (visit(row, texts, sqlite3_column_int64(s, 0))) return {};
         ++row;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browse/gridtext.h"
 #include "core/result.h"
 
 #include <QAbstractTableModel>
@@ -10,6 +11,8 @@
 
 #include <functional>
 #include <memory>
+
+struct sqlite3_stmt;
 
 namespace velmora {
 
@@ -43,6 +46,9 @@ public:
     // once and every page is then read by its keys, so a jump into the middle costs no more
     // than the first screen did.
     static constexpr int kPagesByPosition = 2;
+    // Rows read when a list opens unsorted, unless the window says how many it shows; the
+    // rest of the first page is read when it is scrolled to.
+    static constexpr int kFirstScreenRows = 40;
 
     explicit ListModel(QObject *parent = nullptr);
     ~ListModel() override;
@@ -54,6 +60,8 @@ public:
     // Shows rows already read into a record set (the remote database, which sends whole record
     // sets); the record set sorts and searches them in memory.
     Status setRecordset(const Recordset &rs, const ListQuery &query);
+    // The rows the window shows at once (1 to kPageSize), for the next setQuery.
+    void setFirstScreenRows(int rows);
     // Forgets the query (no list open).
     void clear();
     // Re-reads the same query: the count and the rows as they are now.
@@ -109,6 +117,7 @@ private:
         QVector<QVariant> cells; // rows x columns, as read; shown through displayText
         QVector<qint64> keys;
         quint64 used = 0;
+        bool partial = false; // the first screen only: the page is read whole when scrolled to
     };
 
     QString whereClause(bool sorted) const;
@@ -116,6 +125,9 @@ private:
     Status readCount();
     void finishCount() const;
     const Page *page(int index) const;
+    const Page *pageOfRow(int row) const;
+    // Steps a statement to its end, appending its rows to `page`; SQLite's code at the end.
+    int readRows(sqlite3_stmt *stmt, Page &page) const;
     bool loadKeys() const;
     void readPageByKeys(int index, Page &page) const;
     void forgetKeys() const;
@@ -137,6 +149,8 @@ private:
     QStringList m_fields;
     QVector<int> m_types;
     QStringList m_captions;
+    GridText m_text; // the locale of the last open
+    int m_firstRows = kFirstScreenRows;
     int m_sortColumn = -1;
     bool m_sortDescending = false;
     QString m_pendingSort;

@@ -514,6 +514,11 @@ void ListWindow::ReloadNode(const QString &key)
     } else {
         Database *db = database();
         if (!db) return;
+        if (m_grid->isVisible()) // else the model's guess at a screen
+            m_model->setFirstScreenRows(
+                m_grid->viewport()->height() /
+                    std::max(1, m_grid->verticalHeader()->defaultSectionSize()) +
+                1);
         loaded = m_model->setQuery(db, query);
     }
     if (!loaded) {

@@ -128,17 +128,36 @@ double serialFromDateTime(const QDateTime &moment)
     return days >= 0 ? days + fraction : days - fraction;
 }
 
+namespace {
+
+// Whole days from the epoch and milliseconds into the day; false outside the years 100 to 9999.
+bool splitSerial(double serial, qint64 *days, qint64 *ms)
+{
+    if (!std::isfinite(serial) || serial < kFirstSerial || serial > kLastSerial) return false;
+    const double whole = std::trunc(serial);
+    *ms = std::llround(std::fabs(serial - whole) * kMsPerDay);
+    *days = qint64(whole);
+    if (*ms >= qint64(kMsPerDay)) { // rounding reached midnight of the next calendar day
+        *ms -= qint64(kMsPerDay);
+        *days += 1;
+    }
+    return true;
+}
+
+} // namespace
+
 QDateTime dateTimeFromSerial(double serial)
 {
-    if (!std::isfinite(serial) || serial < kFirstSerial || serial > kLastSerial) return {};
-    const double whole = std::trunc(serial);
-    qint64 ms = std::llround(std::fabs(serial - whole) * kMsPerDay);
-    qint64 days = qint64(whole);
-    if (ms >= qint64(kMsPerDay)) { // rounding reached midnight of the next calendar day
-        ms -= qint64(kMsPerDay);
-        days += 1;
-    }
+    qint64 days = 0, ms = 0;
+    if (!splitSerial(serial, &days, &ms)) return {};
     return QDateTime(kEpoch.addDays(days), QTime::fromMSecsSinceStartOfDay(int(ms)));
+}
+
+QDate dateFromSerial(double serial)
+{
+    qint64 days = 0, ms = 0;
+    if (!splitSerial(serial, &days, &ms)) return {};
+    return kEpoch.addDays(days);
 }
 
 double serialNow()

@@ -20,6 +20,8 @@ double serialFromDateTime(const QDateTime &moment);
 double serialFromDate(const QDate &day);
 // An invalid QDateTime for numbers outside the years 100 to 9999.
 QDateTime dateTimeFromSerial(double serial);
+// The calendar day of dateTimeFromSerial(serial), without the time of day; invalid alike.
+QDate dateFromSerial(double serial);
 // The serial number of now, in local time.
 double serialNow();
 

@@ -663,8 +663,7 @@ Status Database::openRecordset(Recordset &rs, const QString &sql)
         }
     }
 
-    QVector<QVariant> cells;
-    cells.reserve(qsizetype(nf) * 64);
+    CellStore cells(nf);
     QElapsedTimer timer;
     timer.start();
     int rows = 0;
@@ -674,23 +673,23 @@ Status Database::openRecordset(Recordset &rs, const QString &sql)
             for (int c = 0; c < nf; ++c) {
                 switch (sqlite3_column_type(stmt, c)) {
                 case SQLITE_INTEGER:
-                    cells.emplace_back(qlonglong(sqlite3_column_int64(stmt, c)));
+                    cells.appendInteger(sqlite3_column_int64(stmt, c));
                     break;
                 case SQLITE_FLOAT:
-                    cells.emplace_back(sqlite3_column_double(stmt, c));
+                    cells.appendReal(sqlite3_column_double(stmt, c));
                     break;
-                case SQLITE_TEXT:
-                    cells.emplace_back(QString::fromUtf8(
-                        reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)),
-                        sqlite3_column_bytes(stmt, c)));
+                case SQLITE_TEXT: {
+                    const char *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
+                    cells.appendText(text, sqlite3_column_bytes(stmt, c));
                     break;
-                case SQLITE_BLOB:
-                    cells.emplace_back(
-                        QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, c)),
-                                   sqlite3_column_bytes(stmt, c)));
+                }
+                case SQLITE_BLOB: {
+                    const char *data = static_cast<const char *>(sqlite3_column_blob(stmt, c));
+                    cells.appendBlob(data, sqlite3_column_bytes(stmt, c));
                     break;
+                }
                 default:
-                    cells.emplace_back();
+                    cells.appendNull();
                     break;
                 }
             }
@@ -711,16 +710,16 @@ Status Database::openRecordset(Recordset &rs, const QString &sql)
         if (fields[c].type != 0) continue;
         fields[c].type = AdoType::VarWChar;
         for (int r = 0; r < rows; ++r) {
-            const QVariant &v = cells[qsizetype(r) * nf + c];
-            if (isNull(v)) continue;
-            fields[c].type = v.typeId() == QMetaType::LongLong     ? AdoType::Integer
-                             : v.typeId() == QMetaType::Double     ? AdoType::Double
-                             : v.typeId() == QMetaType::QByteArray ? AdoType::LongVarBinary
-                                                                   : AdoType::VarWChar;
+            const CellStore::Kind kind = cells.kind(r, c);
+            if (kind == CellStore::Null) continue;
+            fields[c].type = kind == CellStore::Integer ? AdoType::Integer
+                             : kind == CellStore::Real  ? AdoType::Double
+                             : kind == CellStore::Blob  ? AdoType::LongVarBinary
+                                                        : AdoType::VarWChar;
             break;
         }
     }
-    rs.load(std::move(fields), std::move(cells), {RecordsetSource::Local, m_path});
+    rs.loadCells(std::move(fields), std::move(cells), {RecordsetSource::Local, m_path});
     return {};
 }
 
@@ -802,7 +801,7 @@ Status Database::saveRecordset(Recordset &rs)
     auto singlePlan = [&](int row, bool useOriginals) -> int {
         int found = -1;
         for (int f = 0; f < rs.fieldCount(); ++f) {
-            const QVariant &v = useOriginals ? rs.storedOriginal(row, f) : rs.storedValue(row, f);
+            const QVariant v = useOriginals ? rs.storedOriginal(row, f) : rs.storedValue(row, f);
             if (planOfField[f] < 0 || isNull(v)) continue;
             if (found >= 0 && found != planOfField[f]) return -2;
             found = planOfField[f];
@@ -878,8 +877,7 @@ Status Database::saveRecordset(Recordset &rs)
             if (plan.keyField < 0) return keyMissing(plan);
             // The key and the values as read of the changed columns: a row that someone else
             // changed in those columns no longer matches. Texts compare with case here.
-            const QVariant *originals = rs.storedOriginalRow(row);
-            const QVariant &key = originals[plan.keyField];
+            const QVariant key = rs.storedOriginal(row, plan.keyField);
             const int n = int(signature.size()) - 1;
             QString &sql = statements[signature];
             if (sql.isEmpty()) {
@@ -901,7 +899,7 @@ Status Database::saveRecordset(Recordset &rs)
                 values.append(rs.storedValue(row, signature[i + 1]));
             values.append(key);
             for (int i = 0; i < n; ++i)
-                values.append(originals[signature[i + 1]]);
+                values.append(rs.storedOriginal(row, signature[i + 1]));
             if (Status st = run(sql, values, &changes, nullptr); !st) return st;
             if (changes == 0) return conflict(plan, key);
         }

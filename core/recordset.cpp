@@ -98,7 +98,8 @@ bool isNumericAdoType(int type)
 
 Recordset::Recordset(QVector<Field> fields)
 {
-    load(std::move(fields), {}, RecordsetSource());
+    const int n = int(fields.size());
+    loadCells(std::move(fields), CellStore(n), RecordsetSource());
 }
 
 void Recordset::close()
@@ -240,14 +241,7 @@ QVariant Recordset::originalValue(int field) const
     return cooked(field, storedOriginal(row, field));
 }
 
-const QVariant *Recordset::storedOriginalRow(int row) const
-{
-    const auto it = m_originals.constFind(row);
-    if (it != m_originals.constEnd()) return it->constData();
-    return m_cells.constData() + qsizetype(row) * m_fields.size();
-}
-
-const QVariant &Recordset::storedOriginal(int row, int field) const
+QVariant Recordset::storedOriginal(int row, int field) const
 {
     const auto it = m_originals.constFind(row);
     if (it != m_originals.constEnd()) return (*it)[field];
@@ -265,13 +259,13 @@ bool Recordset::storedFieldChanged(int row, int field) const
 QVector<int> Recordset::changedFields(int row) const
 {
     QVector<int> changed;
-    const qsizetype n = m_fields.size();
-    const QVariant *current = m_cells.constData() + row * n;
+    const int n = int(m_fields.size());
     const auto it = m_originals.constFind(row);
     for (int f = 0; f < n; ++f) {
+        const QVariant current = m_cells.value(row, f);
         const bool differs = it == m_originals.constEnd()
-                                 ? m_status[row] == RowStatus::New && !isNull(current[f])
-                                 : !sameStored((*it)[f], current[f]);
+                                 ? m_status[row] == RowStatus::New && !isNull(current)
+                                 : !sameStored((*it)[f], current);
         if (differs) changed.append(f);
     }
     return changed;
@@ -372,11 +366,19 @@ bool Recordset::convertForField(int field, const QVariant &in, QVariant *out) co
 void Recordset::touchRow(int row)
 {
     if (m_status[row] != RowStatus::Unmodified) return;
-    const qsizetype n = m_fields.size();
-    m_originals.insert(
-        row, QVector<QVariant>(m_cells.cbegin() + row * n, m_cells.cbegin() + (row + 1) * n));
+    const int n = int(m_fields.size());
+    QVector<QVariant> originals(n);
+    for (int f = 0; f < n; ++f)
+        originals[f] = m_cells.value(row, f);
+    m_originals.insert(row, std::move(originals));
     m_status[row] = RowStatus::Modified;
     ++m_pendingCount;
+}
+
+void Recordset::readFields(int row, const QVector<int> &fields, QVector<QVariant> &out) const
+{
+    for (int f : fields)
+        out[f] = m_cells.value(row, f);
 }
 
 bool Recordset::setValue(int field, const QVariant &value)
@@ -385,16 +387,16 @@ bool Recordset::setValue(int field, const QVariant &value)
     if (row < 0 || field < 0 || field >= m_fields.size()) return false;
     QVariant stored;
     if (!convertForField(field, value, &stored)) return false;
-    QVariant &cell = m_cells[qsizetype(row) * m_fields.size() + field];
-    if (m_status[row] == RowStatus::Unmodified && sameStored(cell, stored)) return true;
+    if (m_status[row] == RowStatus::Unmodified && sameStored(m_cells.value(row, field), stored))
+        return true;
     touchRow(row);
-    cell = std::move(stored);
+    m_cells.setValue(row, field, stored);
     return true;
 }
 
 void Recordset::setStoredValue(int row, int field, const QVariant &raw)
 {
-    m_cells[qsizetype(row) * m_fields.size() + field] = raw;
+    m_cells.setValue(row, field, raw);
     const auto it = m_originals.find(row);
     if (it != m_originals.end()) (*it)[field] = raw;
 }
@@ -405,7 +407,7 @@ void Recordset::addNew()
 {
     if (!m_open) return;
     const int row = int(m_status.size());
-    m_cells.resize(m_cells.size() + m_fields.size());
+    m_cells.appendNullRow();
     m_status.append(RowStatus::New);
     ++m_pendingCount;
     m_view.append(row);
@@ -448,7 +450,8 @@ Recordset::RowStatus Recordset::status() const
 void Recordset::cancelBatch()
 {
     for (auto it = m_originals.cbegin(); it != m_originals.cend(); ++it) {
-        std::copy(it->cbegin(), it->cend(), m_cells.begin() + it.key() * m_fields.size());
+        for (int f = 0; f < it->size(); ++f)
+            m_cells.setValue(it.key(), f, (*it)[f]);
         m_status[it.key()] = RowStatus::Unmodified;
     }
     for (RowStatus &s : m_status) {
@@ -462,19 +465,16 @@ void Recordset::cancelBatch()
 void Recordset::acceptChanges()
 {
     const int keep = m_onDeleted ? -1 : currentRow();
-    const qsizetype n = m_fields.size();
     QVector<int> newIndex(m_status.size(), -1);
+    QVector<bool> kept(m_status.size(), false);
     int out = 0;
     for (int row = 0; row < m_status.size(); ++row) {
         if (m_status[row] == RowStatus::Deleted || m_status[row] == RowStatus::Discarded) continue;
-        if (out != row) {
-            std::move(m_cells.begin() + row * n, m_cells.begin() + (row + 1) * n,
-                      m_cells.begin() + out * n);
-        }
         m_status[out] = RowStatus::Unmodified;
+        kept[row] = true;
         newIndex[row] = out++;
     }
-    m_cells.resize(out * n);
+    m_cells.keepRows(kept);
     m_status.resize(out);
     m_originals.clear();
     m_pendingCount = 0;
@@ -485,10 +485,19 @@ void Recordset::acceptChanges()
 
 void Recordset::load(QVector<Field> fields, QVector<QVariant> cells, RecordsetSource source)
 {
+    CellStore store(int(fields.size()));
+    for (const QVariant &v : std::as_const(cells))
+        store.append(v);
+    loadCells(std::move(fields), std::move(store), std::move(source));
+}
+
+void Recordset::loadCells(QVector<Field> fields, CellStore cells, RecordsetSource source)
+{
+    Q_ASSERT(cells.columns() == fields.size());
     m_open = true;
     m_fields = std::move(fields);
     m_cells = std::move(cells);
-    const qsizetype rows = m_fields.isEmpty() ? 0 : m_cells.size() / m_fields.size();
+    const qsizetype rows = m_cells.rows();
     m_status = QVector<RowStatus>(rows, RowStatus::Unmodified);
     m_originals.clear();
     m_pendingCount = 0;
@@ -528,10 +537,14 @@ void Recordset::rebuildView(int keepRow)
 {
     QVector<int> view;
     view.reserve(m_status.size());
-    const qsizetype n = m_fields.size();
+    const QVector<int> filterFields = m_filter ? m_filter->fields() : QVector<int>();
+    QVector<QVariant> values(m_fields.size());
     for (int row = 0; row < m_status.size(); ++row) {
         if (m_status[row] == RowStatus::Deleted || m_status[row] == RowStatus::Discarded) continue;
-        if (m_filter && !m_filter->matches(m_cells.constData() + row * n)) continue;
+        if (m_filter) {
+            readFields(row, filterFields, values);
+            if (!m_filter->matches(values.constData())) continue;
+        }
         view.append(row);
     }
     if (!m_sort.isEmpty()) {
@@ -549,11 +562,17 @@ void Recordset::rebuildView(int keepRow)
             if (name.startsWith(u'[') && name.endsWith(u']')) name = name.mid(1, name.size() - 2);
             keys.append({fieldIndex(name), descending});
         }
+        // Each key's values are read once, not at every comparison.
+        QVector<QVector<QVariant>> columns(keys.size());
+        for (qsizetype k = 0; k < keys.size(); ++k) {
+            columns[k].resize(m_status.size());
+            for (int row : std::as_const(view))
+                columns[k][row] = m_cells.value(row, keys[k].field);
+        }
         std::stable_sort(view.begin(), view.end(), [&](int a, int b) {
-            for (const SortKey &k : keys) {
-                const int c = RecordsetFilter::compareStored(m_cells[a * n + k.field],
-                                                             m_cells[b * n + k.field]);
-                if (c != 0) return k.descending ? c > 0 : c < 0;
+            for (qsizetype k = 0; k < keys.size(); ++k) {
+                const int c = RecordsetFilter::compareStored(columns[k][a], columns[k][b]);
+                if (c != 0) return keys[k].descending ? c > 0 : c < 0;
             }
             return false;
         });
@@ -605,7 +624,12 @@ bool Recordset::find(const QString &criteria, int skip, bool forward)
     auto parsed = RecordsetFilter::parse(criteria, m_fields);
     if (!parsed) return false;
     const RecordsetFilter &f = *parsed.value();
-    const qsizetype n = m_fields.size();
+    const QVector<int> fields = f.fields();
+    QVector<QVariant> values(m_fields.size());
+    auto matches = [&](int row) {
+        readFields(row, fields, values);
+        return f.matches(values.constData());
+    };
     int start = m_pos;
     if (m_onDeleted) // the row after the deleted one is the next candidate
         start = forward ? m_pos : m_pos - 1;
@@ -614,7 +638,7 @@ bool Recordset::find(const QString &criteria, int skip, bool forward)
     m_onDeleted = false;
     if (forward) {
         for (int i = qMax(0, start); i < m_view.size(); ++i) {
-            if (f.matches(m_cells.constData() + m_view[i] * n)) {
+            if (matches(m_view[i])) {
                 m_pos = i;
                 return true;
             }
@@ -622,7 +646,7 @@ bool Recordset::find(const QString &criteria, int skip, bool forward)
         m_pos = int(m_view.size());
     } else {
         for (int i = qMin(start, int(m_view.size()) - 1); i >= 0; --i) {
-            if (f.matches(m_cells.constData() + m_view[i] * n)) {
+            if (matches(m_view[i])) {
                 m_pos = i;
                 return true;
             }
@@ -640,17 +664,18 @@ Result<Recordset> CopyRecordset(const Recordset &source, const QString &criteria
         if (!parsed) return Result<Recordset>::failure(parsed.error());
         filter = parsed.value();
     }
-    const int n = source.fieldCount();
-    QVector<QVariant> cells;
-    QVector<QVariant> row(n);
-    for (int r = 0; r < source.recordCount(); ++r) {
-        for (int f = 0; f < n; ++f)
-            row[f] = source.rawValueAt(r, f);
-        if (filter && !filter->matches(row.constData())) continue;
-        cells.append(row);
+    const QVector<int> fields = filter ? filter->fields() : QVector<int>();
+    QVector<QVariant> values(source.fieldCount());
+    CellStore cells(source.fieldCount());
+    for (int row : source.m_view) {
+        if (filter) {
+            source.readFields(row, fields, values);
+            if (!filter->matches(values.constData())) continue;
+        }
+        cells.appendRow(source.m_cells, row);
     }
     Recordset copy;
-    copy.load(source.fields(), std::move(cells), RecordsetSource());
+    copy.loadCells(source.fields(), std::move(cells), RecordsetSource());
     return copy;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/cellstore.h"
 #include "core/result.h"
 
 #include <QHash>
@@ -128,16 +129,13 @@ public:
 
     // For data sources: the stored rows in reading order, with their pending state.
     void load(QVector<Field> fields, QVector<QVariant> cells, RecordsetSource source);
+    void loadCells(QVector<Field> fields, CellStore cells, RecordsetSource source);
     void appendLoadedRow(const QVector<QVariant> &values, RowStatus status,
                          const QVector<QVariant> &originals = {});
     int storedRowCount() const { return int(m_status.size()); }
     RowStatus storedStatus(int row) const { return m_status[row]; }
-    const QVariant &storedValue(int row, int field) const
-    {
-        return m_cells[qsizetype(row) * m_fields.size() + field];
-    }
-    const QVariant &storedOriginal(int row, int field) const;
-    const QVariant *storedOriginalRow(int row) const; // one value per field
+    QVariant storedValue(int row, int field) const { return m_cells.value(row, field); }
+    QVariant storedOriginal(int row, int field) const;
     bool storedFieldChanged(int row, int field) const;
     // The fields of a row whose values differ from the values as read (every non-Null field
     // of an added row).
@@ -153,10 +151,13 @@ private:
     QVariant cooked(int field, const QVariant &raw) const;
     bool convertForField(int field, const QVariant &in, QVariant *out) const;
     void touchRow(int row);
+    // The current values of `fields` of a row, at their places in `out` (one per field).
+    void readFields(int row, const QVector<int> &fields, QVector<QVariant> &out) const;
+    friend Result<Recordset> CopyRecordset(const Recordset &source, const QString &criteria);
 
     bool m_open = false;
     QVector<Field> m_fields;
-    QVector<QVariant> m_cells; // rows x fields, as stored
+    CellStore m_cells; // rows x fields, as stored
     QVector<RowStatus> m_status;
     QHash<int, QVector<QVariant>> m_originals; // rows with changes or deleted: values as read
     int m_pendingCount = 0;

@@ -390,6 +390,16 @@ bool RecordsetFilter::compare(const Node &n, const QVariant &stored)
     }
 }
 
+QVector<int> RecordsetFilter::fields() const
+{
+    QVector<int> fields;
+    for (const Node &n : m_nodes) {
+        if (n.kind == Kind::Compare && n.field >= 0 && !fields.contains(n.field))
+            fields.append(n.field);
+    }
+    return fields;
+}
+
 int RecordsetFilter::compareStored(const QVariant &a, const QVariant &b)
 {
     const bool an = isNull(a), bn = isNull(b);

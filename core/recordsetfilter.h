@@ -22,6 +22,8 @@ public:
 
     // `row` points at the row's stored values, one per field.
     bool matches(const QVariant *row) const { return m_nodes.isEmpty() || eval(m_root, row); }
+    // The fields the criteria read, each once: the only ones `row` needs to hold.
+    QVector<int> fields() const;
 
     // Orders two stored values as sorting does: Null first, numbers before texts, texts
     // without case.

@@ -142,7 +142,7 @@ TEST(ListModel, ALongListShowsItsFirstPageBeforeItIsCounted)
                               {"select PKey , TskName from TaskList ", "", "", "TaskList", "Task"})
                     .ok());
     EXPECT_TRUE(model.countPending());
-    EXPECT_EQ(model.rowCount(), ListModel::kPageSize);
+    EXPECT_EQ(model.rowCount(), ListModel::kFirstScreenRows);
     EXPECT_EQ(model.textAt(0, 1), "Task 0001");
     QCoreApplication::processEvents();
     EXPECT_FALSE(model.countPending());
@@ -175,4 +175,47 @@ TEST(ListModel, RowsOfARecordSetSortAndFindInMemory)
     EXPECT_EQ(model.rowOfKey(3).value(), 332);
     EXPECT_EQ(model.findText("task 0500", 0, {1}).value(), -1);
     EXPECT_EQ(model.findText("task 0501", 0, {1}).value(), 166);
+}
+
+// The first screen is read alone; the rest of its page follows when it is scrolled to, in
+// either order of reading, and joins it without a gap or a repeat.
+TEST(ListModel, TheRestOfTheFirstPageIsReadWhenScrolledTo)
+{
+    test::BrowseDb fx;
+    fillTasks(fx);
+    const ListQuery q{"select PKey , TskName, StartDate from TaskList ", "", "", "TaskList",
+                      "Task"};
+    const QString day = QLocale().toString(QDate(2024, 1, 1).addDays(12), QLocale::ShortFormat);
+    for (bool deepFirst : {false, true}) {
+        SCOPED_TRACE(deepFirst ? "after a jump deep into the list" : "scrolling down");
+        ListModel model;
+        model.setFirstScreenRows(12);
+        ASSERT_TRUE(model.setQuery(&fx.db(), q).ok());
+        EXPECT_EQ(model.rowCount(), 12);
+        EXPECT_EQ(model.textAt(11, 1), "Task 0012");
+        QCoreApplication::processEvents();
+        ASSERT_EQ(model.rowCount(), 1000);
+        if (deepFirst) {
+            EXPECT_EQ(model.textAt(900, 1), "Task 0901"); // reads every key
+        }
+        for (int row : {12, 11, ListModel::kPageSize - 1, ListModel::kPageSize, 0}) {
+            SCOPED_TRACE(row);
+            EXPECT_EQ(model.textAt(row, 1),
+                      QStringLiteral("Task %1").arg(row + 1, 4, 10, QLatin1Char('0')));
+            EXPECT_EQ(model.keyAt(row), row + 1);
+        }
+        EXPECT_EQ(model.textAt(11, 2), day);
+        EXPECT_EQ(model.rowOfKey(40).value(), 39);
+        EXPECT_EQ(model.findText("task 0013", 0, {1}).value(), 12);
+    }
+    // A list as long as the first screen is counted and complete.
+    ListModel model;
+    model.setFirstScreenRows(9);
+    ASSERT_TRUE(model
+                    .setQuery(&fx.db(), {"select PKey , TskName from TaskList ", "Duration < 10",
+                                         "", "TaskList", "Task"})
+                    .ok());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model.rowCount(), 9);
+    EXPECT_EQ(model.textAt(8, 1), "Task 0009");
 }

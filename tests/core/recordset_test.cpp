@@ -268,3 +268,99 @@ TEST_F(RecordsetTest, CancelBatchRestoresWhatWasRead)
     rs.moveFirst();
     EXPECT_EQ(rs.value("TskName").toString(), "banana");
 }
+
+// Rows are held packed and become QVariants when read: every kind SQLite stores must come back
+// as it was read, through changes, deletions, a save, a cancel and copies.
+TEST_F(RecordsetTest, EveryKindOfValueComesBackAsReadAndAsSet)
+{
+    ASSERT_TRUE(m_db->executeScript(R"sql(
+        CREATE TABLE Mixed (PKey INTEGER PRIMARY KEY, V, W TEXT);
+        INSERT INTO Mixed VALUES
+          (1, 9007199254740993, 'Grüße, ☃ and 😀'), (2, -0.5, ''), (3, 'x' || char(0) || 'y', NULL),
+          (4, X'00FF10', 'four'), (5, X'', 'five'), (6, NULL, 'six'), (7, 1e308, 'seven');
+    )sql")
+                    .ok());
+    Recordset rs;
+    ASSERT_TRUE(m_db->openRecordset(rs, "select * from Mixed order by PKey").ok());
+    const int v = rs.fieldIndex("V"), w = rs.fieldIndex("W");
+    const QVariant expected[] = {QVariant(qlonglong(9007199254740993LL)),
+                                 QVariant(-0.5),
+                                 QVariant(QString::fromUtf8("x\0y", 3)),
+                                 QVariant(QByteArray("\x00\xff\x10", 3)),
+                                 QVariant(QByteArray("")),
+                                 QVariant(),
+                                 QVariant(1e308)};
+    auto check = [&](Recordset &r, const QList<int> &rows, const char *when) {
+        SCOPED_TRACE(when);
+        ASSERT_EQ(r.recordCount(), rows.size());
+        int i = 0;
+        for (r.moveFirst(); !r.eof(); r.moveNext(), ++i) {
+            const int row = rows[i];
+            SCOPED_TRACE(row);
+            const QVariant got = r.value(v);
+            EXPECT_EQ(got.typeId(), expected[row - 1].typeId());
+            EXPECT_EQ(got, expected[row - 1]);
+            EXPECT_EQ(r.value("PKey").toInt(), row);
+        }
+    };
+    check(rs, {1, 2, 3, 4, 5, 6, 7}, "as read");
+    rs.moveFirst();
+    EXPECT_EQ(rs.value(w).toString(), QString::fromUtf8("Grüße, ☃ and 😀"));
+    EXPECT_EQ(rs.value(w).typeId(), QMetaType::QString);
+    rs.moveNext();
+    EXPECT_EQ(rs.value(w).toString(), "");
+    EXPECT_FALSE(isNull(rs.value(w))) << "an empty text is not Null";
+    rs.moveNext();
+    EXPECT_TRUE(isNull(rs.value(w)));
+
+    // A text set by the program comes back exactly, a lone surrogate included, and a cell set
+    // again and again keeps only its last value.
+    const QString odd = QStringLiteral("a") + QChar(0xd800) + QStringLiteral("b");
+    rs.moveFirst();
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_TRUE(rs.setValue(w, QStringLiteral("edit %1").arg(i)));
+    ASSERT_TRUE(rs.setValue(w, odd));
+    EXPECT_EQ(rs.value(w).toString(), odd);
+    EXPECT_EQ(rs.originalValue(w).toString(), QString::fromUtf8("Grüße, ☃ and 😀"));
+    auto copy = CopyRecordset(rs, "W = 'four' or PKey = 1");
+    ASSERT_TRUE(copy.ok());
+    copy->moveFirst();
+    EXPECT_EQ(copy->value(w).toString(), odd) << "a copy takes the current values";
+    copy->moveNext();
+    EXPECT_EQ(copy->value(v), expected[3]);
+    rs.cancelBatch();
+    rs.moveFirst();
+    EXPECT_EQ(rs.value(w).toString(), QString::fromUtf8("Grüße, ☃ and 😀"));
+    copy->moveFirst();
+    EXPECT_EQ(copy->value(w).toString(), odd) << "the copy does not share the cancel";
+
+    // Rows deleted by a save go, and the rows after them keep their own values.
+    Recordset before = rs;
+    ASSERT_TRUE(rs.setAbsolutePosition(2));
+    ASSERT_TRUE(rs.deleteRecord());
+    ASSERT_TRUE(rs.setAbsolutePosition(4)); // PKey 5, after the deleted row
+    ASSERT_TRUE(rs.setValue(w, QStringLiteral("FIVE")));
+    rs.addNew();
+    ASSERT_TRUE(rs.setValue(v, QStringLiteral("added")));
+    ASSERT_TRUE(m_db->saveRecordset(rs).ok());
+    ASSERT_EQ(rs.recordCount(), 7);
+    rs.moveLast();
+    EXPECT_EQ(rs.value(v).toString(), "added");
+    EXPECT_EQ(rs.value("PKey").toInt(), 8);
+    ASSERT_TRUE(rs.setFilter("PKey < 8").ok());
+    check(rs, {1, 3, 4, 5, 6, 7}, "after the save");
+    ASSERT_TRUE(rs.find("PKey = 5"));
+    EXPECT_EQ(rs.value(w).toString(), "FIVE");
+    check(before, {1, 2, 3, 4, 5, 6, 7}, "a copy taken before the save");
+
+    Recordset again;
+    ASSERT_TRUE(
+        m_db->openRecordset(again, "select * from Mixed where PKey < 8 order by PKey").ok());
+    check(again, {1, 3, 4, 5, 6, 7}, "read again");
+    ASSERT_TRUE(again.setSort("W desc").ok());
+    QStringList order;
+    for (again.moveFirst(); !again.eof(); again.moveNext())
+        order << again.value(w).toString();
+    EXPECT_EQ(order, QStringList({"six", "seven", QString::fromUtf8("Grüße, ☃ and 😀"), "four",
+                                  "FIVE", ""}));
+}
