@@ -6,14 +6,16 @@
 
 namespace velmora {
 
-// The values of a record set's rows, packed for reading a query fast and holding it small: one
-// kind byte and eight bytes per value, the texts and blobs read from the database kept as their
-// bytes in one buffer, and only values of other kinds (those a program sets) as QVariants beside.
-// A value becomes a QVariant when it is read; what was stored comes back with the same type.
+// The values of a record set's rows, held by column in the narrowest form that holds every value
+// of the column: whole numbers in 1, 2, 4 or 8 bytes, doubles in 8, texts and blobs as their bytes
+// in one buffer, Null as one bit. A column whose values are of several kinds (or that a program
+// set to a value of another kind) keeps a kind byte and eight bytes per value, and values other
+// than numbers, texts and blobs as QVariants beside. A value becomes a QVariant when it is read;
+// what was stored comes back with the same type.
 //
 // Why: a QVariant per value costs 32 bytes, and a text in it its own allocation and a UTF-16
-// copy; on 100,000 rows of 21 columns that is 70 MB of fresh memory, whose page faults cost
-// more than SQLite's reading on some machines.
+// copy; 100,000 rows of 21 columns then take 70 MB of fresh memory, whose page faults cost more
+// than SQLite's reading on virtual machines (tens of microseconds each on some).
 class CellStore
 {
 public:
@@ -22,9 +24,8 @@ public:
     CellStore() = default;
     explicit CellStore(int columns);
 
-    int columns() const { return m_columns; }
-    qsizetype rows() const { return m_columns > 0 ? m_kinds.size() / m_columns : 0; }
-    void reserveRows(qsizetype rows);
+    int columns() const { return int(m_columns.size()); }
+    qsizetype rows() const { return m_rows; }
 
     // Appending a row: one call per column, in order.
     void appendNull();
@@ -37,7 +38,7 @@ public:
     // Row `row` of another store with the same columns.
     void appendRow(const CellStore &from, qsizetype row);
 
-    Kind kind(qsizetype row, int column) const { return Kind(m_kinds[cell(row, column)]); }
+    Kind kind(qsizetype row, int column) const;
     QVariant value(qsizetype row, int column) const;
     void setValue(qsizetype row, int column, const QVariant &value);
 
@@ -45,13 +46,35 @@ public:
     void keepRows(const QVector<bool> &keep);
 
 private:
-    qsizetype cell(qsizetype row, int column) const { return row * m_columns + column; }
-    void appendBytes(Kind kind, const char *data, qsizetype bytes);
+    struct Column
+    {
+        enum Mode : quint8 { Empty, Ints, Reals, Texts, Mixed };
+        Mode mode = Empty;      // Empty: every value so far is Null
+        int width = 1;          // bytes per value of Ints
+        QByteArray data;        // per row: the number, the double, the offset in m_bytes, or
+                                // the payload of Mixed (8 bytes)
+        QByteArray kinds;       // Mixed: the Kind of each row
+        QVector<quint64> nulls; // Ints, Reals, Texts: the rows that are Null, one bit each
+    };
 
-    int m_columns = 0;
-    QVector<quint8> m_kinds;   // Kind per value
-    QVector<qint64> m_payload; // the integer, the double's bits, or an offset in m_bytes/m_others
-    QByteArray m_bytes;        // texts (UTF-8) and blobs, each after its length (4 bytes)
+    void advance();
+    Column &next() { return m_columns[m_next]; }
+    void begin(Column &col, Column::Mode mode, int width);
+    void appendFixed(Column &col, qint64 value, int width);
+    void setNull(Column &col, qsizetype row, bool null);
+    static bool isNullAt(const Column &col, qsizetype row);
+    qint64 fixedAt(const Column &col, qsizetype row) const;
+    void writeFixed(Column &col, qsizetype row, qint64 value);
+    void widen(Column &col, int width);
+    void toMixed(Column &col);
+    qint64 storeBytes(const char *data, qsizetype bytes);
+    void appendMixed(Column &col, Kind kind, qint64 payload);
+    qint64 slotOf(const QVariant &value);
+
+    QVector<Column> m_columns;
+    qsizetype m_rows = 0; // complete rows
+    int m_next = 0;       // the column of the next value appended
+    QByteArray m_bytes;   // texts (UTF-8) and blobs, each after its length (4 bytes)
     QVector<QVariant> m_others;
 };
 

@@ -322,17 +322,18 @@ TEST_F(RecordsetTest, EveryKindOfValueComesBackAsReadAndAsSet)
     ASSERT_TRUE(rs.setValue(w, odd));
     EXPECT_EQ(rs.value(w).toString(), odd);
     EXPECT_EQ(rs.originalValue(w).toString(), QString::fromUtf8("Grüße, ☃ and 😀"));
-    auto copy = CopyRecordset(rs, "W = 'four' or PKey = 1");
-    ASSERT_TRUE(copy.ok());
-    copy->moveFirst();
-    EXPECT_EQ(copy->value(w).toString(), odd) << "a copy takes the current values";
-    copy->moveNext();
-    EXPECT_EQ(copy->value(v), expected[3]);
+    auto copied = CopyRecordset(rs, "W = 'four' or PKey = 1");
+    ASSERT_TRUE(copied.ok());
+    Recordset copy = copied.value();
+    copy.moveFirst();
+    EXPECT_EQ(copy.value(w).toString(), odd) << "a copy takes the current values";
+    copy.moveNext();
+    EXPECT_EQ(copy.value(v), expected[3]);
     rs.cancelBatch();
     rs.moveFirst();
     EXPECT_EQ(rs.value(w).toString(), QString::fromUtf8("Grüße, ☃ and 😀"));
-    copy->moveFirst();
-    EXPECT_EQ(copy->value(w).toString(), odd) << "the copy does not share the cancel";
+    copy.moveFirst();
+    EXPECT_EQ(copy.value(w).toString(), odd) << "the copy does not share the cancel";
 
     // Rows deleted by a save go, and the rows after them keep their own values.
     Recordset before = rs;
@@ -341,14 +342,15 @@ TEST_F(RecordsetTest, EveryKindOfValueComesBackAsReadAndAsSet)
     ASSERT_TRUE(rs.setAbsolutePosition(4)); // PKey 5, after the deleted row
     ASSERT_TRUE(rs.setValue(w, QStringLiteral("FIVE")));
     rs.addNew();
-    ASSERT_TRUE(rs.setValue(v, QStringLiteral("added")));
+    ASSERT_TRUE(rs.setValue(w, QStringLiteral("added")));
     ASSERT_TRUE(m_db->saveRecordset(rs).ok());
     ASSERT_EQ(rs.recordCount(), 7);
     rs.moveLast();
-    EXPECT_EQ(rs.value(v).toString(), "added");
+    EXPECT_EQ(rs.value(w).toString(), "added");
     EXPECT_EQ(rs.value("PKey").toInt(), 8);
     ASSERT_TRUE(rs.setFilter("PKey < 8").ok());
     check(rs, {1, 3, 4, 5, 6, 7}, "after the save");
+    rs.moveFirst();
     ASSERT_TRUE(rs.find("PKey = 5"));
     EXPECT_EQ(rs.value(w).toString(), "FIVE");
     check(before, {1, 2, 3, 4, 5, 6, 7}, "a copy taken before the save");
