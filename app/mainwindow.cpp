@@ -8,6 +8,7 @@
 #include "core/session.h"
 #include "files/filecommands.h"
 #include "files/filedialogs.h"
+#include "schedule/reminders.h"
 #include "shell/desktophelpers.h"
 #include "shell/fontsettings.h"
 #include "shell/formregistry.h"
@@ -103,10 +104,16 @@ MainWindow::MainWindow(Hooks hooks, QWidget *parent)
     buildMenus();
     statusBar()->setSizeGripEnabled(true);
 
+    // The timer ticks on the wall clock's minutes: each tick runs the minute it was meant for
+    // (a tick a little early or late still counts as its minute) and aims at the next one.
     m_timer = new QTimer(this);
+    m_timer->setTimerType(Qt::PreciseTimer);
     m_timer->setInterval(60000);
-    connect(m_timer, &QTimer::timeout, this,
-            [this] { reminderTick(QTime::currentTime().minute()); });
+    connect(m_timer, &QTimer::timeout, this, [this] {
+        const QTime now = QTime::currentTime();
+        startMinuteTimer();
+        reminderTick(now.addSecs(30).minute());
+    });
 
     auto *f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
     f1->setContext(Qt::ApplicationShortcut);
@@ -147,7 +154,9 @@ void MainWindow::buildToolbar()
         if (mode == u"User")
             connect(b, &QToolButton::clicked, this, &MainWindow::usersButton);
         else if (mode.isEmpty())
-            b->setEnabled(false); // the calendar window comes with a later version
+            connect(b, &QToolButton::clicked, this, [this] {
+                if (askLogin() && m_hooks.openCalendar) m_hooks.openCalendar();
+            });
         else
             connect(b, &QToolButton::clicked, this, [this, mode] { openList(mode); });
     }
@@ -197,7 +206,9 @@ void MainWindow::buildMenus()
         QAction *a = view->addAction(QLatin1String(caption));
         const QString m = QLatin1String(mode);
         if (m.isEmpty())
-            a->setEnabled(false);
+            connect(a, &QAction::triggered, this, [this] {
+                if (askLogin() && m_hooks.openCalendar) m_hooks.openCalendar();
+            });
         else
             connect(a, &QAction::triggered, this, [this, m] { openList(m); });
     }
@@ -255,7 +266,7 @@ void MainWindow::load()
     const bool loggedOn = m_hooks.login && m_hooks.login(false, this);
     applyLoginResult(loggedOn);
     if (loggedOn)
-        m_timer->start();
+        startMinuteTimer();
     else
         m_timer->stop();
     if (ReadIniInt(ini, kSection, QStringLiteral("Reminder"), 1) == 0) m_timer->stop();
@@ -268,6 +279,7 @@ void MainWindow::applyLoginResult(bool loggedOn)
     if (m_hooks.loadRights) m_hooks.loadRights();
     SetPermissions();
     emit userLoggedOn();
+    if (m_hooks.openCalendar) m_hooks.openCalendar();
 }
 
 void MainWindow::SetPermissions()
@@ -460,6 +472,22 @@ void MainWindow::reminderTick(int minuteOfHour)
 {
     if (!reminderDue(minuteOfHour, m_reminderPeriod) || blockingWindowOpen()) return;
     if (m_hooks.reminderCheck) m_hooks.reminderCheck();
+}
+
+void MainWindow::startMinuteTimer()
+{
+    int ms = msecsToNextMinute(QTime::currentTime());
+    if (ms < 1000) ms += 60000; // this minute's tick has just run
+    m_timer->start(ms);
+}
+
+void MainWindow::applyReminderSettings(int period, bool on)
+{
+    m_reminderPeriod = period;
+    if (on && Session::current().LoggedOn)
+        startMinuteTimer();
+    else
+        m_timer->stop();
 }
 
 int MainWindow::windowsWithUnsavedChanges() const

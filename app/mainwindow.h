@@ -33,6 +33,7 @@ public:
         std::function<void()> logout;
         std::function<QWidget *(const QString &mode)> createList;
         std::function<void()> reminderCheck;
+        std::function<void()> openCalendar; // the Calendar button and menu item, every login
         // The "Open" dialog of "Local Database file"; "" when cancelled. A file dialog when unset.
         std::function<QString(const QString &current, QWidget *parent)> chooseDatabaseFile;
         // Ends the program without any closing step ("Exit"). QCoreApplication::exit when unset.
@@ -59,6 +60,8 @@ public:
     int reminderPeriod() const { return m_reminderPeriod; }
     // The minute tick; public so that tests can run it for a given minute.
     void reminderTick(int minuteOfHour);
+    // The calendar options changed how often the check runs, or switched it on or off.
+    void applyReminderSettings(int period, bool on);
     // The Users button: a new login, then the users list for an administrator.
     void usersButton();
     // Adds a window as an MDI child (editors opened from lists use this).
@@ -91,6 +94,7 @@ private:
     void applyLoginResult(bool loggedOn);
     bool closeChildren();
     bool blockingWindowOpen() const;
+    void startMinuteTimer();
 
     Hooks m_hooks;
     QMdiArea *m_mdi = nullptr;

@@ -5,12 +5,49 @@
 #include "core/dataaccess.h"
 #include "core/session.h"
 #include "core/userauth.h"
+#include "schedule/calendaroptions.h"
+#include "schedule/calendarwindow.h"
+#include "schedule/reminderwindow.h"
 #include "shell/fontsettings.h"
 #include "shell/logindialog.h"
 
 #include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 namespace velmora {
+
+namespace {
+
+// One calendar for the run: the button, the menu item and every login bring it forward with
+// today's plan for whoever is logged on now.
+void showCalendar()
+{
+    MainWindow *main = MainWindow::instance();
+    if (!main) return;
+    if (CalendarWindow *open = CalendarWindow::instance()) {
+        open->refresh();
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(open->parentWidget())) {
+            sub->showNormal();
+            main->mdiArea()->setActiveSubWindow(sub);
+        }
+        main->ActiveButton(QStringLiteral("cmdCalendar"));
+        return;
+    }
+    auto *calendar = new CalendarWindow;
+    QMdiSubWindow *sub = main->addChild(calendar);
+    const QSize inner = main->mdiArea()->viewport()->size();
+    if (main->windowState() & Qt::WindowMaximized) {
+        sub->showMaximized();
+    } else {
+        sub->setGeometry(10, 10, inner.width() > 150 ? inner.width() - 100 : sub->width(),
+                         inner.height() > 200 ? inner.height() - 100 : sub->height());
+        sub->show();
+    }
+    main->ActiveButton(QStringLiteral("cmdCalendar"));
+}
+
+} // namespace
 
 std::unique_ptr<MainWindow> createMainWindow()
 {
@@ -34,7 +71,14 @@ std::unique_ptr<MainWindow> createMainWindow()
         list->load();
         return list;
     };
+    hooks.reminderCheck = [] { runReminderCheck(MainWindow::instance()); };
+    hooks.openCalendar = [] { showCalendar(); };
     auto window = std::make_unique<MainWindow>(std::move(hooks));
+    CalendarWindow::setWindowHost(
+        [w = window.get()](QWidget *child) { w->addChild(child)->show(); });
+    CalendarOptionsDialog::setAppliedHook([w = window.get()](const ReminderSettings &settings) {
+        w->applyReminderSettings(settings.period, settings.on);
+    });
     new AppNavigator(window.get());
     // Data asked for while nobody is logged on brings up the login first; the frame applies
     // the rights of whoever logs in there as after any other login.

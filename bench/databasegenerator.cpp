@@ -5,6 +5,7 @@
 #include "data/schema.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QFile>
 #include <QFileInfo>
 
@@ -252,6 +253,7 @@ public:
         money();
         documents();
         calendar();
+        if (m_options.demo) demoDay();
         restore();
         // The stored totals, computed by the schema's own triggers.
         exec(m_db, "UPDATE Task SET EstimateCost = EstimateCost");
@@ -934,6 +936,36 @@ private:
         }
         m_counts.events = insert.rows();
         m_counts.total += insert.rows() + participants.rows();
+    }
+
+    // The demo's today: two birthdays, a planned delivery and payment, and a reminder that is
+    // due at the first check after the login.
+    void demoDay()
+    {
+        const std::string today = std::to_string(m_today);
+        const QDate day = QDate(1899, 12, 30).addDays(static_cast<qint64>(m_today));
+        auto birthday = [&day](int years) {
+            return std::to_string(QDate(1899, 12, 30).daysTo(day.addYears(-years)));
+        };
+        exec(m_db,
+             "UPDATE Person SET Birthday = " + birthday(34) +
+                 " WHERE PKey = 3;"
+                 "UPDATE Person SET Birthday = " +
+                 birthday(51) +
+                 " WHERE PKey = 7;"
+                 "INSERT INTO MaterialAction (MaterialKey, DateAct, EstQuantity, UserRecord) "
+                 "VALUES (1, " +
+                 today + ", 40, 1), (2, " + today +
+                 ", -12, 1);"
+                 "INSERT INTO MonAccountAction (AccountKey, Company, DateAct, EstAmount, "
+                 "UserRecord) VALUES (1, 1, " +
+                 today + " + 0.5, -250, 1), (1, 2, " + today +
+                 ", 1200, 1);"
+                 "UPDATE Calendar SET Remind = 1, RemPeriod = 15, RemUnit = 1, "
+                 "RemDate = StartDate - 15.0 / 1440 WHERE PKey = 1;"
+                 "UPDATE CalParticipant SET Remind = 1, RemDate = (SELECT RemDate FROM Calendar "
+                 "WHERE PKey = 1) WHERE CalendarKey = 1;");
+        m_counts.total += 4;
     }
 
     sqlite3 *m_db;

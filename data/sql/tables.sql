@@ -428,6 +428,9 @@ CREATE INDEX ix_Person_Categories ON Person (Categories);
 CREATE INDEX ix_Person_cType ON Person (cType);
 CREATE INDEX ix_Person_LastName ON Person (LastName);
 CREATE INDEX ix_Person_UserRecord ON Person (UserRecord);
+-- The calendar asks for the birthdays of one day and month in any year; it asks with exactly this
+-- expression, so the answer comes from the index.
+CREATE INDEX ix_Person_BirthMonthDay ON Person (strftime('%m-%d', Birthday + 2415018.5));
 
 CREATE INDEX ix_Company_Parent ON Company (Parent);
 CREATE INDEX ix_Company_Categories ON Company (Categories);
@@ -462,6 +465,7 @@ CREATE INDEX ix_Document_cType ON Document (cType);
 CREATE INDEX ix_Document_DocumentName ON Document (DocumentName);
 CREATE INDEX ix_Document_MessageID ON Document (MessageID);
 CREATE INDEX ix_Document_DateCreate ON Document (DateCreate);
+CREATE INDEX ix_Document_DateRepl ON Document (Replied, DateRepl);
 CREATE INDEX ix_Document_UserRecord ON Document (UserRecord);
 
 CREATE INDEX ix_DocumentFiles_DocumentKey ON DocumentFiles (DocumentKey);

@@ -87,7 +87,9 @@ TEST_F(MainWindowTest, FirstStartWithoutSettings)
     EXPECT_EQ(Session::current().WebMode, 0);
     EXPECT_EQ(w.reminderPeriod(), 5);
     EXPECT_TRUE(w.reminderTimer()->isActive());
-    EXPECT_EQ(w.reminderTimer()->interval(), 60000);
+    // It aims at the next full minute of the wall clock.
+    EXPECT_GT(w.reminderTimer()->interval(), 0);
+    EXPECT_LE(w.reminderTimer()->interval(), 61000);
     EXPECT_EQ(program.rightsLoads, 1);
     EXPECT_TRUE(w.menuAction("Local Database file")->isChecked());
     EXPECT_FALSE(w.menuAction("Remote Web database")->isChecked());
