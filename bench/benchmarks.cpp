@@ -5,8 +5,8 @@ namespace velmora::bench {
 std::vector<Benchmark> allBenchmarks()
 {
     std::vector<Benchmark> all = listBenchmarks();
-    for (auto group :
-         {recordsetBenchmarks(), hierarchyBenchmarks(), rollupBenchmarks(), backupBenchmarks()})
+    for (auto group : {recordsetBenchmarks(), hierarchyBenchmarks(), rollupBenchmarks(),
+                       backupBenchmarks(), calendarBenchmarks()})
         all.insert(all.end(), group.begin(), group.end());
     return all;
 }

@@ -28,5 +28,6 @@ std::vector<Benchmark> listBenchmarks();
 std::vector<Benchmark> rollupBenchmarks();
 std::vector<Benchmark> hierarchyBenchmarks();
 std::vector<Benchmark> backupBenchmarks();
+std::vector<Benchmark> calendarBenchmarks();
 
 } // namespace velmora::bench
