@@ -8,6 +8,7 @@
 #include "schedule/calendaroptions.h"
 #include "schedule/calendarwindow.h"
 #include "schedule/reminderwindow.h"
+#include "schedule/timesheetview.h"
 #include "shell/fontsettings.h"
 #include "shell/logindialog.h"
 
@@ -51,6 +52,7 @@ void showCalendar()
 
 std::unique_ptr<MainWindow> createMainWindow()
 {
+    installListCharts();
     MainWindow::Hooks hooks;
     hooks.buildConnectString = [](const QString &database) {
         return BuildConnectionString(QStringLiteral("1"), database, QString(), QString(),

@@ -3,6 +3,7 @@
 #include "browse/categorystore.h"
 #include "browse/categorytreeview.h"
 #include "browse/kindicons.h"
+#include "browse/listchart.h"
 #include "browse/listkind.h"
 #include "browse/listmodel.h"
 #include "browse/listoptionsdialog.h"
@@ -38,6 +39,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -246,7 +248,9 @@ void ListWindow::buildControls()
     auto *rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(2, 2, 2, 2);
     if (m_form == Form::Mdi) rightLayout->addWidget(m_buttonBar);
-    rightLayout->addWidget(m_grid, 1);
+    m_gridStack = new QStackedWidget(right);
+    m_gridStack->addWidget(m_grid);
+    rightLayout->addWidget(m_gridStack, 1);
     rightLayout->addWidget(navigator);
 
     m_splitter = new QSplitter(Qt::Horizontal, this);
@@ -391,6 +395,21 @@ void ListWindow::applyKind()
     if (m_form == Form::Mdi) setHelpContext(this, m_kind->helpContext);
     applyRights();
     cmdDelete->setVisible(m_form == Form::Mdi);
+    if (m_form == Form::Mdi && !m_chartButton) {
+        if (auto provider = listChartFor(m_kind->regim)) {
+            m_chartButton = new QPushButton(provider->caption, m_buttonBar);
+            m_chartButton->setObjectName(provider->objectName);
+            m_chartButton->setToolTip(provider->toolTip);
+            m_chartButton->setCheckable(true);
+            m_chartButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+            auto *bar = static_cast<QHBoxLayout *>(m_buttonBar->layout());
+            bar->insertWidget(bar->count() - 1, m_chartButton);
+            m_chart = provider->create(m_gridStack);
+            m_gridStack->addWidget(m_chart);
+            connect(m_chart, &ListChart::recordActivated, this, &ListWindow::openEditor);
+            connect(m_chartButton, &QPushButton::toggled, this, &ListWindow::showChart);
+        }
+    }
     if (m_form == Form::Selection) {
         const int width =
             ReadIniInt(settingsFile(), settingsSection(), QStringLiteral("Mwidth"), 10000);
@@ -491,9 +510,53 @@ void ListWindow::loadHeading(QTreeWidgetItem *item, bool byDoubleClick)
     }
 }
 
+void ListWindow::showChart(bool on)
+{
+    if (!m_chart || on == m_chartOn) return;
+    if (m_chartButton->isChecked() != on) m_chartButton->setChecked(on);
+    m_chartOn = on;
+    // The buttons that work on the grid's rows rest while the chart stands in for it.
+    for (QPushButton *b : {cmdDelete, cmdFind, cmdFirst, cmdPrevious, cmdNext, cmdLast})
+        b->setEnabled(!on);
+    if (on) {
+        if (m_model->isOpen() && m_loaded) SaveGridLayout(m_grid, QStringLiteral("List") + pbRegim);
+        m_gridStack->setCurrentWidget(m_chart);
+        rebuildChart();
+        m_chart->setFocus();
+    } else {
+        m_gridStack->setCurrentWidget(m_grid);
+        if (!m_nodeKey.isEmpty()) ReloadNode(m_nodeKey);
+    }
+}
+
+void ListWindow::rebuildChart()
+{
+    if (!m_kind || m_nodeKey.isEmpty()) return;
+    QTreeWidgetItem *item = m_treeView->item(m_nodeKey);
+    // The chart reads the records of the node; a filter is not applied to it.
+    QString note;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const Status built = m_chart->rebuild(
+        nodeCondition(*m_kind, m_tree.mode, m_nodeKey, item ? item->text(0) : QString()), &note);
+    QApplication::restoreOverrideCursor();
+    if (!built)
+        showError(built.error());
+    else if (!note.isEmpty())
+        Session::current().prompter().message(note, windowTitle(), Prompter::Icon::Warning);
+}
+
 void ListWindow::ReloadNode(const QString &key)
 {
     if (!m_kind) return;
+    if (m_chartOn) {
+        QTreeWidgetItem *item = m_treeView->item(key);
+        m_nodePanel->setText(item ? item->text(0) : QString());
+        if (isHeadingKey(key)) return;
+        m_nodeKey = key;
+        rebuildChart();
+        WriteIni(settingsFile(), settingsSection(), m_tree.TreeMode, key);
+        return;
+    }
     if (m_model->isOpen() && m_loaded) SaveGridLayout(m_grid, QStringLiteral("List") + pbRegim);
     QTreeWidgetItem *item = m_treeView->item(key);
     m_nodePanel->setText(item ? item->text(0) : QString());
@@ -725,7 +788,11 @@ void ListWindow::newRecord()
 
 void ListWindow::editRecord()
 {
-    const long key = currentKey();
+    openEditor(m_chartOn ? m_chart->currentKey() : currentKey());
+}
+
+void ListWindow::openEditor(long key)
+{
     if (key <= 0 || m_editing) return;
     m_editing = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -779,6 +846,7 @@ void ListWindow::AfterEdit(const QString &lastKey, long key, int topRow)
     m_treeView->selectNode(lastKey);
     m_restoring = false;
     ReloadNode(lastKey);
+    if (m_chartOn) return;
     auto row = m_model->rowOfKey(key);
     if (!row.ok() || row.value() < 0) return; // the record now belongs elsewhere
     if (topRow > 0) {
@@ -796,7 +864,7 @@ void ListWindow::RefereshGrid()
     const int row = currentRow();
     const int top = topRow();
     ReloadNode(m_nodeKey);
-    if (m_model->rowCount() == 0) return;
+    if (m_chartOn || m_model->rowCount() == 0) return;
     m_grid->scrollTo(m_model->index(std::min(top, m_model->rowCount() - 1), 1),
                      QAbstractItemView::PositionAtTop);
     if (row >= 0 && row < m_model->rowCount()) setCurrentRow(row);

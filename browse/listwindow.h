@@ -11,6 +11,7 @@ class QLineEdit;
 class QMimeData;
 class QPushButton;
 class QSplitter;
+class QStackedWidget;
 class QStatusBar;
 class QTableView;
 class QTreeWidgetItem;
@@ -18,6 +19,7 @@ class QTreeWidgetItem;
 namespace velmora {
 
 class CategoryTreeView;
+class ListChart;
 class Database;
 class ListModel;
 
@@ -86,6 +88,11 @@ public:
     void deleteGroup();
     void sortByColumn(int column);
     void moveTo(int row);
+    // The Gantt chart or time sheet in place of the grid (its check box down or up).
+    void showChart(bool on);
+    bool chartShown() const { return m_chartOn; }
+    ListChart *chart() const { return m_chart; }
+    QPushButton *chartButton() const { return m_chartButton; }
 
     QComboBox *cmbGroup = nullptr;
     QPushButton *cmdNew = nullptr;
@@ -131,6 +138,8 @@ private:
     void afterModalEdit(long savedKey, bool wasNew);
     bool dragAllowed() const;
     QVector<int> visibleColumns() const;
+    void openEditor(long key);
+    void rebuildChart();
 
     Form m_form;
     const struct ListKind *m_kind = nullptr;
@@ -153,6 +162,10 @@ private:
     QLabel *m_cellPanel = nullptr;
     QWidget *m_groupPanel = nullptr;
     QWidget *m_buttonBar = nullptr;
+    QStackedWidget *m_gridStack = nullptr;
+    QPushButton *m_chartButton = nullptr;
+    ListChart *m_chart = nullptr;
+    bool m_chartOn = false;
 };
 
 } // namespace velmora

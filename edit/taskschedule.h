@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/lag.h"
 #include "core/result.h"
-#include "edit/lag.h"
 
 #include <QHash>
 #include <QPair>

@@ -1,5 +1,5 @@
 #include "core/conversions.h"
-#include "edit/lag.h"
+#include "core/lag.h"
 #include "edit/taskschedule.h"
 #include "editorsession.h"
 

@@ -1,4 +1,4 @@
-#include "edit/lag.h"
+#include "core/lag.h"
 
 #include "core/conversions.h"
 

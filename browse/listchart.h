@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/result.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+namespace velmora {
+
+// A view a list window shows in place of its grid (the Gantt chart, the time sheet). The list
+// window only knows this face; the program fills in the views through setListChartFactory, so
+// the list does not depend on the views that read its records.
+class ListChart : public QWidget
+{
+    Q_OBJECT
+
+public:
+    using QWidget::QWidget;
+    // Rebuilds for the records under a node; `condition` is the node's, without "where" ("" for
+    // all). A note the user must see (a period cut short) comes back in `note`.
+    virtual Status rebuild(const QString &condition, QString *note) = 0;
+    // The record of the current row, 0 when none.
+    virtual long currentKey() const = 0;
+
+signals:
+    // Double-click or Enter on a record's row.
+    void recordActivated(long key);
+};
+
+struct ListChartProvider
+{
+    QString objectName; // "chkGantt", "chkGanttP", "chkTimeSheet"
+    QString caption;
+    QString toolTip;
+    std::function<ListChart *(QWidget *parent)> create;
+};
+
+// The view a kind of list can switch to, when any.
+using ListChartFactory = std::function<std::optional<ListChartProvider>(const QString &regim)>;
+void setListChartFactory(ListChartFactory factory);
+std::optional<ListChartProvider> listChartFor(const QString &regim);
+
+} // namespace velmora

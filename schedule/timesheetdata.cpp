@@ -1,0 +1,115 @@
+#include "schedule/timesheetdata.h"
+
+#include "core/conversions.h"
+#include "core/dataaccess.h"
+#include "core/recordset.h"
+
+namespace velmora {
+
+namespace {
+
+using Sheet = Result<TimeSheetData>;
+
+Result<std::optional<double>> firstValue(const QString &sql)
+{
+    Recordset rs;
+    if (Status st = OpenRecordset(rs, sql); !st)
+        return Result<std::optional<double>>::failure(st.error());
+    if (rs.recordCount() == 0) return std::optional<double>();
+    rs.moveFirst();
+    return serialOf(rs.value(0));
+}
+
+double serialValue(const QVariant &v)
+{
+    return serialOf(v).value_or(0);
+}
+
+} // namespace
+
+Result<TimeSheetData> loadTimeSheet(const QString &regim, const QString &condition,
+                                    const ChartPeriod &period, const QDate &today)
+{
+    const bool persons = regim == QLatin1String("Person");
+    const bool materials = regim == QLatin1String("Material");
+    const QString actionView = persons     ? QStringLiteral("PersonUsageAct")
+                               : materials ? QStringLiteral("MaterialUsage")
+                                           : QStringLiteral("MoneyActionList");
+    const QString from = persons ? QStringLiteral("DateFrom") : QStringLiteral("DateAct");
+    const QString to = persons ? QStringLiteral("DateTo") : QStringLiteral("DateAct");
+    TimeSheetData data;
+    if (period.show) {
+        data.range = periodRange(period.start, period.finish);
+    } else {
+        auto first = firstValue(QStringLiteral("select min(%1) as sDate from ").arg(from) +
+                                actionView + whereClause(condition));
+        if (!first) return Sheet::failure(first.error());
+        auto last = firstValue(QStringLiteral("select max(%1) as sDate from ").arg(to) +
+                               actionView + whereClause(condition));
+        if (!last) return Sheet::failure(last.error());
+        if (!first.value() || !last.value()) return data; // no dates: an empty sheet
+        data.range = dataRange(*first.value(), *last.value());
+    }
+    QString inside;
+    if (period.show) {
+        // Only the actions that lie wholly inside the period.
+        const long firstDay = long(serialFromDate(data.range.first));
+        const long lastDay = long(serialFromDate(data.range.last));
+        inside = QStringLiteral("(%1 >= %2 AND %3 < %4)")
+                     .arg(from)
+                     .arg(firstDay)
+                     .arg(to)
+                     .arg(lastDay + 1);
+    }
+    const QString actionSql =
+        (persons ? QStringLiteral("select PersonKey,TaskKey,DateFrom,DateTo,EstJobHours,JobHours "
+                                  "from PersonUsageAct")
+         : materials ? QStringLiteral("select MaterialKey,TaskKey,DateAct,DateAct,EstQuantity,"
+                                      "Quantity from MaterialUsageEstAct")
+                     : QStringLiteral("select AccountKey,0,DateAct,DateAct,EstAmount,Amount from "
+                                      "MoneyActionList")) +
+        whereClause(condition, inside);
+    Recordset records;
+    const QString recordSql =
+        (persons ? QStringLiteral("select PersonKey,PersonName,TaskName,TaskKey from PersonUsage")
+         : materials ? QStringLiteral("select PKey,MaterialName,SumQuantity from MaterialStock")
+                     : QStringLiteral("select PKey,AccountName,CurrencyName,OnHand from "
+                                      "MonAccountList")) +
+        whereClause(condition);
+    if (Status st = OpenRecordset(records, recordSql); !st) return Sheet::failure(st.error());
+    Recordset actions;
+    if (Status st = OpenRecordset(actions, actionSql); !st) return Sheet::failure(st.error());
+    if (persons) {
+        QVector<PersonTaskLine> tasks;
+        tasks.reserve(records.recordCount());
+        for (records.moveFirst(); !records.eof(); records.moveNext())
+            tasks.append({ToLong(records.value(0)), NullToEmpty(records.value(1)),
+                          NullToEmpty(records.value(2)), ToLong(records.value(3))});
+        QVector<PersonJobLine> jobs;
+        jobs.reserve(actions.recordCount());
+        for (actions.moveFirst(); !actions.eof(); actions.moveNext())
+            jobs.append({ToLong(actions.value(0)), ToLong(actions.value(1)),
+                         serialValue(actions.value(2)), serialValue(actions.value(3)),
+                         ToDouble(actions.value(4)), ToDouble(actions.value(5))});
+        data.rows = buildPersonSheet(tasks, jobs, data.range);
+        return data;
+    }
+    QVector<StockRecord> stock;
+    stock.reserve(records.recordCount());
+    for (records.moveFirst(); !records.eof(); records.moveNext()) {
+        QString name = NullToEmpty(records.value(1));
+        if (!materials) name += QLatin1Char(',') + NullToEmpty(records.value(2));
+        stock.append({ToLong(records.value(0)), name, ToDouble(records.value(materials ? 2 : 3))});
+    }
+    QVector<StockAction> moves;
+    moves.reserve(actions.recordCount());
+    for (actions.moveFirst(); !actions.eof(); actions.moveNext())
+        moves.append({ToLong(actions.value(0)), ToLong(actions.value(1)),
+                      serialValue(actions.value(2)), ToDouble(actions.value(4)),
+                      ToDouble(actions.value(5))});
+    data.rows = buildStockSheet(materials ? StockKind::Material : StockKind::Account, stock, moves,
+                                data.range, today);
+    return data;
+}
+
+} // namespace velmora

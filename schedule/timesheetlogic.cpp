@@ -1,0 +1,166 @@
+#include "schedule/timesheetlogic.h"
+
+#include "core/conversions.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cmath>
+
+namespace velmora {
+
+namespace {
+
+bool isWeekend(const QDate &day)
+{
+    return day.dayOfWeek() >= 6;
+}
+
+QDate dayOf(double serial)
+{
+    return QDate(1899, 12, 30).addDays(long(std::floor(serial + 1e-9)));
+}
+
+} // namespace
+
+int countWorkdays(const QDate &d1, const QDate &d2)
+{
+    if (!d1.isValid() || !d2.isValid() || d2 < d1) return 0;
+    const qint64 all = d1.daysTo(d2) + 1;
+    qint64 count = (all / 7) * 5;
+    for (QDate day = d1.addDays((all / 7) * 7); day <= d2; day = day.addDays(1))
+        if (!isWeekend(day)) ++count;
+    return int(count);
+}
+
+QVector<QPair<int, double>> spreadHours(double from, double to, double hours, const DayRange &range)
+{
+    QVector<QPair<int, double>> out;
+    if (hours == 0 || !range.isValid()) return out;
+    QDate d1 = dayOf(from), d2 = dayOf(to);
+    if (d2 < d1) std::swap(d1, d2);
+    const int workdays = countWorkdays(d1, d2);
+    const bool onWorkdays = workdays > 0;
+    const double share = hours / (onWorkdays ? workdays : int(d1.daysTo(d2)) + 1);
+    // Only the days inside the range are walked: a job of years costs no more than the sheet.
+    const QDate start = std::max(d1, range.first), end = std::min(d2, range.last);
+    for (QDate day = start; day <= end; day = day.addDays(1)) {
+        if (onWorkdays && isWeekend(day)) continue;
+        out.append({int(range.first.daysTo(day)), share});
+    }
+    return out;
+}
+
+QVector<SheetRow> buildPersonSheet(const QVector<PersonTaskLine> &tasks,
+                                   const QVector<PersonJobLine> &jobs, const DayRange &range)
+{
+    // The persons in the order they first appear, each with its task rows.
+    QVector<long> persons;
+    QHash<long, QVector<int>> rowsOf;
+    for (int i = 0; i < tasks.size(); ++i) {
+        if (!rowsOf.contains(tasks[i].person)) persons.append(tasks[i].person);
+        rowsOf[tasks[i].person].append(i);
+    }
+    QHash<QPair<long, long>, SheetRow> byTask;
+    for (const PersonTaskLine &t : tasks) {
+        SheetRow row;
+        row.key = t.person;
+        row.name = t.personName;
+        row.detail = t.taskName;
+        byTask.insert({t.person, t.task}, row);
+    }
+    for (const PersonJobLine &job : jobs) {
+        auto it = byTask.find({job.person, job.task});
+        if (it == byTask.end()) continue;
+        for (const auto &[day, h] : spreadHours(job.from, job.to, job.estimate, range))
+            it->days[day].estimate += h;
+        for (const auto &[day, h] : spreadHours(job.from, job.to, job.actual, range))
+            it->days[day].actual += h;
+    }
+    QVector<SheetRow> sheet;
+    sheet.reserve(tasks.size() + persons.size());
+    for (long person : persons) {
+        SheetRow total;
+        total.key = person;
+        total.kind = SheetRow::Kind::Total;
+        total.detail = QStringLiteral("Total:");
+        QSet<long> seen;
+        for (int i : rowsOf[person]) {
+            const long task = tasks[i].task;
+            if (seen.contains(task)) continue; // one row per person and task
+            seen.insert(task);
+            const SheetRow &row = byTask[{person, task}];
+            total.name = row.name;
+            for (auto it = row.days.cbegin(); it != row.days.cend(); ++it) {
+                total.days[it.key()].estimate += it->estimate;
+                total.days[it.key()].actual += it->actual;
+            }
+            sheet.append(row);
+        }
+        sheet.append(total);
+    }
+    return sheet;
+}
+
+QVector<SheetRow> buildStockSheet(StockKind kind, const QVector<StockRecord> &records,
+                                  const QVector<StockAction> &actions, const DayRange &range,
+                                  const QDate &today)
+{
+    const bool material = kind == StockKind::Material;
+    QHash<long, QVector<const StockAction *>> byRecord;
+    for (const StockAction &a : actions)
+        byRecord[a.key].append(&a);
+
+    int start = -1; // the day whose actual column shows the current value
+    if (range.contains(today))
+        start = int(range.first.daysTo(today));
+    else if (range.isValid() && today < range.first)
+        start = 0;
+
+    QVector<SheetRow> sheet;
+    sheet.reserve(records.size() * 3);
+    for (const StockRecord &r : records) {
+        SheetRow in, out, projection;
+        for (SheetRow *row : {&in, &out, &projection}) {
+            row->key = r.key;
+            row->name = r.name;
+            row->detail = QString::number(r.current, 'f', 2);
+        }
+        in.label = material ? QStringLiteral("Receiving") : QStringLiteral("Credit");
+        out.label = material ? QStringLiteral("Using in tasks") : QStringLiteral("Debit");
+        projection.label = material ? QStringLiteral("Est.On hand") : QStringLiteral("Est.Balance");
+        projection.kind = SheetRow::Kind::Projection;
+        for (const StockAction *a : byRecord.value(r.key)) {
+            const int day = range.dayIndex(a->date);
+            if (day < 0) continue;
+            SheetCell &ic = in.days[day];
+            SheetCell &oc = out.days[day];
+            if (material) {
+                // Receipts are stored positive, use in tasks negative.
+                SheetCell &cell = a->task == 0 ? ic : oc;
+                const double sign = a->task == 0 ? 1 : -1;
+                cell.estimate += sign * a->estimate;
+                cell.actual += sign * a->actual;
+            } else {
+                // Each amount is a credit above 0 and a debit below it.
+                (a->estimate > 0 ? ic : oc).estimate += std::abs(a->estimate);
+                (a->actual > 0 ? ic : oc).actual += std::abs(a->actual);
+            }
+        }
+        if (start >= 0) {
+            projection.projectionStart = start;
+            projection.current = r.current;
+            double value = r.current;
+            for (int day = start + 1; day < range.days(); ++day) {
+                value += in.cell(day).estimate - out.cell(day).estimate;
+                projection.projected.insert(day, value);
+            }
+        }
+        sheet.append(in);
+        sheet.append(out);
+        sheet.append(projection);
+    }
+    return sheet;
+}
+
+} // namespace velmora
