@@ -71,6 +71,13 @@ TEST_F(VelmoraAdmin, NewBackupRestoreRoundTripWithoutTouchingTheSettings)
     EXPECT_EQ(queryText(back, "select x from Marker"), "round trip");
     EXPECT_EQ(queryText(back, "PRAGMA integrity_check"), "ok");
 
+    // Without --db it backs up the database the program would open.
+    ASSERT_TRUE(QFile::copy(db, m_home.file("plandb.mdb")));
+    ASSERT_EQ(admin({"backup", "--out", work("default.zip")}, &err, nullptr, "s3cret"), 0)
+        << err.toStdString();
+    ASSERT_EQ(runTool("unzip", {"-Z1", work("default.zip")}, &listing), 0);
+    EXPECT_EQ(listing, "plandb.mdb\n");
+
     EXPECT_FALSE(QFileInfo::exists(settingsFile())) << "no settings key was written";
     EXPECT_TRUE(filesIn(m_home.file("TMP")).isEmpty());
 }

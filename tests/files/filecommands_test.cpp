@@ -93,6 +93,29 @@ TEST_F(FileCommands, BackupOfAMissingDatabaseSaysSoAndWritesNothing)
     EXPECT_EQ(setting("DatabaseC"), "<absent>");
 }
 
+TEST_F(FileCommands, BackupStopsQuietlyForANonMdbDatabaseAndRefusesUnkeepablePaths)
+{
+    const QString other = m_home.file("other.db");
+    ASSERT_TRUE(QFile::copy(m_db, other));
+    WriteIni(settingsFile(), "PlanMain", "Database", "'" + other + "'");
+    m_chooser.answers << m_home.file("x.zip");
+    m_commands.backup();
+    EXPECT_TRUE(m_chooser.asked.isEmpty());
+    EXPECT_TRUE(m_prompter.shown().isEmpty());
+
+    // A path the settings file would cut short is refused before anything is written.
+    WriteIni(settingsFile(), "PlanMain", "Database", "'" + m_db + "'");
+    const QString deep = m_home.file(QString(120, 'd') + "/" + QString(120, 'z') + ".zip");
+    QDir().mkpath(QFileInfo(deep).path());
+    m_chooser.answers.clear();
+    m_chooser.answers << deep;
+    m_commands.backup();
+    ASSERT_EQ(m_prompter.texts().size(), 1);
+    EXPECT_TRUE(m_prompter.texts().first().contains("too long"));
+    EXPECT_FALSE(QFileInfo::exists(deep));
+    EXPECT_EQ(setting("DatabaseC"), "<absent>");
+}
+
 TEST_F(FileCommands, BackupOntoTheDatabaseIsRefusedAndNotRemembered)
 {
     const QByteArray before = readAll(m_db);
