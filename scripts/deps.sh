@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-qpa-plugins
+  qt6-multimedia-dev
   libsqlite3-dev sqlite3
   libzip-dev zip unzip
   libgtest-dev libbenchmark-dev
