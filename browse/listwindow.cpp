@@ -1,4 +1,6 @@
 #include "browse/listwindow.h"
+#include "browse/filterclause.h"
+#include "browse/filterdialog.h"
 
 #include "browse/categorystore.h"
 #include "browse/categorytreeview.h"
@@ -177,14 +179,15 @@ void ListWindow::buildControls()
     cmdEdit = button(QStringLiteral("cmdEdit"), QStringLiteral("Edit record"), m_buttonBar);
     cmdDelete = button(QStringLiteral("cmdDelete"), QStringLiteral("Delete "), m_buttonBar);
     cmdFind = button(QStringLiteral("cmdFind"), QStringLiteral("Find"), m_buttonBar);
+    cmdFilter = button(QStringLiteral("cmdFilter"), QStringLiteral("Filter"), m_buttonBar);
     cmdOptions = button(QStringLiteral("cmdOptions"), QStringLiteral(" Options"), m_buttonBar);
     cmdHelp = button(QStringLiteral("cmdHelp"), QStringLiteral("Help, F1"), m_buttonBar);
     cmdSelect = button(QStringLiteral("cmdSelect"), QStringLiteral("Select  "), m_buttonBar);
     cmdCancel = button(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"), m_buttonBar);
     auto *bar = new QHBoxLayout(m_buttonBar);
     bar->setContentsMargins(0, 0, 0, 0);
-    for (QPushButton *b :
-         {cmdSelect, cmdCancel, cmdNew, cmdEdit, cmdDelete, cmdFind, cmdOptions, cmdHelp}) {
+    for (QPushButton *b : {cmdSelect, cmdCancel, cmdNew, cmdEdit, cmdDelete, cmdFind, cmdFilter,
+                           cmdOptions, cmdHelp}) {
         // Captions are never cut: a narrow window narrows the tree, not the buttons.
         b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         bar->addWidget(b);
@@ -306,6 +309,7 @@ void ListWindow::buildControls()
     connect(cmdEdit, &QPushButton::clicked, this, &ListWindow::editRecord);
     connect(cmdDelete, &QPushButton::clicked, this, &ListWindow::deleteRecords);
     connect(cmdFind, &QPushButton::clicked, this, &ListWindow::find);
+    connect(cmdFilter, &QPushButton::clicked, this, &ListWindow::filter);
     connect(cmdOptions, &QPushButton::clicked, this, &ListWindow::options);
     connect(cmdHelp, &QPushButton::clicked, this,
             [this] { showHelp(m_kind ? m_kind->helpContext : 0, this); });
@@ -410,6 +414,8 @@ void ListWindow::applyKind()
             connect(m_chartButton, &QPushButton::toggled, this, &ListWindow::showChart);
         }
     }
+    cmdFilter->setVisible(filterDefinition(pbRegim) != nullptr);
+    paintFilterButton(false);
     if (m_form == Form::Selection) {
         const int width =
             ReadIniInt(settingsFile(), settingsSection(), QStringLiteral("Mwidth"), 10000);
@@ -565,7 +571,10 @@ void ListWindow::ReloadNode(const QString &key)
     ListQuery query;
     query.base = m_base.sql;
     query.condition = nodeCondition(*m_kind, m_tree.mode, key, item ? item->text(0) : QString());
-    // A filter's condition goes into query.filter; the list has no filter yet.
+    // A filter that is on is rebuilt from its saved state on every reload.
+    const AppliedFilter filter = appliedFilter(pbRegim, settingsFile());
+    query.filter = filter.condition;
+    paintFilterButton(filter.narrows());
     query.view = m_kind->view;
     query.table = m_kind->table;
     Status loaded;
@@ -924,6 +933,25 @@ void ListWindow::options()
     if (!dialog.pbOk) return;
     m_base = QueryString(pbRegim);
     if (!m_nodeKey.isEmpty()) ReloadNode(m_nodeKey);
+}
+
+void ListWindow::filter()
+{
+    const FilterDefinition *definition = filterDefinition(pbRegim);
+    if (!definition) return;
+    FilterDialog dialog(*definition, this);
+    dialog.Form_Load();
+    dialog.exec();
+    // OK and Cancel both change what the list shows; the reload reads the saved state.
+    if (!m_nodeKey.isEmpty()) ReloadNode(m_nodeKey);
+}
+
+void ListWindow::paintFilterButton(bool on)
+{
+    cmdFilter->setProperty("filterOn", on);
+    QPalette p = cmdFilter->palette();
+    p.setColor(QPalette::Button, on ? QColor(0, 255, 0) : QColor(192, 192, 192));
+    cmdFilter->setPalette(p);
 }
 
 void ListWindow::selectRecord()

@@ -82,6 +82,8 @@ public:
     void deleteRecords();
     void find();
     void options();
+    // Opens the kind's filter window and reloads with what it leaves switched on.
+    void filter();
     void selectRecord();
     void newGroup();
     void renameGroup();
@@ -99,6 +101,7 @@ public:
     QPushButton *cmdEdit = nullptr;
     QPushButton *cmdDelete = nullptr;
     QPushButton *cmdFind = nullptr;
+    QPushButton *cmdFilter = nullptr; // green while a filter narrows the list, else grey
     QPushButton *cmdOptions = nullptr;
     QPushButton *cmdHelp = nullptr;
     QPushButton *cmdSelect = nullptr;
@@ -122,6 +125,7 @@ protected:
 
 private:
     void buildControls();
+    void paintFilterButton(bool on);
     void applyKind();
     Database *database();
     void showError(const QString &message);
