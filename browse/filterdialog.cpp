@@ -2,6 +2,7 @@
 
 #include "browse/filterclause.h"
 
+#include "core/conversions.h"
 #include "core/dataaccess.h"
 #include "core/lookups.h"
 #include "core/programfolder.h"
@@ -50,7 +51,7 @@ QDateEdit *datePicker(QWidget *parent)
 {
     auto *edit = new QDateEdit(QDate::currentDate(), parent);
     edit->setCalendarPopup(true);
-    edit->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    edit->setDisplayFormat(shortDateFormatWholeYear());
     return edit;
 }
 
