@@ -62,6 +62,16 @@ void DatabaseFileCommands::fail(const QString &message)
     m_prompter.message(message, kTitle, Prompter::Icon::Critical);
 }
 
+bool DatabaseFileCommands::keepableInSettings(const QString &path)
+{
+    if (fitsSettings(path)) return true;
+    fail(tr("The path \"%1\" is too long to be kept in the settings file (at most %2 "
+            "characters); choose a shorter one.")
+             .arg(path)
+             .arg(kIniValueLimit));
+    return false;
+}
+
 bool DatabaseFileCommands::confirmReplace(const QString &path, const QString &question)
 {
     if (!QFileInfo::exists(path)) return true;
@@ -94,13 +104,7 @@ void DatabaseFileCommands::newDatabase()
     request.defaultSuffix = QStringLiteral("mdb");
     const QString chosen = m_chooser.choose(request);
     if (chosen.isEmpty()) return;
-    if (!fitsSettings(chosen)) {
-        fail(tr("The path \"%1\" is too long to be kept in the settings file (at most %2 "
-                "characters); choose a shorter one.")
-                 .arg(chosen)
-                 .arg(kIniValueLimit));
-        return;
-    }
+    if (!keepableInSettings(chosen)) return;
     if (sameFile(templatePath, chosen)) {
         fail(tr("The template \"%1\" cannot become a database of its own; choose another file "
                 "name.")
@@ -144,13 +148,7 @@ void DatabaseFileCommands::backup()
     request.defaultSuffix = QStringLiteral("zip");
     const QString chosen = m_chooser.choose(request);
     if (chosen.isEmpty()) return;
-    if (!fitsSettings(chosen)) {
-        fail(tr("The path \"%1\" is too long to be kept in the settings file (at most %2 "
-                "characters); choose a shorter one.")
-                 .arg(chosen)
-                 .arg(kIniValueLimit));
-        return;
-    }
+    if (!keepableInSettings(chosen)) return;
     if (sameFile(database, chosen)) {
         fail(tr("The backup cannot be written over the database file \"%1\" itself; choose "
                 "another file name.")

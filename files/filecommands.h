@@ -56,6 +56,8 @@ private:
     bool storePath(const QString &key, const QString &path);
     bool replacingInUse(const QString &target);
     void fail(const QString &message);
+    // False, after saying why, when the settings file could not keep the path.
+    bool keepableInSettings(const QString &path);
 
     FileChooser &m_chooser;
     Prompter &m_prompter;

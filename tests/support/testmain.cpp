@@ -1,51 +1,18 @@
 // One QApplication per test binary, created in a gtest environment so that tests discovered at
-// build time never need a display; each binary gets its own 0700 runtime folder.
+// build time never need a display.
+#include "tests/support/qtenvironment.h"
+
 #include <QApplication>
-#include <QFile>
-#include <QLocale>
 #include <QStyleFactory>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
-#include <memory>
-
-namespace {
-
-int g_argc = 1;
-char g_arg0[] = "velmora-test";
-char *g_argv[] = {g_arg0, nullptr};
-
-class QtEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        m_runtime = std::make_unique<QTemporaryDir>();
-        QFile::setPermissions(m_runtime->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                     QFileDevice::ExeOwner);
-        qputenv("XDG_RUNTIME_DIR", m_runtime->path().toUtf8());
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        m_app = std::make_unique<QApplication>(g_argc, g_argv);
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    }
-    void TearDown() override
-    {
-        m_app.reset();
-        m_runtime.reset();
-    }
-
-private:
-    std::unique_ptr<QTemporaryDir> m_runtime;
-    std::unique_ptr<QApplication> m_app;
-};
-
-} // namespace
 
 int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+    ::testing::AddGlobalTestEnvironment(new velmora::test::QtEnvironment<QApplication>(
+        [] {
+            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+                qputenv("QT_QPA_PLATFORM", "offscreen");
+        },
+        [] { QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion"))); }));
     return RUN_ALL_TESTS();
 }
