@@ -40,17 +40,7 @@ std::optional<double> serialOf(const QVariant &value)
     return serialFromDateTime(read);
 }
 
-QString whereClause(const QString &condition, const QString &extra)
-{
-    if (condition.isEmpty() && extra.isEmpty()) return QString();
-    if (extra.isEmpty()) return QStringLiteral(" where (") + condition + QLatin1Char(')');
-    if (condition.isEmpty()) return QStringLiteral(" where ") + extra;
-    return QStringLiteral(" where (") + condition + QStringLiteral(") AND ") + extra;
-}
-
-namespace {
-
-Result<std::optional<double>> aggregate(const QString &sql)
+Result<std::optional<double>> firstSerial(const QString &sql)
 {
     Recordset rs;
     if (Status st = OpenRecordset(rs, sql); !st)
@@ -60,7 +50,15 @@ Result<std::optional<double>> aggregate(const QString &sql)
     return serialOf(rs.value(0));
 }
 
-} // namespace
+QString whereClause(const QString &condition, const QString &extra)
+{
+    if (condition.isEmpty() && extra.isEmpty()) return QString();
+    if (extra.isEmpty()) return QStringLiteral(" where (") + condition + QLatin1Char(')');
+    if (condition.isEmpty()) return QStringLiteral(" where ") + extra;
+    return QStringLiteral(" where (") + condition + QStringLiteral(") AND ") + extra;
+}
+
+namespace {} // namespace
 
 QVector<GanttLink> chartLinks(const QVector<GanttRecord> &records, const QVector<StoredLink> &links)
 {
@@ -85,11 +83,11 @@ Result<GanttData> loadGantt(bool projects, const QString &condition, const Chart
     if (period.show) {
         data.range = periodRange(period.start, period.finish);
     } else {
-        auto first = aggregate(QStringLiteral("select min(StartDate) as sDate from ") + table +
-                               whereClause(condition));
+        auto first = firstSerial(QStringLiteral("select min(StartDate) as sDate from ") + table +
+                                 whereClause(condition));
         if (!first) return Result<GanttData>::failure(first.error());
-        auto last = aggregate(QStringLiteral("select max(DeliveryDate) as sDate from ") + table +
-                              whereClause(condition));
+        auto last = firstSerial(QStringLiteral("select max(DeliveryDate) as sDate from ") + table +
+                                whereClause(condition));
         if (!last) return Result<GanttData>::failure(last.error());
         if (!first.value() || !last.value()) return data; // a node without dates
         data.range = dataRange(*first.value(), *last.value());

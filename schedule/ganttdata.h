@@ -25,6 +25,9 @@ struct ChartPeriod
 
 // A date field as a serial day number; nothing for Null.
 std::optional<double> serialOf(const QVariant &value);
+// The first value of a query (a min or max of dates) as a serial day number; nothing when the
+// query has no row or the value is Null.
+Result<std::optional<double>> firstSerial(const QString &sql);
 // The condition of a node and an extra test, joined as a "where" clause ("" when both are empty).
 QString whereClause(const QString &condition, const QString &extra = QString());
 

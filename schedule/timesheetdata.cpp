@@ -10,16 +10,6 @@ namespace {
 
 using Sheet = Result<TimeSheetData>;
 
-Result<std::optional<double>> firstValue(const QString &sql)
-{
-    Recordset rs;
-    if (Status st = OpenRecordset(rs, sql); !st)
-        return Result<std::optional<double>>::failure(st.error());
-    if (rs.recordCount() == 0) return std::optional<double>();
-    rs.moveFirst();
-    return serialOf(rs.value(0));
-}
-
 double serialValue(const QVariant &v)
 {
     return serialOf(v).value_or(0);
@@ -41,11 +31,11 @@ Result<TimeSheetData> loadTimeSheet(const QString &regim, const QString &conditi
     if (period.show) {
         data.range = periodRange(period.start, period.finish);
     } else {
-        auto first = firstValue(QStringLiteral("select min(%1) as sDate from ").arg(from) +
-                                actionView + whereClause(condition));
+        auto first = firstSerial(QStringLiteral("select min(%1) as sDate from ").arg(from) +
+                                 actionView + whereClause(condition));
         if (!first) return Sheet::failure(first.error());
-        auto last = firstValue(QStringLiteral("select max(%1) as sDate from ").arg(to) +
-                               actionView + whereClause(condition));
+        auto last = firstSerial(QStringLiteral("select max(%1) as sDate from ").arg(to) +
+                                actionView + whereClause(condition));
         if (!last) return Sheet::failure(last.error());
         if (!first.value() || !last.value()) return data; // no dates: an empty sheet
         data.range = dataRange(*first.value(), *last.value());
