@@ -9,6 +9,10 @@ packages=(
   qt6-multimedia-dev
   libsqlite3-dev sqlite3
   libzip-dev zip unzip
+  libgmime-3.0-dev libgsf-1-dev libcurl4-openssl-dev libical-dev
+  libcpp-httplib-dev libpq-dev
+  # real peers and readers the tests start: POP3, SMTP, PostgreSQL, PDF text, JPEG decoding
+  dovecot-pop3d python3-aiosmtpd postgresql openssl poppler-utils libjpeg-turbo-progs
   libgtest-dev libbenchmark-dev
   fonts-dejavu-core
 )
