@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/result.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVector>
+
+namespace velmora {
+
+// The mail store stands in for the mail client: a folder on disk (setting "MailStore" of section
+// "PlanMain", default ~/Mail) holding Maildir folders and mbox files.
+
+enum class MailFolderKind { Maildir, Mbox };
+
+struct MailFolder
+{
+    QString name;    // the folder's own name ("Inbox", "Work")
+    QString path;    // absolute path of the Maildir folder or the mbox file; "" for a plain
+                     // directory that only groups folders (listed, but nothing to import from)
+    QString entryId; // the path below the store's root: stays the same while the store is kept
+    MailFolderKind kind = MailFolderKind::Maildir;
+    int depth = 0; // 0 for a folder at the top of the store
+};
+
+// The store's root folder from the settings, with a leading "~" expanded to the home folder.
+QString mailStoreRoot();
+
+// Every mail folder below `root`, each followed by its sub-folders, sorted by name per level.
+// Maildir++ sub-folders (".Name" inside a Maildir) and folders nested in plain directories count;
+// hidden files and anything that is neither a Maildir nor an mbox file are left out.
+QVector<MailFolder> listMailFolders(const QString &root);
+
+// How the folder list shows a folder: a top folder by its name, a sub-folder at depth d with
+// 2 + 4 x (d - 1) blanks and "-" before its name.
+QString indentedFolderName(const MailFolder &folder);
+
+// True when the file starts like an mbox file (a "From " line).
+bool looksLikeMbox(const QString &path);
+
+} // namespace velmora
