@@ -94,12 +94,11 @@ QString standard(double value)
 } // namespace
 
 ProjectEditor::ProjectEditor(QWidget *parent)
-    : QDialog(parent)
+    : EditorFrame({QStringLiteral("Project"), QStringLiteral("ProjectEdit"),
+                   QStringLiteral("project"), 1008, kBackColor},
+                  parent)
 {
-    setObjectName(QStringLiteral("ProjectEdit"));
-    setHelpContext(this, 1008);
     m_backColor = kBackColor;
-    EditorSupport::setBackColor(this, m_backColor);
     buildControls();
 }
 
@@ -114,25 +113,15 @@ void ProjectEditor::buildControls()
     cmdParent = chooser(this);
     cmdParent->setToolTip(tr("Choose the parent project"));
 
-    TabStrip1 = new QTabWidget(this);
-    TabStrip1->addTab(buildGeneralTab(), QStringLiteral("General"));
+    addPage(buildGeneralTab(), QStringLiteral("General"), "general");
     buildGrids();
-    TabStrip1->addTab(EditGrid1, QStringLiteral("Subprojects"));
-    TabStrip1->addTab(EditGrid2, QStringLiteral("Tasks"));
-    TabStrip1->addTab(EditGrid3, QStringLiteral("Documents"));
-    TabStrip1->addTab(EditGrid4, QStringLiteral("Job Staff"));
-    TabStrip1->addTab(EditGrid5, QStringLiteral("Used Material "));
-    TabStrip1->addTab(EditGrid6, QStringLiteral("Company payments"));
-    TabStrip1->addTab(EditGrid7, QStringLiteral("Person payments"));
-    const char *keys[] = {"general", "subproject", "task",      "document",
-                          "staff",   "material",   "moneycomp", "moneypers"};
-    for (int i = 0; i < TabStrip1->count(); ++i)
-        TabStrip1->widget(i)->setProperty("tabKey", QLatin1String(keys[i]));
-
-    OKButton = new QPushButton(QStringLiteral("OK"), this);
-    CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-    OKButton->setDefault(true);
-    OKButton->setEnabled(false);
+    addPage(EditGrid1, QStringLiteral("Subprojects"), "subproject");
+    addPage(EditGrid2, QStringLiteral("Tasks"), "task");
+    addPage(EditGrid3, QStringLiteral("Documents"), "document");
+    addPage(EditGrid4, QStringLiteral("Job Staff"), "staff");
+    addPage(EditGrid5, QStringLiteral("Used Material "), "material");
+    addPage(EditGrid6, QStringLiteral("Company payments"), "moneycomp");
+    addPage(EditGrid7, QStringLiteral("Person payments"), "moneypers");
 
     auto *head = new QGridLayout;
     head->setHorizontalSpacing(8);
@@ -142,20 +131,8 @@ void ProjectEditor::buildControls()
     head->addWidget(txtParent, 1, 1);
     head->addWidget(cmdParent, 1, 2);
     head->setColumnStretch(1, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(OKButton);
-    buttons->addWidget(CancelButton);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(8, 8, 8, 8);
-    layout->addLayout(head);
-    layout->addWidget(TabStrip1, 1);
-    layout->addLayout(buttons);
+    headLayout()->addLayout(head);
     resize(880, 500);
-
-    connect(OKButton, &QPushButton::clicked, this, [this] { save(); });
-    connect(CancelButton, &QPushButton::clicked, this, &ProjectEditor::reject);
-    connect(TabStrip1, &QTabWidget::currentChanged, this, &ProjectEditor::showTab);
     wireChanges();
 }
 
@@ -272,28 +249,14 @@ void ProjectEditor::wireChanges()
     installAutoComplete(txtDepartment, lstDepartment);
 }
 
-bool ProjectEditor::canSaveNow() const
-{
-    return ProjectSave::canSave(m_key <= 0 || NewRecord::isMarked(m_record));
-}
-
-void ProjectEditor::changed()
-{
-    if (m_loading || m_readOnly) return;
-    m_dirty = true;
-    OKButton->setEnabled(true);
-}
-
 QString ProjectEditor::title() const
 {
     const QString name = txtProjectName->text();
     return (name.isEmpty() ? QStringLiteral("New") : name) + QStringLiteral(" - Project");
 }
 
-bool ProjectEditor::load()
+bool ProjectEditor::loadRecord()
 {
-    m_loading = true;
-    m_key = pbTekKey;
     const QString caption = tr("Project");
     if (Status st = OpenRecordset(m_record, QStringLiteral("select * from project where PKey=") +
                                                 QString::number(m_key));
@@ -367,38 +330,25 @@ bool ProjectEditor::load()
     SelectComboKey(cmbPriority, r.value(QStringLiteral("Priority")));
     showDuration();
     LoadHintList(lstDepartment, QLatin1String(kDepartmentFile));
-    setWindowTitle(title());
-    setProperty("pbTekKey", qlonglong(m_key));
     showExpenses();
-    ApplyFont(this);
     applyParentState();
-    OKButton->setEnabled(false);
-    m_dirty = false;
-    m_readOnly = !canSaveNow();
-    if (m_readOnly) applyReadOnly();
-    m_loading = false;
     txtProjectName->setFocus();
     return true;
 }
 
-void ProjectEditor::applyReadOnly()
+void ProjectEditor::lockControls()
 {
-    MakeFormReadOnly(this);
-    for (EditGrid *g :
-         {EditGrid1, EditGrid2, EditGrid3, EditGrid4, EditGrid5, EditGrid6, EditGrid7})
-        g->setCellLocked(true);
     for (SpinButtons *s : {UpDown1, UpDown2, UpDown3})
         s->setEnabled(false);
     for (QWidget *w : {static_cast<QWidget *>(cmdParent), static_cast<QWidget *>(cmdClient),
-                       static_cast<QWidget *>(cmdPerson), static_cast<QWidget *>(OKButton),
-                       static_cast<QWidget *>(chkParent)})
+                       static_cast<QWidget *>(cmdPerson), static_cast<QWidget *>(chkParent)})
         w->setEnabled(false);
     txtComments->setReadOnly(true);
 }
 
 void ProjectEditor::applyParentState()
 {
-    const bool on = chkParent->isChecked() && !m_readOnly;
+    const bool on = chkParent->isChecked() && !isReadOnly();
     cmdParent->setEnabled(on);
     txtParent->setEnabled(on);
     QPalette p = txtParent->palette();
@@ -628,158 +578,100 @@ void ProjectEditor::askWidenedDates(ProjectFields &f)
         f.delivery = *m_widenedDelivery;
 }
 
-bool ProjectEditor::save()
+bool ProjectEditor::checkFields()
 {
-    if (!canSaveNow()) { // read-only: OK only closes
-        pbOk = false;
-        m_closing = true;
-        close();
-        return false;
-    }
-    if (!commit()) return false;
-    m_closing = true;
-    close();
-    return true;
+    if (!txtProjectName->text().trimmed().isEmpty()) return true;
+    refuse(QStringLiteral("You should enter Project Name"), txtProjectName);
+    return false;
 }
 
-bool ProjectEditor::commit()
+bool ProjectEditor::prepareSave()
 {
-    if (txtProjectName->text().trimmed().isEmpty()) {
-        Session::current().prompter().message(QStringLiteral("You should enter Project Name"),
-                                              windowTitle(), Prompter::Icon::Information);
-        txtProjectName->setFocus();
-        OKButton->setEnabled(false);
-        pbOk = false;
-        return false;
-    }
     // Another window of this program may have widened the dates since the last child returned.
     takeChildDates();
-    ProjectSaveRequest request;
-    request.key = m_key;
-    request.fields = fields();
-    askWidenedDates(request.fields);
-    if (request.fields.parent > 0) {
+    m_request = ProjectSaveRequest();
+    m_request.key = m_key;
+    m_request.fields = fields();
+    askWidenedDates(m_request.fields);
+    if (m_request.fields.parent > 0) {
         // Refused before the questions about the parent's dates are asked.
-        auto allowed = ProjectName::canBeParent(m_key, request.fields.parent);
+        auto allowed = ProjectName::canBeParent(m_key, m_request.fields.parent);
         if (!allowed || !*allowed) {
-            EditorSupport::showError(
-                allowed ? tr("A project cannot be a subproject of itself or of one of its own "
-                             "subprojects.")
-                        : allowed.error(),
-                windowTitle());
+            showError(allowed ? tr("A project cannot be a subproject of itself or of one of its "
+                                   "own subprojects.")
+                              : allowed.error());
             return false;
         }
     }
     QStringList notAsked;
     auto plan =
-        planParentDates(request.fields.parent, request.fields.start, request.fields.delivery,
+        planParentDates(m_request.fields.parent, m_request.fields.start, m_request.fields.delivery,
                         QStringLiteral(" subproject "), readProjectDates, askParentDateQuestion,
                         mayChangeProjectDates, &notAsked);
     if (!plan) {
-        EditorSupport::showError(plan.error(), windowTitle());
+        showError(plan.error());
         return false;
     }
     if (!notAsked.isEmpty())
         Session::current().prompter().message(parentDatesNotAskedText(notAsked), windowTitle(),
                                               Prompter::Icon::Information);
-    request.parentDates = *plan;
-    auto saved = ProjectSave::save(m_record, request);
-    if (!saved) {
-        EditorSupport::showError(saved.error(), windowTitle());
-        return false;
-    }
-    m_key = pbTekKey = saved->key;
-    setProperty("pbTekKey", qlonglong(m_key));
-    pbOk = true;
-    pbCategory = request.fields.category;
-    pbType = request.fields.type;
+    m_request.parentDates = *plan;
+    return true;
+}
+
+Result<long> ProjectEditor::writeRecord()
+{
+    auto saved = ProjectSave::save(m_record, m_request);
+    if (!saved) return Result<long>::failure(saved.error());
+    return saved->key;
+}
+
+void ProjectEditor::recordWritten()
+{
+    pbCategory = m_request.fields.category;
+    pbType = m_request.fields.type;
     (void)SaveHintList(lstDepartment, txtDepartment, QLatin1String(kDepartmentFile));
-    Navigator::current().recordSaved(QStringLiteral("Project"), m_key, pbLastKey, pbTopRow);
-    m_dirty = false;
     m_widenedStart.reset();
     m_widenedDelivery.reset();
-    OKButton->setEnabled(false);
-    return true;
 }
 
-void ProjectEditor::reject()
+Status ProjectEditor::giveUpEarlySave()
 {
-    close();
+    // A project saved only for its tabs goes again, with what was made under it.
+    if (Status st = ProjectSave::discardNew(m_key, m_created); !st) return st;
+    m_key = 0;
+    return {};
 }
 
-bool ProjectEditor::confirmClose()
+void ProjectEditor::closing()
 {
-    if (m_dirty && canSaveNow()) {
-        raise();
-        activateWindow();
-        if (AskSaveChanges()) return commit();
-    }
-    // A project saved only for its tabs goes again, with what was made under it, when the
-    // user gives it up.
-    if (m_key > 0 && NewRecord::isMarked(m_record)) {
-        if (Status st = ProjectSave::discardNew(m_key, m_created); !st) {
-            EditorSupport::showError(st.error(), windowTitle());
-            return false;
-        }
-        m_key = 0;
-    }
-    if (!m_readOnly)
-        (void)SaveHintList(lstDepartment, txtDepartment, QLatin1String(kDepartmentFile));
-    pbOk = false;
-    return true;
-}
-
-void ProjectEditor::closeEvent(QCloseEvent *event)
-{
-    if (!m_closing && !confirmClose()) {
-        event->ignore();
-        return;
-    }
-    m_closing = true;
-    event->accept();
-    QDialog::done(pbOk ? Accepted : Rejected);
+    (void)SaveHintList(lstDepartment, txtDepartment, QLatin1String(kDepartmentFile));
 }
 
 long ProjectEditor::open(const EditorRequest &request, const std::function<void(QDialog *)> &host,
                          bool subproject, ProjectSave::CreatedRecords *created)
 {
-    if (!request.modal && request.key > 0 &&
-        ShowFormWithKey(QStringLiteral("ProjectEdit"), request.key))
-        return 0;
-    auto *editor = new ProjectEditor(request.modal ? request.parent : nullptr);
-    editor->pbTekKey = request.key;
-    editor->pbCategory = request.category;
-    editor->pbType = request.type;
-    editor->pbParentProject = request.parentProject;
-    editor->pbClient = request.client;
-    editor->pbLastKey = request.lastKey;
-    editor->pbTopRow = request.topRow;
-    if (subproject) {
-        editor->m_backColor = kSubprojectBackColor;
-        EditorSupport::setBackColor(editor, kSubprojectBackColor);
-    }
-    if (!editor->load()) {
-        delete editor;
-        return 0;
-    }
-    if (!request.modal) {
-        if (host) {
-            host(editor);
-        } else {
-            editor->setAttribute(Qt::WA_DeleteOnClose);
-            editor->show();
-        }
-        return 0;
-    }
-    editor->exec();
-    const long saved = editor->pbOk ? editor->pbTekKey : 0;
-    if (created) {
-        // Kept even when the window was cancelled: what its own child windows saved stays.
-        *created = editor->m_created;
-        if (saved > 0 && request.key <= 0) created->projects.append(saved);
-    }
-    delete editor;
-    return saved;
+    return EditorFrame::open(
+        QStringLiteral("ProjectEdit"), request,
+        [&request, subproject](QWidget *parent) {
+            auto *editor = new ProjectEditor(parent);
+            editor->pbParentProject = request.parentProject;
+            editor->pbClient = request.client;
+            if (subproject) {
+                editor->m_backColor = kSubprojectBackColor;
+                EditorSupport::setBackColor(editor, kSubprojectBackColor);
+            }
+            return editor;
+        },
+        host,
+        [&request, created](EditorFrame *frame) {
+            if (!created) return;
+            auto *editor = static_cast<ProjectEditor *>(frame);
+            // Kept even when the window was cancelled: what its own child windows saved stays.
+            *created = editor->m_created;
+            const long saved = editor->pbOk ? editor->pbTekKey : 0;
+            if (saved > 0 && request.key <= 0) created->projects.append(saved);
+        });
 }
 
 } // namespace velmora

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "core/recordset.h"
+#include "edit/editorframe.h"
 #include "edit/projectsave.h"
 
 #include <QDateTime>
-#include <QDialog>
 
 #include <functional>
 #include <optional>
@@ -16,7 +15,6 @@ class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
-class QTabWidget;
 
 namespace velmora {
 
@@ -27,25 +25,16 @@ struct EditorRequest;
 // ProjectEdit: one project with its place in the project tree, and, read-only, what its whole
 // subtree holds: subprojects with their branch totals, tasks, documents, staff, materials and
 // money. ProjectSave writes it in one transaction on OK.
-class ProjectEditor : public QDialog
+class ProjectEditor : public EditorFrame
 {
     Q_OBJECT
 public:
     explicit ProjectEditor(QWidget *parent = nullptr);
     ~ProjectEditor() override;
 
-    // Public fields, set before load() and read after the window closed.
-    long pbTekKey = 0; // 0 = a new project; the saved key afterwards
-    bool pbOk = false;
+    // Set before load(), beside the frame's public fields.
     long pbParentProject = 0;
     long pbClient = 0;
-    long pbCategory = 0;
-    long pbType = 0;
-    QString pbLastKey;
-    int pbTopRow = 0;
-
-    // Reads the project and fills the window; false (after telling why) when it cannot be shown.
-    bool load();
 
     // As TaskEditor::open: modeless from a list (handed to `host` when given), modal otherwise
     // with the saved key returned. A subproject window opened from another project editor
@@ -53,18 +42,14 @@ public:
     static long open(const EditorRequest &request, const std::function<void(QDialog *)> &host = {},
                      bool subproject = false, ProjectSave::CreatedRecords *created = nullptr);
 
-    bool save();   // OK: true when saved (the window then closes)
-    bool commit(); // saves and keeps the window: false (after telling why) when nothing was saved
     void pickParent();
     void pickClient();
     void pickManager();
-    void showTab(int index);
 
     QLineEdit *txtProjectName = nullptr;
     QCheckBox *chkParent = nullptr;
     QLineEdit *txtParent = nullptr;
     QPushButton *cmdParent = nullptr;
-    QTabWidget *TabStrip1 = nullptr;
     QDateEdit *dtStartDate = nullptr;
     QDateEdit *dtDeliveryDate = nullptr;
     QLineEdit *txtDuration = nullptr;
@@ -93,8 +78,6 @@ public:
     EditGrid *EditGrid5 = nullptr; // material
     EditGrid *EditGrid6 = nullptr; // company payments
     EditGrid *EditGrid7 = nullptr; // person payments
-    QPushButton *OKButton = nullptr;
-    QPushButton *CancelButton = nullptr;
 
     long projectKey() const { return m_key; }
     // The subprojects and tasks this window (and the windows it opened) created.
@@ -105,19 +88,23 @@ public:
     void takeChildDates();
 
 protected:
-    void closeEvent(QCloseEvent *event) override;
-    void reject() override;
+    bool loadRecord() override;
+    QString title() const override;
+    bool checkFields() override;
+    bool prepareSave() override;
+    Result<long> writeRecord() override;
+    void recordWritten() override;
+    Result<long> saveEarly() override;
+    Status giveUpEarlySave() override;
+    void tabShown(int index) override;
+    void lockControls() override;
+    void closing() override;
 
 private:
     void buildControls();
     QWidget *buildGeneralTab();
     void wireChanges();
-    void changed();
-    bool canSaveNow() const;
-    bool confirmClose();
-    void applyReadOnly();
     void applyParentState();
-    QString title() const;
     ProjectFields fields() const;
     double storedMoment(const QString &field, const QDate &date) const;
     void askWidenedDates(ProjectFields &f);
@@ -132,7 +119,6 @@ private:
     void showExpenses();
 
     // Tabs (projecteditortabs.cpp)
-    bool preSave();
     void buildGrids();
     void loadSubprojects();
     void loadTasks();
@@ -146,18 +132,12 @@ private:
     void openDocument();
     static bool loaded(const EditGrid *grid);
 
-    Recordset m_record;
-    long m_key = 0;
+    ProjectSaveRequest m_request; // the save being made, prepared before it is written
     ProjectSave::CreatedRecords m_created;
     // Dates that a child window's save widened while the user had typed other ones.
     std::optional<double> m_widenedStart;
     std::optional<double> m_widenedDelivery;
-    bool m_loading = true;
-    bool m_dirty = false;
-    bool m_readOnly = false;
-    bool m_closing = false;
     long m_backColor = 0;
-    int m_lastTab = 0;
 };
 
 } // namespace velmora

@@ -83,19 +83,8 @@ void ProjectEditor::buildGrids()
     connect(EditGrid3, &EditGrid::DblClick, this, &ProjectEditor::openDocument);
 }
 
-void ProjectEditor::showTab(int index)
+void ProjectEditor::tabShown(int index)
 {
-    if (m_loading) return;
-    if (index != General && m_key <= 0) {
-        if (!preSave()) {
-            const QSignalBlocker block(TabStrip1);
-            TabStrip1->setCurrentIndex(m_lastTab == index ? General : m_lastTab);
-            return;
-        }
-    }
-    m_lastTab = index;
-    // A project without a key has no subtree: key 0 would gather every project at the top.
-    if (m_key <= 0 && index != General) return;
     switch (index) {
     case General:
         showExpenses();
@@ -126,38 +115,14 @@ void ProjectEditor::showTab(int index)
     }
 }
 
-bool ProjectEditor::preSave()
+Result<long> ProjectEditor::saveEarly()
 {
-    if (!canSaveNow()) return true; // read-only: the tabs show what is stored, nothing more
-    if (txtProjectName->text().trimmed().isEmpty()) {
-        Session::current().prompter().message(QStringLiteral("You should enter Project Name"),
-                                              windowTitle(), Prompter::Icon::Information);
-        txtProjectName->setFocus();
-        OKButton->setEnabled(false);
-        return false;
-    }
     ProjectSaveRequest request;
     request.fields = fields();
     request.preSave = true;
     auto saved = ProjectSave::save(m_record, request);
-    if (!saved) {
-        EditorSupport::showError(saved.error(), windowTitle());
-        return false;
-    }
-    Recordset reopened;
-    if (Status st = OpenRecordset(reopened, QStringLiteral("select * from project where PKey=") +
-                                                num(saved->key));
-        !st || reopened.eof()) {
-        EditorSupport::showError(st ? tr("The project was saved but could not be read again.")
-                                    : st.error(),
-                                 windowTitle());
-        return false;
-    }
-    m_record = reopened;
-    m_key = pbTekKey = saved->key;
-    setProperty("pbTekKey", qlonglong(m_key));
-    changed(); // the project still waits for its OK
-    return true;
+    if (!saved) return Result<long>::failure(saved.error());
+    return saved->key;
 }
 
 void ProjectEditor::forgetTabs()

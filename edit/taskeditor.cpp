@@ -96,11 +96,10 @@ QWidget *row(QWidget *parent, std::initializer_list<QWidget *> widgets, bool str
 } // namespace
 
 TaskEditor::TaskEditor(QWidget *parent)
-    : QDialog(parent)
+    : EditorFrame({QStringLiteral("Task"), QStringLiteral("TaskEdit"), QStringLiteral("task"), 1013,
+                   kBackColor},
+                  parent)
 {
-    setObjectName(QStringLiteral("TaskEdit"));
-    setHelpContext(this, 1013);
-    EditorSupport::setBackColor(this, kBackColor);
     buildControls();
     openEditors().append(this);
 }
@@ -112,40 +111,17 @@ TaskEditor::~TaskEditor()
 
 void TaskEditor::buildControls()
 {
-    TabStrip1 = new QTabWidget(this);
-    TabStrip1->addTab(buildGeneralTab(), QStringLiteral("General"));
+    addPage(buildGeneralTab(), QStringLiteral("General"), "general");
     buildGrids();
-    TabStrip1->addTab(DataGridPred, QStringLiteral("Predecessors"));
-    TabStrip1->addTab(EditGrid1, QStringLiteral("Job"));
-    TabStrip1->addTab(EditGrid2, QStringLiteral("Materials"));
-    TabStrip1->addTab(EditGrid4, QStringLiteral("Company transactions"));
-    TabStrip1->addTab(EditGrid5, QStringLiteral("Person payments"));
-    TabStrip1->addTab(EditGrid3, QStringLiteral("Documents"));
+    addPage(DataGridPred, QStringLiteral("Predecessors"), "pred");
+    addPage(EditGrid1, QStringLiteral("Job"), "staff");
+    addPage(EditGrid2, QStringLiteral("Materials"), "material");
+    addPage(EditGrid4, QStringLiteral("Company transactions"), "moneycomp");
+    addPage(EditGrid5, QStringLiteral("Person payments"), "moneypers");
+    addPage(EditGrid3, QStringLiteral("Documents"), "document");
     txtComments = new QPlainTextEdit(this);
-    TabStrip1->addTab(txtComments, QStringLiteral("Notes"));
-    const char *keys[] = {"general",   "pred",      "staff",    "material",
-                          "moneycomp", "moneypers", "document", "notes"};
-    for (int i = 0; i < TabStrip1->count(); ++i)
-        TabStrip1->widget(i)->setProperty("tabKey", QLatin1String(keys[i]));
-
-    OKButton = new QPushButton(QStringLiteral("OK"), this);
-    CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-    OKButton->setDefault(true);
-    OKButton->setEnabled(false);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(OKButton);
-    buttons->addWidget(CancelButton);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(8, 8, 8, 8);
-    layout->addWidget(TabStrip1, 1);
-    layout->addLayout(buttons);
+    addPage(txtComments, QStringLiteral("Notes"), "notes");
     resize(760, 470);
-
-    connect(OKButton, &QPushButton::clicked, this, [this] { save(); });
-    connect(CancelButton, &QPushButton::clicked, this, &TaskEditor::reject);
-    connect(TabStrip1, &QTabWidget::currentChanged, this, &TaskEditor::showTab);
     wireChanges();
 }
 
@@ -263,28 +239,14 @@ void TaskEditor::wireChanges()
     installAutoComplete(txtDepartment, lstDepartment);
 }
 
-bool TaskEditor::canSaveNow() const
-{
-    return TaskSave::canSave(m_key <= 0 || NewRecord::isMarked(m_record));
-}
-
-void TaskEditor::changed()
-{
-    if (m_loading || m_readOnly) return;
-    m_dirty = true;
-    OKButton->setEnabled(true);
-}
-
 QString TaskEditor::title() const
 {
     const QString name = txtTaskName->text();
     return (name.isEmpty() ? QStringLiteral("New") : name) + QStringLiteral(" - Task");
 }
 
-bool TaskEditor::load()
+bool TaskEditor::loadRecord()
 {
-    m_loading = true;
-    m_key = pbTekKey;
     const QString caption = tr("Task");
     Status st = OpenRecordset(m_record, QStringLiteral("select * from task where PKey=") +
                                             QString::number(m_key));
@@ -370,27 +332,15 @@ bool TaskEditor::load()
     loadPredecessors();
     m_pending.clear();
     showCosts();
-
-    setWindowTitle(title());
-    setProperty("pbTekKey", qlonglong(m_key));
-    ApplyFont(this);
-    OKButton->setEnabled(false);
-    m_dirty = false;
-    m_readOnly = !canSaveNow();
-    if (m_readOnly) applyReadOnly();
-    m_loading = false;
     txtTaskName->setFocus();
     return true;
 }
 
-void TaskEditor::applyReadOnly()
+void TaskEditor::lockControls()
 {
-    MakeFormReadOnly(this);
-    for (EditGrid *g : {DataGridPred, EditGrid1, EditGrid2, EditGrid3, EditGrid4, EditGrid5})
-        g->setCellLocked(true);
     for (SpinButtons *s : {UpdStartTime, UpdDeliveryDate, UpDown2, UpDown1})
         s->setEnabled(false);
-    for (QPushButton *b : {cmdProject, cmdPerson, OKButton})
+    for (QPushButton *b : {cmdProject, cmdPerson})
         b->setEnabled(false);
     txtComments->setReadOnly(true);
 }
@@ -399,8 +349,6 @@ void TaskEditor::applyReadOnly()
 
 void TaskEditor::showDates()
 {
-    const bool was = m_loading;
-    m_loading = true;
     const QSignalBlocker a(dtStartDate);
     const QSignalBlocker b(dtDeliveryDate);
     dtStartDate->setDate(m_start.date());
@@ -409,7 +357,6 @@ void TaskEditor::showDates()
     txtDeliveryTime->setText(timeText(m_delivery));
     txtDuration->setText(
         QString::number(wholeDays(serialFromDateTime(m_start), serialFromDateTime(m_delivery))));
-    m_loading = was;
 }
 
 void TaskEditor::startPicked()
@@ -543,162 +490,89 @@ TaskFields TaskEditor::fields() const
     return f;
 }
 
-bool TaskEditor::commitGrids()
+bool TaskEditor::checkFields()
 {
-    for (EditGrid *g : {DataGridPred, EditGrid1, EditGrid2, EditGrid4, EditGrid5}) {
-        if (!g->DataGridStaff_LeaveCell()) {
-            TabStrip1->setCurrentWidget(g);
-            return false;
-        }
-    }
-    return true;
+    if (!txtTaskName->text().trimmed().isEmpty()) return true;
+    refuse(QStringLiteral("You should enter Task Name"), txtTaskName);
+    return false;
 }
 
-bool TaskEditor::save()
+bool TaskEditor::prepareSave()
 {
-    if (!canSaveNow()) { // read-only: OK only closes
-        pbOk = false;
-        m_closing = true;
-        close();
-        return false;
-    }
-    if (!commit()) return false;
-    m_closing = true;
-    close();
-    return true;
-}
+    m_request = TaskSaveRequest();
+    m_request.key = m_key;
+    m_request.fields = fields();
+    m_request.predecessors = predecessorEntries();
+    m_request.pending = &m_pending;
+    m_companyMoney = moneyEntries(EditGrid4);
+    m_personMoney = moneyEntries(EditGrid5);
+    if (loaded(EditGrid4)) m_request.companyMoney = &m_companyMoney;
+    if (loaded(EditGrid5)) m_request.personMoney = &m_personMoney;
 
-bool TaskEditor::commit()
-{
-    if (txtTaskName->text().trimmed().isEmpty()) {
-        Session::current().prompter().message(QStringLiteral("You should enter Task Name"),
-                                              windowTitle(), Prompter::Icon::Information);
-        TabStrip1->setCurrentIndex(0);
-        txtTaskName->setFocus();
-        OKButton->setEnabled(false);
-        pbOk = false;
-        return false;
-    }
-    if (!commitGrids()) return false;
-
-    TaskSaveRequest request;
-    request.key = m_key;
-    request.fields = fields();
-    request.predecessors = predecessorEntries();
-    request.pending = &m_pending;
-    const QVector<MoneyEntry> company = moneyEntries(EditGrid4);
-    const QVector<MoneyEntry> persons = moneyEntries(EditGrid5);
-    if (loaded(EditGrid4)) request.companyMoney = &company;
-    if (loaded(EditGrid5)) request.personMoney = &persons;
-
-    auto dates = TaskSave::scheduledDates(request.fields, request.predecessors);
+    auto dates = TaskSave::scheduledDates(m_request.fields, m_request.predecessors);
     if (!dates) {
-        EditorSupport::showError(dates.error(), windowTitle());
+        showError(dates.error());
         return false;
     }
     // Asked before anything is written, so no question waits while the database is held; only
     // about projects the user may change.
     QStringList notAsked;
-    auto plan = planParentDates(request.fields.project, dates->start, dates->finish,
+    auto plan = planParentDates(m_request.fields.project, dates->start, dates->finish,
                                 QStringLiteral(" task "), readProjectDates, askParentDateQuestion,
                                 mayChangeProjectDates, &notAsked);
     if (!plan) {
-        EditorSupport::showError(plan.error(), windowTitle());
+        showError(plan.error());
         return false;
     }
     if (!notAsked.isEmpty())
         Session::current().prompter().message(parentDatesNotAskedText(notAsked), windowTitle(),
                                               Prompter::Icon::Information);
-    request.parentDates = *plan;
-    auto saved = TaskSave::save(m_record, request);
-    if (!saved) {
-        EditorSupport::showError(saved.error(), windowTitle());
-        return false;
-    }
+    m_request.parentDates = *plan;
+    return true;
+}
 
-    m_key = pbTekKey = saved->key;
-    setProperty("pbTekKey", qlonglong(m_key));
-    pbOk = true;
-    pbCategory = request.fields.category;
-    pbType = request.fields.type;
+Result<long> TaskEditor::writeRecord()
+{
+    auto saved = TaskSave::save(m_record, m_request);
+    if (!saved) return Result<long>::failure(saved.error());
+    return saved->key;
+}
+
+void TaskEditor::recordWritten()
+{
+    pbCategory = m_request.fields.category;
+    pbType = m_request.fields.type;
     (void)SaveHintList(lstDepartment, txtDepartment, QLatin1String(kDepartmentFile));
-    if (!plan->isEmpty())
+    if (!m_request.parentDates.isEmpty())
         if (ListWindow *projects = ListWindow::listOf(QStringLiteral("Project")))
             projects->RefereshGrid();
-    Navigator::current().recordSaved(QStringLiteral("Task"), m_key, pbLastKey, pbTopRow);
-    m_dirty = false;
-    OKButton->setEnabled(false);
-    return true;
 }
 
-void TaskEditor::reject()
+Status TaskEditor::giveUpEarlySave()
 {
-    close();
-}
-
-bool TaskEditor::confirmClose()
-{
-    if (m_dirty && canSaveNow()) {
-        raise();
-        activateWindow();
-        if (AskSaveChanges()) return commit();
-    }
     // A task saved only for its detail tabs goes again when the user gives it up.
-    if (m_key > 0 && NewRecord::isMarked(m_record)) {
-        if (Status st = TaskSave::discardNew(m_key); !st) {
-            EditorSupport::showError(st.error(), windowTitle());
-            return false;
-        }
-        m_key = 0;
-    }
-    if (!m_readOnly)
-        (void)SaveHintList(lstDepartment, txtDepartment, QLatin1String(kDepartmentFile));
-    pbOk = false;
-    return true;
+    if (Status st = TaskSave::discardNew(m_key); !st) return st;
+    m_key = 0;
+    return {};
 }
 
-void TaskEditor::closeEvent(QCloseEvent *event)
+void TaskEditor::closing()
 {
-    if (!m_closing && !confirmClose()) {
-        event->ignore();
-        return;
-    }
-    m_closing = true;
-    event->accept();
-    QDialog::done(pbOk ? Accepted : Rejected);
+    (void)SaveHintList(lstDepartment, txtDepartment, QLatin1String(kDepartmentFile));
 }
 
 // --- opening
 
 long TaskEditor::open(const EditorRequest &request, const std::function<void(QDialog *)> &host)
 {
-    if (!request.modal && request.key > 0 &&
-        ShowFormWithKey(QStringLiteral("TaskEdit"), request.key))
-        return 0;
-    auto *editor = new TaskEditor(request.modal ? request.parent : nullptr);
-    editor->pbTekKey = request.key;
-    editor->pbCategory = request.category;
-    editor->pbType = request.type;
-    editor->pbProject = request.project;
-    editor->pbLastKey = request.lastKey;
-    editor->pbTopRow = request.topRow;
-    if (!editor->load()) {
-        delete editor;
-        return 0;
-    }
-    if (!request.modal) {
-        if (host) {
-            host(editor); // the host owns the window and closes it when the editor is done
-        } else {
-            editor->setAttribute(Qt::WA_DeleteOnClose);
-            editor->show();
-        }
-        return 0;
-    }
-    editor->exec();
-    const long saved = editor->pbOk ? editor->pbTekKey : 0;
-    delete editor;
-    return saved;
+    return EditorFrame::open(
+        QStringLiteral("TaskEdit"), request,
+        [&request](QWidget *parent) {
+            auto *editor = new TaskEditor(parent);
+            editor->pbProject = request.project;
+            return editor;
+        },
+        host);
 }
 
 QHash<long, QVector<long>> TaskEditor::unsavedLinks()

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "core/recordset.h"
+#include "edit/editorframe.h"
 #include "edit/pendingwork.h"
 #include "edit/tasksave.h"
 
 #include <QDateTime>
-#include <QDialog>
 
 #include <functional>
 
@@ -16,7 +15,6 @@ class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
-class QTabWidget;
 
 namespace velmora {
 
@@ -26,24 +24,15 @@ struct EditorRequest;
 
 // TaskEdit: one task with its dates, predecessors, staff, materials, money and documents. The
 // window collects what the user does; TaskSave writes it in one transaction on OK.
-class TaskEditor : public QDialog
+class TaskEditor : public EditorFrame
 {
     Q_OBJECT
 public:
     explicit TaskEditor(QWidget *parent = nullptr);
     ~TaskEditor() override;
 
-    // Public fields, set before load() and read after the window closed.
-    long pbTekKey = 0; // 0 = a new task; the saved key afterwards
-    bool pbOk = false;
-    long pbCategory = 0;
-    long pbType = 0;
+    // Set before load(), beside the frame's public fields.
     long pbProject = 0;
-    QString pbLastKey;
-    int pbTopRow = 0;
-
-    // Reads the task and fills the window; false (after telling why) when it cannot be shown.
-    bool load();
 
     // Opens the editor a list or another window asks for: modeless from a list window, modal
     // otherwise (then the saved key comes back, 0 when nothing was saved). A modeless editor is
@@ -56,14 +45,10 @@ public:
     static QHash<long, QVector<long>> unsavedLinks();
 
     // The actions of the buttons, for keyboard use and tests.
-    bool save();   // OK: true when saved (the window then closes)
-    bool commit(); // saves and keeps the window: false (after telling why) when nothing was saved
     void pickProject();
     void pickManager();
-    void showTab(int index);
 
     // Controls, named as users of the program know them.
-    QTabWidget *TabStrip1 = nullptr;
     QLineEdit *txtTaskName = nullptr;
     QLineEdit *txtProject = nullptr;
     QPushButton *cmdProject = nullptr;
@@ -97,8 +82,6 @@ public:
     EditGrid *EditGrid3 = nullptr; // documents
     EditGrid *EditGrid4 = nullptr; // company transactions
     EditGrid *EditGrid5 = nullptr; // person payments
-    QPushButton *OKButton = nullptr;
-    QPushButton *CancelButton = nullptr;
 
     PendingWork &pendingWork() { return m_pending; }
     long taskKey() const { return m_key; }
@@ -106,19 +89,25 @@ public:
     QDateTime deliveryMoment() const { return m_delivery; }
 
 protected:
-    void closeEvent(QCloseEvent *event) override;
-    void reject() override;
+    bool loadRecord() override;
+    QString title() const override;
+    bool checkFields() override;
+    bool prepareSave() override;
+    Result<long> writeRecord() override;
+    void recordWritten() override;
+    Result<long> saveEarly() override;
+    void earlySaved() override;
+    Status giveUpEarlySave() override;
+    bool tabNeedsKey(int index) const override;
+    void tabShown(int index) override;
+    void lockControls() override;
+    void closing() override;
 
 private:
     void buildControls();
     QWidget *buildGeneralTab();
     void buildGrids();
     void wireChanges();
-    void changed();
-    bool canSaveNow() const;
-    bool confirmClose();
-    void applyReadOnly();
-    QString title() const;
 
     // General tab
     void showDates();
@@ -132,7 +121,6 @@ private:
     void showCosts();
 
     // Detail tabs (taskeditortabs.cpp)
-    bool preSave();
     void loadPredecessors();
     void loadStaffGrid();
     void loadMaterialGrid();
@@ -153,19 +141,15 @@ private:
     static bool loaded(const EditGrid *grid);
 
     TaskFields fields() const;
-    bool commitGrids();
 
-    Recordset m_record;
-    long m_key = 0;
+    // The save being made: prepared (scheduled, questions asked) before it is written.
+    TaskSaveRequest m_request;
+    QVector<MoneyEntry> m_companyMoney;
+    QVector<MoneyEntry> m_personMoney;
     QVector<QPair<long, QString>> m_predTypes; // PredType: key, description
     PendingWork m_pending;
     QDateTime m_start;
     QDateTime m_delivery;
-    bool m_loading = true;
-    bool m_dirty = false;
-    bool m_readOnly = false;
-    bool m_closing = false;
-    int m_lastTab = 0;
 };
 
 } // namespace velmora

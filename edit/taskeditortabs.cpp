@@ -147,19 +147,13 @@ void TaskEditor::buildGrids()
     connect(EditGrid3, &EditGrid::DblClick, this, &TaskEditor::documentOpened);
 }
 
-void TaskEditor::showTab(int index)
+bool TaskEditor::tabNeedsKey(int index) const
 {
-    if (m_loading) return;
-    if (index != General && index != Notes && m_key <= 0) {
-        if (!preSave()) {
-            const QSignalBlocker block(TabStrip1);
-            TabStrip1->setCurrentIndex(m_lastTab == index ? General : m_lastTab);
-            return;
-        }
-    }
-    m_lastTab = index;
-    // A task without a key has no detail rows: key 0 would select the rows of no task at all.
-    if (m_key <= 0 && index != General) return;
+    return index != General && index != Notes;
+}
+
+void TaskEditor::tabShown(int index)
+{
     switch (index) {
     case General:
         showCosts();
@@ -184,38 +178,19 @@ void TaskEditor::showTab(int index)
     }
 }
 
-bool TaskEditor::preSave()
+Result<long> TaskEditor::saveEarly()
 {
-    if (!canSaveNow()) return true; // read-only: the tabs show what is stored, nothing more
-    if (txtTaskName->text().trimmed().isEmpty()) {
-        Session::current().prompter().message(QStringLiteral("You should enter Task Name"),
-                                              windowTitle(), Prompter::Icon::Information);
-        txtTaskName->setFocus();
-        OKButton->setEnabled(false);
-        return false;
-    }
     TaskSaveRequest request;
     request.fields = fields();
     request.preSave = true;
     auto saved = TaskSave::save(m_record, request);
-    if (!saved) {
-        EditorSupport::showError(saved.error(), windowTitle());
-        return false;
-    }
-    Recordset reopened;
-    if (Status st = OpenRecordset(reopened, QStringLiteral("select * from task where PKey=") +
-                                                num(saved->key));
-        !st || reopened.eof()) {
-        EditorSupport::showError(
-            st ? tr("The task was saved but could not be read again.") : st.error(), windowTitle());
-        return false;
-    }
-    m_record = reopened;
-    m_key = pbTekKey = saved->key;
-    setProperty("pbTekKey", qlonglong(m_key));
+    if (!saved) return Result<long>::failure(saved.error());
+    return saved->key;
+}
+
+void TaskEditor::earlySaved()
+{
     m_pending.replaceTaskKey(0, m_key);
-    changed(); // the task still waits for its OK
-    return true;
 }
 
 // --- predecessors
