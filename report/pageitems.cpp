@@ -1,0 +1,77 @@
+#include "report/pageitems.h"
+
+#include <QPageSize>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace velmora {
+
+QFont twipFont(const ReportFont &font)
+{
+    QFont f(font.family.isEmpty() ? QStringLiteral("DejaVu Sans") : font.family);
+    f.setPixelSize(std::max(1, int(std::lround(font.pointSize * kTwipsPerPoint))));
+    f.setBold(font.bold);
+    f.setItalic(font.italic);
+    f.setUnderline(font.underline);
+    // Hinting snaps glyphs to the device grid of the measuring device; twip units would then
+    // measure differently from the page they are drawn on.
+    f.setHintingPreference(QFont::PreferNoHinting);
+    return f;
+}
+
+QSize pageTwips(const QPageSize &size, QPageLayout::Orientation orientation)
+{
+    const QSizeF points = size.size(QPageSize::Point);
+    QSize twips(int(std::lround(points.width() * kTwipsPerPoint)),
+                int(std::lround(points.height() * kTwipsPerPoint)));
+    if (orientation == QPageLayout::Landscape) twips.transpose();
+    return twips;
+}
+
+void paintPage(QPainter &painter, const Page &page)
+{
+    for (const PageText &t : page.texts) {
+        if (t.back.isValid() && t.back != Qt::white) painter.fillRect(t.rect, t.back);
+        painter.setFont(twipFont(t.font));
+        painter.setPen(t.color);
+        int flags = int(t.alignment & Qt::AlignHorizontal_Mask) | Qt::AlignTop;
+        flags |= t.wrap ? Qt::TextWordWrap : Qt::TextSingleLine;
+        painter.save();
+        // A text never runs into its right neighbour; a wrapped text may grow downwards.
+        QRect clip = t.rect;
+        if (t.wrap) clip.setHeight(1 << 24);
+        painter.setClipRect(clip, Qt::IntersectClip);
+        painter.drawText(t.wrap ? clip : t.rect, flags, t.text.trimmed());
+        painter.restore();
+    }
+    for (const PageLine &l : page.lines) {
+        QPen pen(l.color.isValid() ? l.color : QColor(Qt::black));
+        pen.setWidthF(std::max(1, l.penWidth) * 15.0);
+        pen.setCapStyle(Qt::FlatCap);
+        painter.setPen(pen);
+        painter.drawLine(l.from, l.to);
+    }
+    for (const PagePicture &p : page.pictures) {
+        if (!p.image.isNull()) painter.drawImage(p.rect, p.image);
+    }
+}
+
+QImage renderPage(const PageSet &set, int index, double zoom, double dpi)
+{
+    const double scale = zoom * dpi / kTwipsPerInch;
+    const QSize size(std::max(1, int(std::lround(set.widthTwips * scale))),
+                     std::max(1, int(std::lround(set.heightTwips * scale))));
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    if (index < 0 || index >= set.count()) return image;
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.scale(scale, scale);
+    paintPage(painter, set.pages[index]);
+    return image;
+}
+
+} // namespace velmora

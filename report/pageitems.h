@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QPageLayout>
+#include <QRect>
+#include <QString>
+#include <QVector>
+
+class QPainter;
+
+namespace velmora {
+
+// A font as reports name it: the program font's face and size in points.
+struct ReportFont
+{
+    QString family;
+    double pointSize = 8;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+};
+
+// Positions are twips on the page, from its top-left corner (margins included).
+struct PageText
+{
+    QRect rect;
+    QString text;
+    ReportFont font;
+    QColor color = Qt::black;
+    Qt::Alignment alignment = Qt::AlignLeft;
+    bool wrap = false; // several lines inside the rectangle, else one line cut at its right
+    QColor back;       // invalid: none
+};
+
+struct PageLine
+{
+    QPoint from;
+    QPoint to;
+    int penWidth = 1; // in screen pixels at 100 % (15 twips each)
+    QColor color = Qt::black;
+};
+
+struct PagePicture
+{
+    QRect rect;
+    QImage image;
+};
+
+struct Page
+{
+    QVector<PageText> texts;
+    QVector<PageLine> lines;
+    QVector<PagePicture> pictures;
+};
+
+// Finished pages and the paper they were laid out for.
+struct PageSet
+{
+    int widthTwips = 11906; // A4 portrait
+    int heightTwips = 16838;
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    QVector<Page> pages;
+    QString title;
+
+    int count() const { return int(pages.size()); }
+};
+
+constexpr int kTwipsPerInch = 1440;
+constexpr int kTwipsPerPoint = 20;
+
+// A font measured and drawn in twips: its pixel size is the point size in twips, so that
+// layout and drawing agree at every resolution.
+QFont twipFont(const ReportFont &font);
+
+// The twip size of a paper in an orientation.
+QSize pageTwips(const QPageSize &size, QPageLayout::Orientation orientation);
+
+// Draws one page on a painter whose unit is one twip.
+void paintPage(QPainter &painter, const Page &page);
+
+// Draws a page at `zoom` for a screen of `dpi` dots per inch (the preview and its JPEG export):
+// the image is the page's twips divided by the screen's twips per pixel, times the zoom.
+QImage renderPage(const PageSet &set, int index, double zoom, double dpi = 96);
+
+} // namespace velmora

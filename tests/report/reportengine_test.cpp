@@ -1,0 +1,247 @@
+#include "report/gridreport.h"
+#include "report/pageexport.h"
+#include "report/reportmodel.h"
+#include "tests/report/pagefiles.h"
+#include "tests/support/testsupport.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+using namespace velmora;
+
+namespace {
+
+GridContent gridOf(const QVector<int> &widths, int rows)
+{
+    GridContent g;
+    g.headers << QString();
+    g.widths << 0;
+    g.data.columns << ReportColumn{QStringLiteral("key"), ReportColumn::Type::Number};
+    for (int c = 1; c <= widths.size(); ++c) {
+        g.headers << QStringLiteral("Col%1").arg(c);
+        g.widths << widths[c - 1];
+        g.data.columns << ReportColumn{QStringLiteral("f%1").arg(c),
+                                       c == 1 ? ReportColumn::Type::Text
+                                              : ReportColumn::Type::Number};
+    }
+    for (int r = 0; r < rows; ++r) {
+        QVector<QVariant> row{r};
+        for (int c = 1; c <= widths.size(); ++c)
+            row << (c == 1 ? QVariant(QStringLiteral("Row %1").arg(r + 1)) : QVariant(1000.5 * c));
+        g.data.rows << row;
+    }
+    return g;
+}
+
+ColumnReportRequest request(const QString &title)
+{
+    ColumnReportRequest r;
+    r.title = title;
+    r.font.family = QStringLiteral("DejaVu Sans");
+    r.font.pointSize = 8;
+    r.font.italic = true;
+    return r;
+}
+
+} // namespace
+
+TEST(ReportTotals, FormatsWithApostrophesAndTwoDecimals)
+{
+    const struct
+    {
+        double value;
+        const char *text;
+    } cases[] = {{0, "0.00"},
+                 {5, "5.00"},
+                 {999.995, "1'000.00"},
+                 {1234.5, "1'234.50"},
+                 {-1234567.5, "-1'234'567.50"},
+                 {-0.001, "0.00"},
+                 {100000, "100'000.00"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(formatTotal(c.value), QString::fromLatin1(c.text));
+    }
+}
+
+// Portrait while the columns fit the portrait width less 1500, landscape when not, a second
+// printed line when not even the landscape width holds them.
+TEST(GridReport, ChoosesOrientationAndWraps)
+{
+    const struct
+    {
+        const char *name;
+        QVector<int> widths;
+        QPageLayout::Orientation orientation;
+        bool wraps;
+    } cases[] = {
+        {"fits portrait", {3000, 2000, 2000}, QPageLayout::Portrait, false},
+        {"needs landscape", {3000, 3000, 3000, 2000}, QPageLayout::Landscape, false},
+        {"wraps", {3000, 3000, 3000, 3000, 3000, 2000}, QPageLayout::Landscape, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        BuiltReport b = PrintGridReport(gridOf(c.widths, 3), request(QStringLiteral("Jobs")));
+        Report &r = b.report;
+        EXPECT_EQ(r.orientation, c.orientation);
+        EXPECT_EQ(r.label, QStringLiteral("Jobs -Report"));
+        EXPECT_EQ(r.control(QStringLiteral("Line5")).visible, c.wraps);
+        const int pageWidth = pageTwips(QPageSize(QPageSize::A4), c.orientation).width();
+        EXPECT_EQ(r.control(QStringLiteral("Line1")).width, pageWidth - 1500);
+        EXPECT_EQ(r.control(QStringLiteral("Line6")).top,
+                  r.control(QStringLiteral("Line1")).top + 20);
+        int x = 20;
+        int line = 0;
+        for (int k = 1; k <= c.widths.size(); ++k) {
+            const ReportControl &t = r.control(QStringLiteral("Text%1").arg(k));
+            const ReportControl &h = r.control(QStringLiteral("lblHeader%1").arg(k));
+            if (t.left < x) ++line; // started a new printed line
+            x = t.left;
+            EXPECT_TRUE(t.visible && h.visible);
+            EXPECT_EQ(t.left, h.left);
+            EXPECT_EQ(t.top, 45 + line * 275);
+            EXPECT_EQ(h.top, 420 + line * 260);
+            EXPECT_LE(t.left + t.width + 1500, pageWidth) << k;
+            EXPECT_EQ(t.alignment, k == 1 ? Qt::AlignHCenter : Qt::AlignRight);
+        }
+        EXPECT_EQ(line > 0, c.wraps);
+        if (c.wraps) {
+            EXPECT_EQ(r.control(QStringLiteral("Text6")).left, 20);
+            EXPECT_EQ(r.control(QStringLiteral("Line5")).top, 45 + 275 + 255 + 20);
+        }
+        EXPECT_FALSE(r.control(QStringLiteral("Text%1").arg(c.widths.size() + 1)).visible);
+    }
+}
+
+TEST(GridReport, SkipsUnprintableColumnsAndCountsTotalsAmongPrinted)
+{
+    GridContent g = gridOf({2000, 1000, 1500, 1200, 1300}, 4);
+    g.headers[2].clear(); // no header
+    g.widths[3] = 10;     // too narrow
+    // Printed: columns 1, 4, 5 → positions 1, 2, 3; "2,x,3" sums grid columns 4 and 5.
+    ColumnReportRequest req = request(QStringLiteral("Money"));
+    req.totals = QStringLiteral("2,x,3");
+    req.totalCost = QStringLiteral("2;1'000.00;3;2'000.00");
+    Report r = PrintGridReport(g, req).report;
+    EXPECT_EQ(r.control(QStringLiteral("lblHeader1")).caption, QStringLiteral("Col1"));
+    EXPECT_EQ(r.control(QStringLiteral("lblHeader2")).caption, QStringLiteral("Col4"));
+    EXPECT_EQ(r.control(QStringLiteral("Text2")).field, 4);
+    EXPECT_FALSE(r.control(QStringLiteral("Text4")).visible);
+    const ReportControl &t1 = r.control(QStringLiteral("Total1"));
+    EXPECT_TRUE(t1.visible);
+    EXPECT_EQ(t1.left, r.control(QStringLiteral("Text2")).left);
+    EXPECT_EQ(t1.field, 4);
+    EXPECT_FALSE(r.control(QStringLiteral("Total2")).visible);
+    EXPECT_TRUE(r.control(QStringLiteral("Total3")).visible);
+    EXPECT_EQ(r.control(QStringLiteral("Total3")).left, r.control(QStringLiteral("Text3")).left);
+    EXPECT_TRUE(r.control(QStringLiteral("lblTotal")).visible);
+    EXPECT_TRUE(r.control(QStringLiteral("lblTotalM")).visible);
+    EXPECT_EQ(r.control(QStringLiteral("TotalM2")).caption, QStringLiteral("2'000.00"));
+
+    const PageSet pages = layoutReport(r);
+    QStringList texts;
+    for (const PageText &t : pages.pages.last().texts)
+        texts << t.text;
+    // Column 4 holds 4002 per row, four rows.
+    EXPECT_TRUE(texts.contains(QStringLiteral("16'008.00"))) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Total:")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Total cost:")));
+}
+
+TEST(GridReport, ReportsWhatTheTemplateCannotHold)
+{
+    QVector<int> widths(30, 400);
+    ColumnReportRequest req = request(QStringLiteral("Wide"));
+    req.totals = QStringLiteral("1,2,3,4,5,6,7,8,9,10,11");
+    BuiltReport b = PrintGridReport(gridOf(widths, 1), req);
+    ASSERT_EQ(b.warnings.size(), 2);
+    EXPECT_TRUE(b.warnings[0].contains(QStringLiteral("Col25")));
+    EXPECT_TRUE(b.warnings[0].contains(QStringLiteral("Col30")));
+    EXPECT_FALSE(b.warnings[0].contains(QStringLiteral("Col24")));
+    EXPECT_TRUE(b.warnings[1].contains(QStringLiteral("11")));
+    EXPECT_TRUE(b.report.control(QStringLiteral("Text24")).visible);
+    EXPECT_TRUE(b.report.control(QStringLiteral("Total10")).visible);
+}
+
+TEST(ReportLayout, BreaksPagesRepeatsTheHeaderAndNumbersPages)
+{
+    ColumnReportRequest req = request(QStringLiteral("Long list"));
+    req.totals = QStringLiteral("2");
+    Report r = PrintGridReport(gridOf({3000, 2000}, 120), req).report;
+    r.control(QStringLiteral("Label2")).visible = true;
+    const PageSet pages = layoutReport(r);
+    ASSERT_GE(pages.count(), 2);
+    int rows = 0;
+    for (int p = 0; p < pages.count(); ++p) {
+        SCOPED_TRACE(p);
+        QStringList texts;
+        for (const PageText &t : pages.pages[p].texts) {
+            texts << t.text;
+            EXPECT_LE(t.rect.bottom(), pages.heightTwips - 720) << t.text.toStdString();
+            if (t.text.startsWith(QStringLiteral("Row "))) ++rows;
+        }
+        EXPECT_TRUE(texts.contains(QStringLiteral("Col1")));
+        EXPECT_TRUE(texts.contains(QString::number(p + 1))); // the page number
+        EXPECT_EQ(texts.contains(QStringLiteral("Long list")), p == 0);
+    }
+    EXPECT_EQ(rows, 120);
+}
+
+// Real tools read what we write: the captions, the orientation and the page count.
+TEST(ReportPdf, PdftotextFindsTheReportAndPdfinfoItsOrientation)
+{
+    const struct
+    {
+        const char *name;
+        QVector<int> widths;
+        const char *orientation;
+    } cases[] = {{"grid-portrait", {3000, 2000, 2000}, "portrait"},
+                 {"grid-landscape", {3000, 3000, 3000, 2000}, "landscape"},
+                 {"grid-wrapped", {3000, 3000, 3000, 3000, 3000, 2000}, "landscape"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ColumnReportRequest req = request(QStringLiteral("Materials for project Roof"));
+        req.totals = QStringLiteral("2");
+        const PageSet pages = layoutReport(PrintGridReport(gridOf(c.widths, 5), req).report);
+        const QString pdf = test::testOutput(QString::fromLatin1(c.name) + QStringLiteral(".pdf"));
+        const Status st = writePdf(pages, pdf);
+        ASSERT_TRUE(st.ok()) << st.error().toStdString();
+        test::pdfPng(pdf, test::testOutput(QString::fromLatin1(c.name)));
+        const QString text = test::pdfText(pdf);
+        EXPECT_TRUE(text.contains(QStringLiteral("Materials for project Roof")));
+        EXPECT_TRUE(text.contains(QStringLiteral("Col1")));
+        EXPECT_TRUE(text.contains(QStringLiteral("Row 5")));
+        EXPECT_TRUE(text.contains(QStringLiteral("10'005.00"))); // column 2 summed
+        const QString info = test::pdfInfo(pdf);
+        EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages: +1\\n"))))
+            << info.toStdString();
+        EXPECT_TRUE(info.contains(QStringLiteral("(A4)")));
+        const QRegularExpression size(QStringLiteral("Page size: +([0-9.]+) x ([0-9.]+)"));
+        const auto m = size.match(info);
+        ASSERT_TRUE(m.hasMatch());
+        const bool landscape = m.captured(1).toDouble() > m.captured(2).toDouble();
+        EXPECT_EQ(landscape, QByteArray(c.orientation) == "landscape");
+    }
+}
+
+TEST(ReportPdf, AFailedWriteSaysWhyAndKeepsTheOldFile)
+{
+    test::TempHome home;
+    const QString existing = home.file(QStringLiteral("old.pdf"));
+    {
+        QFile f(existing);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old");
+    }
+    const PageSet pages =
+        layoutReport(PrintGridReport(gridOf({2000}, 1), request(QStringLiteral("T"))).report);
+    const Status st = writePdf(pages, home.file(QStringLiteral("missing/dir/x.pdf")));
+    EXPECT_FALSE(st.ok());
+    EXPECT_TRUE(st.error().contains(QStringLiteral("missing/dir/x.pdf")));
+    ASSERT_TRUE(writePdf(pages, existing).ok());
+    QFile f(existing);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().startsWith("%PDF"));
+}
