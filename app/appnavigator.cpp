@@ -5,6 +5,7 @@
 #include "core/session.h"
 #include "edit/projecteditor.h"
 #include "edit/taskeditor.h"
+#include "schedule/successors.h"
 #include "shell/formregistry.h"
 #include "shell/usereditor.h"
 
@@ -107,6 +108,13 @@ long AppNavigator::openEditorFor(const EditorRequest &request)
 
 void AppNavigator::recordSaved(const QString &kind, long key, const QString &lastKey, int topRow)
 {
+    // A task's new dates move the tasks that follow it before the lists read them again.
+    if (kind == u"Task" && key > 0) {
+        auto moved = RecomputeSuccessorDates(key);
+        if (!moved)
+            Session::current().prompter().message(moved.error(), QStringLiteral("Velmora"),
+                                                  Prompter::Icon::Warning);
+    }
     const auto subs = m_main->mdiArea()->subWindowList();
     for (QMdiSubWindow *sub : subs) {
         auto *list = qobject_cast<ListWindow *>(sub->widget());
