@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 
+class QPainter;
+
 namespace velmora {
 
 // A view a list window shows in place of its grid (the Gantt chart, the time sheet). The list
@@ -24,6 +26,13 @@ public:
     virtual Status rebuild(const QString &condition, QString *note) = 0;
     // The record of the current row, 0 when none.
     virtual long currentKey() const = 0;
+    // Keeps the column widths the user set for the next time the view is shown.
+    virtual void saveLayout() {}
+    // Printing (list printing pages the view with these): the number of pages of size `page`,
+    // and page `index` painted into `page`, both in the view's own pixels (scale the painter for
+    // a printer). The headers and the name columns repeat on every page.
+    virtual int pageCount(const QSize &page) const = 0;
+    virtual void paintPage(QPainter &p, const QRect &page, int index) const = 0;
 
 signals:
     // Double-click or Enter on a record's row.

@@ -526,10 +526,15 @@ void ListWindow::showChart(bool on)
         b->setEnabled(!on);
     if (on) {
         if (m_model->isOpen() && m_loaded) SaveGridLayout(m_grid, QStringLiteral("List") + pbRegim);
+        // The chart shows every record of the node in its own order: the filter and the sort
+        // rest until the list comes back.
+        paintFilterButton(false);
+        m_grid->horizontalHeader()->setSortIndicatorShown(false);
         m_gridStack->setCurrentWidget(m_chart);
         rebuildChart();
         m_chart->setFocus();
     } else {
+        m_chart->saveLayout();
         m_gridStack->setCurrentWidget(m_grid);
         if (!m_nodeKey.isEmpty()) ReloadNode(m_nodeKey);
     }
@@ -716,7 +721,7 @@ void ListWindow::UpdateCounter()
 
 void ListWindow::sortByColumn(int column)
 {
-    if (!m_model->isOpen() || column <= 0) return;
+    if (m_chartOn || !m_model->isOpen() || column <= 0) return;
     // The same header again turns the order round; another header starts ascending.
     const bool descending = column == m_model->sortColumn() && !m_model->sortDescending();
     if (Status st = m_model->sortBy(column, descending); !st) {
@@ -1066,6 +1071,7 @@ void ListWindow::rememberState()
     const QString ini = settingsFile();
     const QString section = settingsSection();
     if (m_model->isOpen()) SaveGridLayout(m_grid, QStringLiteral("List") + pbRegim);
+    if (m_chartOn) m_chart->saveLayout();
     const bool shared = modeKeySharesNodeKey() && m_tree.mode == kModeCategories;
     if (!shared || m_nodeKey.isEmpty())
         WriteIni(ini, section, pbRegim + QStringLiteral("Group"), QString::number(m_tree.mode));

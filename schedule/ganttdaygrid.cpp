@@ -1,5 +1,10 @@
 #include "schedule/ganttdaygrid.h"
 
+#include "core/inifile.h"
+#include "core/programfolder.h"
+#include "shell/dialogs.h"
+#include "shell/winunits.h"
+
 #include <QKeyEvent>
 #include <QLocale>
 #include <QPainter>
@@ -13,6 +18,7 @@ DayGrid::DayGrid(QWidget *parent)
     : QAbstractScrollArea(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
+    viewport()->setMouseTracking(true); // the resize cursor over a header border
     m_rowHeight = fontMetrics().height() + 6;
     viewport()->setAutoFillBackground(true);
     viewport()->setBackgroundRole(QPalette::Base);
@@ -23,16 +29,75 @@ void DayGrid::setLayout(const QStringList &captions, const QVector<int> &widths,
 {
     m_captions = captions;
     m_widths = widths;
+    // Widths the user chose outlast a rebuild; a hidden column stays hidden.
+    for (int c = 0; c < m_widths.size(); ++c)
+        if (m_widths[c] > 0 && m_keptWidths.contains(c)) m_widths[c] = m_keptWidths.value(c);
     m_range = range;
     m_columnsPerDay = std::max(1, columnsPerDay);
-    m_dayWidth = std::max(4, dayColumnWidth);
+    m_dayWidth = std::max(4, m_keptDayWidth > 0 ? m_keptDayWidth : dayColumnWidth);
     m_rows = rows;
-    m_frozenWidth = 0;
-    for (int w : m_widths)
-        m_frozenWidth += w;
+    updateFrozenWidth();
     m_current = rows > 0 ? 0 : -1;
     updateScrollBars();
     viewport()->update();
+}
+
+void DayGrid::updateFrozenWidth()
+{
+    m_frozenWidth = 0;
+    for (int w : m_widths)
+        m_frozenWidth += w;
+}
+
+void DayGrid::setColumnWidth(int column, int width)
+{
+    if (column < 0 || column >= m_widths.size() || m_widths[column] <= 0) return;
+    m_widths[column] = std::max(8, width);
+    m_keptWidths.insert(column, m_widths[column]);
+    updateFrozenWidth();
+    updateScrollBars();
+    viewport()->update();
+}
+
+void DayGrid::setDayColumnWidth(int width)
+{
+    // Keeps the first day in view where it was.
+    const int perDay = m_columnsPerDay * m_dayWidth;
+    const int firstDay = perDay > 0 ? horizontalScrollBar()->value() / perDay : 0;
+    m_dayWidth = m_keptDayWidth = std::max(8, width);
+    updateScrollBars();
+    scrollToDay(firstDay);
+    viewport()->update();
+}
+
+void DayGrid::setLayoutName(const QString &name)
+{
+    m_layoutName = name;
+    m_keptWidths.clear();
+    m_keptDayWidth = 0;
+    const QString file = programFile(QStringLiteral("ProjectGr.ini"));
+    const QString section = name + QStringLiteral("GridColumn");
+    const double dpi = logicalDpiX() > 0 ? logicalDpiX() : 96.0;
+    for (int c = 0; c < 25; ++c) {
+        const double twips = ReadIniNumber(file, section, QStringLiteral("Column%1").arg(c), 0);
+        if (twips > 0) m_keptWidths.insert(c, std::max(8, twipsToPixels(twips, dpi)));
+    }
+    const double day = ReadIniNumber(file, section, QStringLiteral("DayColumn"), 0);
+    if (day > 0) m_keptDayWidth = std::max(8, twipsToPixels(day, dpi));
+}
+
+void DayGrid::saveLayout() const
+{
+    if (m_layoutName.isEmpty() || m_widths.isEmpty()) return;
+    const double dpi = logicalDpiX() > 0 ? logicalDpiX() : 96.0;
+    QVector<IniKey> keys;
+    for (int c = 0; c < m_widths.size(); ++c)
+        if (m_widths[c] > 0)
+            keys.append(
+                {QStringLiteral("Column%1").arg(c), iniNumber(pixelsToTwips(m_widths[c], dpi))});
+    keys.append({QStringLiteral("DayColumn"), iniNumber(pixelsToTwips(m_dayWidth, dpi))});
+    reportFileWrite(writeIniKeys(programFile(QStringLiteral("ProjectGr.ini")),
+                                 m_layoutName + QStringLiteral("GridColumn"), keys));
 }
 
 void DayGrid::setCurrentRow(int row)
@@ -61,12 +126,12 @@ void DayGrid::scrollToDay(int day)
 
 int DayGrid::dayX(int day) const
 {
-    return m_frozenWidth + day * m_columnsPerDay * m_dayWidth - horizontalScrollBar()->value();
+    return m_frozenWidth + day * m_columnsPerDay * m_dayWidth - m_originX;
 }
 
 int DayGrid::rowY(int row) const
 {
-    return headerHeight() + (row - verticalScrollBar()->value()) * m_rowHeight;
+    return headerHeight() + (row - m_originRow) * m_rowHeight;
 }
 
 int DayGrid::rowAt(int y) const
@@ -97,16 +162,54 @@ void DayGrid::resizeEvent(QResizeEvent *event)
 void DayGrid::paintEvent(QPaintEvent *)
 {
     QPainter p(viewport());
-    const QRect all = viewport()->rect();
+    paintArea(p, viewport()->rect(), verticalScrollBar()->value(), horizontalScrollBar()->value());
+}
+
+int DayGrid::pageCount(const QSize &page) const
+{
+    const int perDay = m_columnsPerDay * m_dayWidth;
+    const int rowsPerPage = std::max(1, (page.height() - headerHeight()) / m_rowHeight);
+    const int daysPerPage = std::max(1, (page.width() - m_frozenWidth) / perDay);
+    const int blocks = std::max(1, (m_rows + rowsPerPage - 1) / rowsPerPage);
+    const int strips = std::max(1, (m_range.days() + daysPerPage - 1) / daysPerPage);
+    return blocks * strips;
+}
+
+void DayGrid::paintPage(QPainter &p, const QRect &page, int index) const
+{
+    const int perDay = m_columnsPerDay * m_dayWidth;
+    const int rowsPerPage = std::max(1, (page.height() - headerHeight()) / m_rowHeight);
+    const int daysPerPage = std::max(1, (page.width() - m_frozenWidth) / perDay);
+    const int strips = std::max(1, (m_range.days() + daysPerPage - 1) / daysPerPage);
+    const int block = index / strips, strip = index % strips;
+    const int firstRow = block * rowsPerPage;
+    const int rows = std::max(0, std::min(rowsPerPage, m_rows - firstRow));
+    const int days = std::max(0, std::min(daysPerPage, m_range.days() - strip * daysPerPage));
+    // Whole rows and days only; the next page repeats nothing but the headers.
+    const QRect area(page.topLeft(),
+                     QSize(m_frozenWidth + days * perDay, headerHeight() + rows * m_rowHeight));
+    p.save();
+    p.setClipRect(area);
+    p.translate(area.topLeft());
+    paintArea(p, QRect(QPoint(0, 0), area.size()), firstRow, strip * daysPerPage * perDay, false);
+    p.restore();
+}
+
+void DayGrid::paintArea(QPainter &p, const QRect &area, int firstRow, int dayOffset,
+                        bool showCurrent) const
+{
+    m_originX = dayOffset;
+    m_originRow = firstRow;
+    const QRect all = area;
+    const int current = showCurrent ? m_current : -1;
+    p.fillRect(all, palette().base());
     const QColor line = QColor::fromRgb(kGridLineRgb);
     const int days = m_range.days();
     const int perDay = m_columnsPerDay * m_dayWidth;
-    const int firstRow = verticalScrollBar()->value();
     const int lastRow =
         std::min(m_rows - 1, firstRow + (all.height() - headerHeight()) / m_rowHeight);
-    const int firstDay = std::max(0, horizontalScrollBar()->value() / perDay);
-    const int lastDay =
-        std::min(days - 1, (horizontalScrollBar()->value() + all.width() - m_frozenWidth) / perDay);
+    const int firstDay = std::max(0, m_originX / perDay);
+    const int lastDay = std::min(days - 1, (m_originX + all.width() - m_frozenWidth) / perDay);
 
     // Day cells.
     const QRect dataRect(m_frozenWidth, headerHeight(), all.width() - m_frozenWidth,
@@ -127,7 +230,7 @@ void DayGrid::paintEvent(QPaintEvent *)
     }
     for (int r = firstRow; r <= lastRow; ++r) {
         const int y = rowY(r);
-        if (r == m_current)
+        if (r == current)
             p.fillRect(m_frozenWidth, y, all.width(), m_rowHeight, QColor(0xE8, 0xF0, 0xFF));
         p.setPen(line);
         p.drawLine(m_frozenWidth, y + m_rowHeight - 1, all.width(), y + m_rowHeight - 1);
@@ -188,9 +291,9 @@ void DayGrid::paintEvent(QPaintEvent *)
     p.setClipRect(QRect(0, headerHeight(), m_frozenWidth, all.height()));
     for (int r = firstRow; r <= lastRow; ++r) {
         const QRect rect(0, rowY(r), m_frozenWidth, m_rowHeight);
-        p.fillRect(rect, r == m_current ? palette().highlight() : palette().base());
-        p.setPen(r == m_current ? palette().color(QPalette::HighlightedText)
-                                : palette().color(QPalette::Text));
+        p.fillRect(rect, r == current ? palette().highlight() : palette().base());
+        p.setPen(r == current ? palette().color(QPalette::HighlightedText)
+                              : palette().color(QPalette::Text));
         paintRecord(p, r, rect, columnX);
         p.setPen(line);
         p.drawLine(0, rect.bottom(), m_frozenWidth, rect.bottom());
@@ -200,14 +303,61 @@ void DayGrid::paintEvent(QPaintEvent *)
     p.drawLine(m_frozenWidth - 1, 0, m_frozenWidth - 1, all.height());
 }
 
+int DayGrid::borderAt(const QPoint &pos) const
+{
+    if (pos.y() < 0 || pos.y() >= headerHeight()) return -1;
+    constexpr int kSlack = 3;
+    int x = 0;
+    for (int c = 0; c < m_widths.size(); ++c) {
+        x += m_widths[c];
+        if (m_widths[c] > 0 && std::abs(pos.x() - x) <= kSlack) return c;
+    }
+    if (pos.x() <= m_frozenWidth + kSlack || m_dayWidth <= 0) return -1;
+    const int into = pos.x() - m_frozenWidth + horizontalScrollBar()->value();
+    const int nearest = (into + m_dayWidth / 2) / m_dayWidth * m_dayWidth;
+    return std::abs(into - nearest) <= kSlack && nearest > 0 ? kDayBorder : -1;
+}
+
 void DayGrid::mousePressEvent(QMouseEvent *event)
 {
-    const int row = rowAt(int(event->position().y()));
+    const QPoint pos = event->position().toPoint();
+    m_dragBorder = event->button() == Qt::LeftButton ? borderAt(pos) : -1;
+    if (m_dragBorder >= 0) {
+        m_dragStartX = pos.x();
+        m_dragStartWidth = m_dragBorder == kDayBorder ? m_dayWidth : m_widths[m_dragBorder];
+        return;
+    }
+    const int row = rowAt(pos.y());
     if (row >= 0) setCurrentRow(row);
+}
+
+void DayGrid::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint pos = event->position().toPoint();
+    if (m_dragBorder < 0) {
+        viewport()->setCursor(borderAt(pos) >= 0 ? Qt::SplitHCursor : Qt::ArrowCursor);
+        return;
+    }
+    if (m_dragBorder == kDayBorder) {
+        // The border of the n-th day column in view moves n times as far as one column grows.
+        const int into = m_dragStartX - m_frozenWidth + horizontalScrollBar()->value();
+        const int n = std::max(1, (into + m_dragStartWidth / 2) / m_dragStartWidth);
+        const int columnsInView =
+            std::max(1, n - horizontalScrollBar()->value() / m_dragStartWidth);
+        setDayColumnWidth(m_dragStartWidth + (pos.x() - m_dragStartX) / columnsInView);
+    } else {
+        setColumnWidth(m_dragBorder, m_dragStartWidth + pos.x() - m_dragStartX);
+    }
+}
+
+void DayGrid::mouseReleaseEvent(QMouseEvent *)
+{
+    m_dragBorder = -1;
 }
 
 void DayGrid::mouseDoubleClickEvent(QMouseEvent *event)
 {
+    if (borderAt(event->position().toPoint()) >= 0) return;
     const int row = rowAt(int(event->position().y()));
     if (row >= 0) emit rowActivated(row);
 }

@@ -24,13 +24,14 @@ void GanttGrid::setData(GanttData data)
     setLayout({QString(), tr("Name")}, {0, 160}, m_data.range, 1, dayWidth, rows);
 }
 
-void GanttGrid::paintRecord(QPainter &p, int row, const QRect &rect, const QVector<int> &columnX)
+void GanttGrid::paintRecord(QPainter &p, int row, const QRect &rect,
+                            const QVector<int> &columnX) const
 {
     p.drawText(QRect(columnX[1] + 3, rect.top(), rect.width() - columnX[1] - 5, rect.height()),
                Qt::AlignLeft | Qt::AlignVCenter, m_data.records[row].name);
 }
 
-void GanttGrid::paintDays(QPainter &p, int firstRow, int lastRow, int firstDay, int lastDay)
+void GanttGrid::paintDays(QPainter &p, int firstRow, int lastRow, int firstDay, int lastDay) const
 {
     const double w = dayColumnWidth(), h = rowHeight();
     const double x0 = dayX(0), y0 = rowY(0);
@@ -97,6 +98,8 @@ GanttChart::GanttChart(const QString &regim, QWidget *parent)
     , m_grid(new GanttGrid(this))
 {
     setObjectName(QStringLiteral("GanttChart"));
+    // Its own widths: the list's columns are not the chart's.
+    m_grid->setLayoutName(QStringLiteral("List") + regim + QStringLiteral("Gantt"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_grid);

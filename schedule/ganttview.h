@@ -17,8 +17,10 @@ public:
     const GanttData &data() const { return m_data; }
 
 protected:
-    void paintRecord(QPainter &p, int row, const QRect &rect, const QVector<int> &columnX) override;
-    void paintDays(QPainter &p, int firstRow, int lastRow, int firstDay, int lastDay) override;
+    void paintRecord(QPainter &p, int row, const QRect &rect,
+                     const QVector<int> &columnX) const override;
+    void paintDays(QPainter &p, int firstRow, int lastRow, int firstDay,
+                   int lastDay) const override;
 
 private:
     GanttData m_data;
@@ -35,6 +37,12 @@ public:
     GanttChart(const QString &regim, QWidget *parent = nullptr);
     Status rebuild(const QString &condition, QString *note) override;
     long currentKey() const override;
+    void saveLayout() override { m_grid->saveLayout(); }
+    int pageCount(const QSize &page) const override { return m_grid->pageCount(page); }
+    void paintPage(QPainter &p, const QRect &page, int index) const override
+    {
+        m_grid->paintPage(p, page, index);
+    }
     GanttGrid *grid() const { return m_grid; }
 
 private:

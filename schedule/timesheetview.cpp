@@ -47,7 +47,7 @@ void TimeSheetGrid::setData(TimeSheetData data, const QDate &today)
 }
 
 void TimeSheetGrid::paintRecord(QPainter &p, int row, const QRect &rect,
-                                const QVector<int> &columnX)
+                                const QVector<int> &columnX) const
 {
     const SheetRow &r = m_data.rows[row];
     // A record's name stands on its first row only, as merged cells show it.
@@ -71,7 +71,8 @@ void TimeSheetGrid::paintRecord(QPainter &p, int row, const QRect &rect,
     p.setFont(f);
 }
 
-void TimeSheetGrid::paintDays(QPainter &p, int firstRow, int lastRow, int firstDay, int lastDay)
+void TimeSheetGrid::paintDays(QPainter &p, int firstRow, int lastRow, int firstDay,
+                              int lastDay) const
 {
     const int w = dayColumnWidth(), h = rowHeight();
     const QColor blue(0, 0, 255), red(255, 0, 0), black(0, 0, 0);
@@ -126,6 +127,8 @@ TimeSheetChart::TimeSheetChart(const QString &regim, QWidget *parent)
     , m_grid(new TimeSheetGrid(regim, this))
 {
     setObjectName(QStringLiteral("TimeSheet"));
+    // Its own widths: the list's columns are not the chart's.
+    m_grid->setLayoutName(QStringLiteral("List") + regim + QStringLiteral("Sheet"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_grid);

@@ -1,9 +1,24 @@
+#include "browse/filterstate.h"
+#include "browse/listmodel.h"
+#include "browse/listwindow.h"
 #include "core/conversions.h"
 #include "core/inifile.h"
 #include "core/programfolder.h"
 #include "schedule/ganttview.h"
 #include "schedule/timesheetview.h"
 #include "tests/browse/browsefixture.h"
+#include "tests/support/scriptedprompter.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -135,4 +150,150 @@ TEST(TimeSheetData, PersonSheetReadsOnlyJobsInsideThePeriod)
     ASSERT_TRUE(chart.rebuild(QString(), nullptr).ok());
     EXPECT_EQ(chart.currentKey(), ann);
     test::savePng(&chart, QStringLiteral("timesheet-persons"));
+}
+
+// While the sheet stands in for the list, the filter and the sort rest: the button is grey, every
+// person of the node is on the sheet, the header shows no order; switched off, the list comes
+// back filtered and sorted as before. Widths dragged on the sheet are kept for the next sheet.
+TEST(TimeSheetInList, TheFilterAndSortRestWhileTheSheetShowsAndWidthsAreKept)
+{
+    test::BrowseDb db;
+    test::ScriptedPrompter prompter;
+    const long walls = db.run(QStringLiteral("insert into Task (TskName) values ('Walls')"));
+    for (const char *name : {"Adams", "brown", "Cole", "Zed"}) {
+        const long person = db.run(
+            QStringLiteral("insert into Person (LastName) values ('%1')").arg(QLatin1String(name)));
+        db.run(QStringLiteral("insert into PersonJob (PersonKey, TaskKey, DateFrom, DateTo, "
+                              "EstJobHours) values (%1, %2, %3, %3, 4)")
+                   .arg(person)
+                   .arg(walls)
+                   .arg(serial(kMonday)));
+    }
+    FilterState filter(*filterDefinition(QStringLiteral("Person")));
+    filter.setValue(QStringLiteral("chkLastName"), QStringLiteral("1"));
+    filter.setValue(QStringLiteral("txtLastNameFrom"), QStringLiteral("b"));
+    filter.setValue(QStringLiteral("txtLastName"), QStringLiteral("d"));
+    ASSERT_TRUE(filter.write(settingsFile(), true).ok());
+    installListCharts();
+
+    const auto shown = [](ListWindow &w) {
+        QStringList names;
+        const int c = int(w.model()->fields().indexOf(QStringLiteral("LastName")));
+        for (int r = 0; r < w.model()->recordCount(); ++r)
+            names << w.model()->textAt(r, c);
+        return names;
+    };
+    QStringList onSheet;
+    {
+        ListWindow w(ListWindow::Form::Mdi);
+        w.pbRegim = QStringLiteral("Person");
+        w.resize(1000, 500);
+        w.load();
+        w.show();
+        const int lastName = int(w.model()->fields().indexOf(QStringLiteral("LastName")));
+        ASSERT_GT(lastName, 0);
+        w.sortByColumn(lastName);
+        w.sortByColumn(lastName); // descending
+        EXPECT_EQ(shown(w), QStringList({"Cole", "brown"}));
+        EXPECT_TRUE(w.cmdFilter->property("filterOn").toBool());
+        QHeaderView *header = w.grid()->horizontalHeader();
+        EXPECT_TRUE(header->isSortIndicatorShown());
+
+        ASSERT_TRUE(w.chartButton());
+        w.chartButton()->click();
+        ASSERT_TRUE(w.chartShown());
+        EXPECT_FALSE(w.cmdFilter->property("filterOn").toBool());
+        EXPECT_FALSE(header->isSortIndicatorShown());
+        auto *sheet = qobject_cast<TimeSheetChart *>(w.chart());
+        ASSERT_TRUE(sheet);
+        for (const SheetRow &r : sheet->grid()->data().rows)
+            if (r.kind == SheetRow::Kind::Plain) onSheet << r.name;
+        EXPECT_EQ(onSheet.size(), 4) << onSheet.join(',').toStdString();
+        w.sortByColumn(lastName); // no header to click, and nothing happens if one did
+        w.ReloadNode(w.nodeKey());
+        EXPECT_FALSE(w.cmdFilter->property("filterOn").toBool());
+
+        // The task column's border, dragged 60 pixels to the right.
+        TimeSheetGrid *grid = sheet->grid();
+        const int border = grid->columnWidths()[0] + grid->columnWidths()[1];
+        const int taskWidth = grid->columnWidths()[1];
+        QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, QPoint(border - 1, 5));
+        QMouseEvent move(QEvent::MouseMove, QPointF(border + 59, 5), QPointF(border + 59, 5),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(grid->viewport(), &move);
+        QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, QPoint(border + 59, 5));
+        EXPECT_EQ(grid->columnWidths()[1], taskWidth + 60);
+        grid->setDayColumnWidth(77);
+        w.ReloadNode(w.nodeKey()); // a rebuild keeps them
+        EXPECT_EQ(grid->columnWidths()[1], taskWidth + 60);
+        EXPECT_EQ(grid->dayColumnWidth(), 77);
+
+        w.chartButton()->click();
+        EXPECT_FALSE(w.chartShown());
+        EXPECT_EQ(shown(w), QStringList({"Cole", "brown"}));
+        EXPECT_TRUE(w.cmdFilter->property("filterOn").toBool());
+        EXPECT_TRUE(header->isSortIndicatorShown());
+        EXPECT_EQ(header->sortIndicatorSection(), lastName);
+        EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+        // The list's own widths are not the sheet's.
+        EXPECT_LT(ReadIniNumber(programFile(QStringLiteral("ProjectGr.ini")),
+                                QStringLiteral("ListPersonGridColumn"), QStringLiteral("Column3"),
+                                9999),
+                  9999);
+        w.chartButton()->click();
+        w.close(); // with the sheet shown
+    }
+    // The next sheet opens with the widths of the last.
+    TimeSheetChart next(QStringLiteral("Person"));
+    ASSERT_TRUE(next.rebuild(QString(), nullptr).ok());
+    EXPECT_EQ(next.grid()->dayColumnWidth(), 77);
+    EXPECT_GT(next.grid()->columnWidths()[1], 200);
+    EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join('|').toStdString();
+}
+
+// A chart printed in pages: rows in blocks down, days in strips across, the headers and names
+// on every page, and each bar on the page of its row and days.
+TEST(GanttChartData, PagesCutTheChartIntoBlocksAndStripsWithTheirHeaders)
+{
+    test::BrowseDb db;
+    for (int i = 0; i < 30; ++i)
+        db.run(QStringLiteral("insert into Task (TskName, StartDate, DeliveryDate) values ('T%1', "
+                              "%2, %3)")
+                   .arg(i)
+                   .arg(serial(kMonday.addDays(i)), serial(kMonday.addDays(i + 1), 12)));
+    GanttChart chart(QStringLiteral("Task"));
+    ASSERT_TRUE(chart.rebuild(QString(), nullptr).ok());
+    GanttGrid *grid = chart.grid();
+    ASSERT_EQ(grid->range().days(), 33);
+    const int frozen = grid->columnWidths()[0] + grid->columnWidths()[1];
+    // Ten rows and ten days a page.
+    const QSize page(frozen + 10 * grid->dayColumnWidth() + 5, (10 + 2) * grid->rowHeight() + 3);
+    EXPECT_EQ(chart.pageCount(page), 3 * 4);
+
+    QImage image(page, QImage::Format_RGB32);
+    const QColor blue(0, 0, 255);
+    const auto blueAt = [&](int row, int day) { // early in a day's cell, in page pixels
+        const int x = frozen + day * grid->dayColumnWidth() + grid->dayColumnWidth() / 4;
+        const int y = (row + 2) * grid->rowHeight() + grid->rowHeight() / 2;
+        return image.pixelColor(x, y) == blue;
+    };
+    // Task 13 (row 13) runs on days 14 and 15 of the range: block 1, strip 1, row 3, days 4, 5.
+    image.fill(Qt::white);
+    {
+        QPainter p(&image);
+        chart.paintPage(p, QRect(QPoint(0, 0), page), 1 * 4 + 1);
+    }
+    EXPECT_TRUE(blueAt(3, 4));
+    EXPECT_TRUE(blueAt(3, 5));
+    EXPECT_FALSE(blueAt(2, 5));
+    EXPECT_FALSE(blueAt(4, 4));
+    const QString screen = test::savePng(&chart, QStringLiteral("gantt-page-screen"));
+    image.save(QFileInfo(screen).dir().filePath(QStringLiteral("gantt-page-6.png")));
+    // The last strip holds the three days left and nothing beyond them.
+    image.fill(Qt::white);
+    {
+        QPainter p(&image);
+        chart.paintPage(p, QRect(QPoint(0, 0), page), 2 * 4 + 3);
+    }
+    EXPECT_EQ(image.pixelColor(page.width() - 2, page.height() - 2), QColor(Qt::white));
 }
