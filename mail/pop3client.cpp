@@ -1,0 +1,243 @@
+#include "mail/pop3client.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslSocket>
+
+namespace velmora {
+
+namespace {
+
+constexpr qsizetype kMaxLine = 1 << 20;      // a line longer than this is not POP3
+constexpr qsizetype kMaxMessage = 256 << 20; // nor a message larger than this
+const QString kCancelled = QStringLiteral("Cancelled");
+
+} // namespace
+
+QString mailSecurityKey(MailSecurity security)
+{
+    switch (security) {
+    case MailSecurity::Tls:
+        return QStringLiteral("tls");
+    case MailSecurity::Plain:
+        return QStringLiteral("plain");
+    case MailSecurity::StartTls:
+        break;
+    }
+    return QStringLiteral("starttls");
+}
+
+MailSecurity mailSecurityFromKey(const QString &key, MailSecurity fallback)
+{
+    const QString k = key.trimmed().toLower();
+    if (k == QStringLiteral("tls")) return MailSecurity::Tls;
+    if (k == QStringLiteral("plain")) return MailSecurity::Plain;
+    if (k == QStringLiteral("starttls")) return MailSecurity::StartTls;
+    return fallback;
+}
+
+Pop3Client::Pop3Client(Pop3Account account)
+    : m_account(std::move(account))
+{}
+
+Pop3Client::~Pop3Client()
+{
+    if (m_socket) m_socket->abort();
+}
+
+QString Pop3Client::fail(const QString &what) const
+{
+    return QStringLiteral("POP3 server %1: %2").arg(m_account.host, what);
+}
+
+Status Pop3Client::waitForData()
+{
+    QDeadlineTimer deadline(m_account.timeoutMs);
+    while (!deadline.hasExpired()) {
+        if (m_cancel && m_cancel->load()) return Status::failure(kCancelled);
+        // Short waits, so that Cancel is seen at once.
+        if (m_socket->waitForReadyRead(100)) return Status();
+        if (m_socket->state() != QAbstractSocket::ConnectedState)
+            return Status::failure(fail(
+                QStringLiteral("the connection was closed (%1)").arg(m_socket->errorString())));
+    }
+    return Status::failure(
+        fail(QStringLiteral("no answer in %1 seconds").arg(m_account.timeoutMs / 1000)));
+}
+
+Result<QByteArray> Pop3Client::readLine()
+{
+    for (;;) {
+        const qsizetype end = m_buffer.indexOf('\n');
+        if (end >= 0) {
+            QByteArray line = m_buffer.left(end);
+            m_buffer.remove(0, end + 1);
+            if (line.endsWith('\r')) line.chop(1);
+            return line;
+        }
+        if (m_buffer.size() > kMaxLine)
+            return Result<QByteArray>::failure(fail(QStringLiteral("a reply line is too long")));
+        if (m_socket->bytesAvailable() == 0) {
+            if (Status s = waitForData(); !s) return Result<QByteArray>::failure(s.error());
+        }
+        m_buffer += m_socket->readAll();
+    }
+}
+
+Result<QByteArray> Pop3Client::statusLine()
+{
+    auto line = readLine();
+    if (!line) return line;
+    if (!line->startsWith('+')) {
+        // The server's own words tell a wrong password from a locked or missing mailbox.
+        QString text = QString::fromUtf8(*line).trimmed();
+        if (text.startsWith(QStringLiteral("-ERR"))) text = text.mid(4).trimmed();
+        return Result<QByteArray>::failure(
+            fail(text.isEmpty() ? QStringLiteral("the request was refused") : text));
+    }
+    return line;
+}
+
+Result<QByteArray> Pop3Client::command(const QByteArray &line, const QByteArray &shown)
+{
+    m_sent.append(QString::fromUtf8(shown.isEmpty() ? line : shown));
+    const QByteArray bytes = line + "\r\n";
+    if (m_socket->write(bytes) != bytes.size())
+        return Result<QByteArray>::failure(fail(m_socket->errorString()));
+    return statusLine();
+}
+
+Status Pop3Client::connectToServer()
+{
+    m_socket = std::make_unique<QSslSocket>();
+    if (m_account.security != MailSecurity::Plain) {
+        if (!QSslSocket::supportsSsl())
+            return Status::failure(fail(QStringLiteral("TLS is not available on this system")));
+        QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+        if (!m_account.caFile.trimmed().isEmpty()) {
+            const QList<QSslCertificate> certs =
+                QSslCertificate::fromPath(m_account.caFile.trimmed(), QSsl::Pem);
+            if (certs.isEmpty())
+                return Status::failure(
+                    QStringLiteral("The CA file %1 holds no certificate.").arg(m_account.caFile));
+            conf.addCaCertificates(certs);
+        }
+        conf.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        m_socket->setSslConfiguration(conf);
+        m_socket->setPeerVerifyName(m_account.host);
+    }
+    const quint16 port = m_account.effectivePort();
+    if (m_account.security == MailSecurity::Tls)
+        m_socket->connectToHostEncrypted(m_account.host, port);
+    else
+        m_socket->connectToHost(m_account.host, port);
+    if (!m_socket->waitForConnected(m_account.timeoutMs))
+        return Status::failure(fail(m_socket->errorString()));
+    auto encrypted = [&]() -> Status {
+        if (m_socket->waitForEncrypted(m_account.timeoutMs)) return Status();
+        QStringList why;
+        for (const QSslError &e : m_socket->sslHandshakeErrors())
+            why << e.errorString();
+        if (why.isEmpty()) why << m_socket->errorString();
+        return Status::failure(fail(QStringLiteral("the secure connection failed: ") +
+                                    why.join(QStringLiteral("; "))));
+    };
+    if (m_account.security == MailSecurity::Tls) {
+        if (Status s = encrypted(); !s) return s;
+    }
+    if (auto greeting = statusLine(); !greeting) return Status::failure(greeting.error());
+    if (m_account.security == MailSecurity::StartTls) {
+        if (auto reply = command("STLS"); !reply) return Status::failure(reply.error());
+        // Whatever came before the handshake must not be read as if it were protected.
+        m_buffer.clear();
+        m_socket->startClientEncryption();
+        if (Status s = encrypted(); !s) return s;
+    }
+    return Status();
+}
+
+Status Pop3Client::login()
+{
+    if (Status s = connectToServer(); !s) return s;
+    if (auto r = command("USER " + m_account.user.toUtf8()); !r) return Status::failure(r.error());
+    if (auto r = command("PASS " + m_account.password.toUtf8(), "PASS ****"); !r)
+        return Status::failure(r.error());
+    return Status();
+}
+
+Result<int> Pop3Client::stat()
+{
+    auto r = command("STAT");
+    if (!r) return Result<int>::failure(r.error());
+    // "+OK n size": n is the number up to the next blank.
+    const QList<QByteArray> parts = r->simplified().split(' ');
+    bool ok = false;
+    const int n = parts.size() > 1 ? parts[1].toInt(&ok) : 0;
+    if (!ok) return Result<int>::failure(fail(QStringLiteral("the STAT answer cannot be read")));
+    return n;
+}
+
+Result<QByteArray> Pop3Client::retrieve(int n)
+{
+    if (auto r = command("RETR " + QByteArray::number(n)); !r) return r;
+    QByteArray message;
+    for (;;) {
+        auto line = readLine();
+        if (!line) return line;
+        if (*line == ".") break;
+        const QByteArray &l = *line;
+        message += l.startsWith("..") ? l.mid(1) : l;
+        message += "\r\n";
+        if (message.size() > kMaxMessage)
+            return Result<QByteArray>::failure(
+                fail(QStringLiteral("message %1 is too large").arg(n)));
+    }
+    return message;
+}
+
+Status Pop3Client::quit()
+{
+    if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState) return Status();
+    auto r = command("QUIT");
+    m_socket->disconnectFromHost();
+    if (m_socket->state() != QAbstractSocket::UnconnectedState) m_socket->waitForDisconnected(1000);
+    return r ? Status() : Status::failure(r.error());
+}
+
+Result<QVector<QByteArray>> receivePop3Messages(const Pop3Account &account,
+                                                const std::function<void(int, int)> &progress,
+                                                const std::atomic_bool *cancel, QStringList *sent)
+{
+    using R = Result<QVector<QByteArray>>;
+    Pop3Client client(account);
+    client.setCancelFlag(cancel);
+    auto finish = [&](R result) {
+        if (sent) *sent = client.sent();
+        return result;
+    };
+    if (Status s = client.login(); !s) {
+        (void)client.quit();
+        return finish(R::failure(s.error()));
+    }
+    auto n = client.stat();
+    if (!n) {
+        (void)client.quit();
+        return finish(R::failure(n.error()));
+    }
+    QVector<QByteArray> messages;
+    for (int k = 1; k <= *n; ++k) {
+        auto m = client.retrieve(k);
+        if (!m) {
+            if (m.error() != kCancelled) (void)client.quit();
+            return finish(R::failure(m.error()));
+        }
+        messages.append(std::move(m).value());
+        if (progress) progress(k, *n);
+    }
+    if (Status s = client.quit(); !s) return finish(R::failure(s.error()));
+    return finish(messages);
+}
+
+} // namespace velmora
