@@ -1,5 +1,6 @@
 #include "edit/editorsupport.h"
 
+#include "core/conversions.h"
 #include "core/dataaccess.h"
 #include "core/hierarchy.h"
 #include "core/recordset.h"
@@ -10,6 +11,9 @@
 #include "shell/winunits.h"
 
 #include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QWidget>
 
@@ -124,6 +128,45 @@ void setBackColor(QWidget *window, long rgb)
     p.setColor(QPalette::Window, colorFromWinRgb(rgb));
     window->setPalette(p);
     window->setAutoFillBackground(true);
+}
+
+long tagOf(const QWidget *box)
+{
+    return ToLong(box->property("Tag"));
+}
+
+void setTag(QWidget *box, long key)
+{
+    box->setProperty("Tag", qlonglong(key));
+}
+
+QLineEdit *lockedBox(QWidget *parent)
+{
+    auto *box = new QLineEdit(parent);
+    box->setReadOnly(true);
+    box->setFocusPolicy(Qt::ClickFocus);
+    return box;
+}
+
+QPushButton *chooserButton(QWidget *parent)
+{
+    auto *b = new QPushButton(QStringLiteral("..."), parent);
+    b->setFixedWidth(28);
+    return b;
+}
+
+QWidget *inRow(QWidget *parent, std::initializer_list<QWidget *> widgets, bool stretchFirst)
+{
+    auto *w = new QWidget(parent);
+    auto *l = new QHBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(4);
+    bool first = true;
+    for (QWidget *x : widgets) {
+        l->addWidget(x, first && stretchFirst ? 1 : 0);
+        first = false;
+    }
+    return w;
 }
 
 } // namespace velmora::EditorSupport

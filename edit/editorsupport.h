@@ -6,8 +6,12 @@
 #include <QString>
 #include <QVector>
 
+#include <initializer_list>
+
 class QComboBox;
 class QDateTime;
+class QLineEdit;
+class QPushButton;
 class QWidget;
 
 namespace velmora {
@@ -61,6 +65,16 @@ void showTwoDecimals(EditGrid *grid, int row, int column, double value);
 
 // A window's back colour from a Windows RGB long.
 void setBackColor(QWidget *window, long rgb);
+
+// The key a box shows the name of, kept in its "Tag" property (0 = none).
+long tagOf(const QWidget *box);
+void setTag(QWidget *box, long key);
+// A box the user reads but does not type into (a chooser fills it).
+QLineEdit *lockedBox(QWidget *parent);
+// The small "..." button beside a box that opens a selection window.
+QPushButton *chooserButton(QWidget *parent);
+// Widgets side by side without margins, the first one stretching unless told otherwise.
+QWidget *inRow(QWidget *parent, std::initializer_list<QWidget *> widgets, bool stretchFirst = true);
 
 } // namespace EditorSupport
 

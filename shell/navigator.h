@@ -23,6 +23,8 @@ struct EditorRequest
     long task = 0;          // pbTask (documents)
     long parentProject = 0; // pbParentProject (projects)
     long client = 0;        // pbClient (projects)
+    long personFrom = 0;    // pbPersonFrom (documents)
+    long companyFrom = 0;   // pbCompanyFrom (documents)
     QString lastKey;        // pbLastKey: the list's selected node
     int topRow = 0;         // pbTopRow
 };
