@@ -3,6 +3,7 @@
 #include "app/mainwindow.h"
 #include "browse/listwindow.h"
 #include "core/session.h"
+#include "edit/personeditor.h"
 #include "edit/projecteditor.h"
 #include "edit/taskeditor.h"
 #include "schedule/successors.h"
@@ -58,6 +59,7 @@ long AppNavigator::openEditorFor(const EditorRequest &request)
         {QStringLiteral("User"), QStringLiteral("frmUser")},
         {QStringLiteral("Task"), QStringLiteral("TaskEdit")},
         {QStringLiteral("Project"), QStringLiteral("ProjectEdit")},
+        {QStringLiteral("Person"), QStringLiteral("PersonEdit")},
     };
     const QString form = forms.value(request.kind);
     if (form.isEmpty()) {
@@ -103,6 +105,7 @@ long AppNavigator::openEditorFor(const EditorRequest &request)
         sub->show();
     };
     if (request.kind == u"Task") return TaskEditor::open(request, inMainWindow);
+    if (request.kind == u"Person") return PersonEditor::open(request, inMainWindow);
     return ProjectEditor::open(request, inMainWindow);
 }
 

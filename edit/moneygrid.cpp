@@ -63,9 +63,9 @@ void setup(EditGrid *grid, const MoneyGridColumns &c, const QVector<int> &widths
 bool chooseAccount(EditGrid *grid, int row, const MoneyGridColumns &c, QWidget *window)
 {
     if (fromDocument(grid, row, c)) return false;
-    const long key = Navigator::current().pickRecord(
-        QStringLiteral("Account"), ToLong(grid->TextMatrix(row, c.accountKey)),
-        grid->chooserButton());
+    const long key = Navigator::current().pickRecord(QStringLiteral("Account"),
+                                                     ToLong(grid->TextMatrix(row, c.accountKey)),
+                                                     grid->chooserButton());
     if (key <= 0) return false;
     Recordset rs;
     if (Status st = OpenRecordset(

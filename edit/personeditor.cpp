@@ -184,10 +184,10 @@ QWidget *PersonEditor::buildGeneralTab()
 void PersonEditor::wireChanges()
 {
     for (QLineEdit *e :
-         {txtFirstName, txtMiddleName, txtLastName, txtSuffix, txtCompany, txtDepartment,
-          txtJobTitle, txtFax, txtAddress, txtAddress2, txtAddress3, txtPhone2, txtCity, txtState,
-          txtCountry, txtPostalCode, txtPhone, txtEmailAddress, txtHourlyRate, txtMobilePhone,
-          txtWebPage})
+         {txtFirstName,  txtMiddleName,  txtLastName, txtSuffix,     txtCompany,  txtDepartment,
+          txtJobTitle,   txtFax,         txtAddress,  txtAddress2,   txtAddress3, txtPhone2,
+          txtCity,       txtState,       txtCountry,  txtPostalCode, txtPhone,    txtEmailAddress,
+          txtHourlyRate, txtMobilePhone, txtWebPage})
         connect(e, &QLineEdit::textEdited, this, &PersonEditor::changed);
     for (QLineEdit *e : {txtFirstName, txtLastName})
         connect(e, &QLineEdit::textChanged, this, &PersonEditor::updateTitle);
@@ -225,8 +225,7 @@ bool PersonEditor::eventFilter(QObject *watched, QEvent *event)
 
 QString PersonEditor::title() const
 {
-    const QString name =
-        (txtFirstName->text() + QLatin1Char(' ') + txtLastName->text()).trimmed();
+    const QString name = (txtFirstName->text() + QLatin1Char(' ') + txtLastName->text()).trimmed();
     return (name.isEmpty() ? QStringLiteral("New") : name) + QStringLiteral(" - Person");
 }
 
@@ -255,8 +254,8 @@ void PersonEditor::showCompany(long key)
 bool PersonEditor::loadRecord()
 {
     const QString caption = tr("Person");
-    if (Status st = OpenRecordset(m_record, QStringLiteral("select * from person where PKey=") +
-                                                num(m_key));
+    if (Status st = OpenRecordset(m_record,
+                                  QStringLiteral("select * from person where PKey=") + num(m_key));
         !st) {
         EditorSupport::showError(st.error(), caption);
         return false;
@@ -277,7 +276,9 @@ bool PersonEditor::loadRecord()
         }
     }
     const Recordset &r = m_record;
-    const auto text = [&r](const char *field) { return NullToEmpty(r.value(QLatin1String(field))); };
+    const auto text = [&r](const char *field) {
+        return NullToEmpty(r.value(QLatin1String(field)));
+    };
     cmbTitle->setCurrentText(text("Title"));
     txtFirstName->setText(text("FirstName"));
     txtMiddleName->setText(text("MiddleName"));
@@ -341,8 +342,8 @@ void PersonEditor::lockControls()
 
 void PersonEditor::pickCompany()
 {
-    const long key = Navigator::current().pickRecord(QStringLiteral("Company"), companyKey(),
-                                                     cmdCompany);
+    const long key =
+        Navigator::current().pickRecord(QStringLiteral("Company"), companyKey(), cmdCompany);
     if (key <= 0) return;
     showCompany(key);
     changed();
@@ -453,7 +454,7 @@ void PersonEditor::recordWritten()
 
 void PersonEditor::saveHintLists()
 {
-    const QLineEdit *boxes[] = {txtCity, txtCountry, txtPostalCode,
+    const QLineEdit *boxes[] = {txtCity,  txtCountry,    txtPostalCode,
                                 txtState, txtDepartment, txtJobTitle};
     for (int i = 0; i < 6; ++i)
         (void)SaveHintList(m_hints[i], boxes[i], QLatin1String(kHintFiles[i]));

@@ -107,8 +107,7 @@ void PersonEditor::buildGrids()
     });
     connect(EditGrid1, &EditGrid::DblClick, this, &PersonEditor::openTask);
 
-    connect(EditGrid2, &EditGrid::DblClick, this,
-            [this] { openDocument(EditGrid2, 0, nullptr); });
+    connect(EditGrid2, &EditGrid::DblClick, this, [this] { openDocument(EditGrid2, 0, nullptr); });
 
     connect(EditGrid3, &EditGrid::AddClick, this,
             [this](int column, int row, int, int) { paymentChosen(column, row); });
@@ -224,8 +223,8 @@ void PersonEditor::jobTaskChosen(int row)
 {
     if (m_key <= 0) return;
     const long current = ToLong(EditGrid1->TextMatrix(row, JTask));
-    const long task =
-        Navigator::current().pickRecord(QStringLiteral("Task"), current, EditGrid1->chooserButton());
+    const long task = Navigator::current().pickRecord(QStringLiteral("Task"), current,
+                                                      EditGrid1->chooserButton());
     if (task <= 0 || task == current) return;
     if (const int other = EditorSupport::rowOfKey(EditGrid1, JTask, task); other > 0) {
         EditGrid1->setRow(other);
@@ -249,8 +248,8 @@ void PersonEditor::jobTaskChosen(int row)
         m_pending.ResetPersonJobActual(current, m_key);
         m_pending.ResetPersonJobEstimate(current, m_key);
     }
-    EditGrid1->setTextMatrix(row, JName,
-                             NullToEmpty(rs.value(2)) + QLatin1Char(':') + NullToEmpty(rs.value(1)));
+    EditGrid1->setTextMatrix(
+        row, JName, NullToEmpty(rs.value(2)) + QLatin1Char(':') + NullToEmpty(rs.value(1)));
     EditGrid1->setTextMatrix(row, JTask, num(task));
     for (int c : {JEstimate, JActual, JEstRate, JActRate})
         EditGrid1->setCellValue(row, c, 0.0);
@@ -268,15 +267,16 @@ void PersonEditor::jobAction(int column, int row)
     const bool actual = column == JActual;
     ActualWorkDialog dialog(m_pending, this);
     dialog.pbRegim = regimOf(actual ? WorkMode::Staff : WorkMode::StaffEst);
-    dialog.pbCaption = (actual ? QStringLiteral("Actual job for ")
-                               : QStringLiteral("Estimate job for ")) +
-                       EditGrid1->TextMatrix(row, JName);
+    dialog.pbCaption =
+        (actual ? QStringLiteral("Actual job for ") : QStringLiteral("Estimate job for ")) +
+        EditGrid1->TextMatrix(row, JName);
     dialog.pbTekKey = task;
     dialog.pbMaterialKey = m_key;
     dialog.pbStartDate = dialog.pbEndDate = QDate::currentDate();
     Recordset dates;
     if (Status st = OpenRecordset(
-            dates, QStringLiteral("select StartDate,DeliveryDate from Task where PKey=") + num(task));
+            dates,
+            QStringLiteral("select StartDate,DeliveryDate from Task where PKey=") + num(task));
         st && !dates.eof()) {
         dialog.pbStartDate = ToDateOrToday(dates.value(0)).date();
         dialog.pbEndDate = ToDateOrToday(dates.value(1)).date();
@@ -394,9 +394,9 @@ void PersonEditor::loadPayments()
 void PersonEditor::paymentChosen(int column, int row)
 {
     const MoneyGridColumns c = paymentColumns();
-    const bool done = column == c.account   ? MoneyGrid::chooseAccount(EditGrid3, row, c, this)
-                      : column == c.task    ? MoneyGrid::chooseTask(EditGrid3, row, c, this)
-                                            : false;
+    const bool done = column == c.account ? MoneyGrid::chooseAccount(EditGrid3, row, c, this)
+                      : column == c.task  ? MoneyGrid::chooseTask(EditGrid3, row, c, this)
+                                          : false;
     if (!done) return;
     m_paymentsChanged = true;
     changed();
@@ -408,12 +408,13 @@ void PersonEditor::loadAssignments()
 {
     const Status st = EditorSupport::loadGrid(
         EditGrid4,
-        QStringLiteral("SELECT Document.PKey, Document.DocumentName, DocumentAssignList.DateAssign, "
-                       "DocumentAssignList.DateEnd, DocumentAssignList.Resolution, "
-                       "DocumentAssignList.Notes, DocumentAssignList.StatusDesc,"
-                       "DocumentAssignList.Status, DocumentAssignList.PKey AS AssignKey FROM "
-                       "DocumentAssignList LEFT JOIN Document ON DocumentAssignList.DocumentKey = "
-                       "Document.PKey where PersonKey=") +
+        QStringLiteral(
+            "SELECT Document.PKey, Document.DocumentName, DocumentAssignList.DateAssign, "
+            "DocumentAssignList.DateEnd, DocumentAssignList.Resolution, "
+            "DocumentAssignList.Notes, DocumentAssignList.StatusDesc,"
+            "DocumentAssignList.Status, DocumentAssignList.PKey AS AssignKey FROM "
+            "DocumentAssignList LEFT JOIN Document ON DocumentAssignList.DocumentKey = "
+            "Document.PKey where PersonKey=") +
             num(m_key));
     if (!st) {
         showError(st.error());
@@ -438,9 +439,10 @@ void PersonEditor::loadAssignments()
 void PersonEditor::loadMarketing()
 {
     const Status st = EditorSupport::loadGrid(
-        EditGrid5, QStringLiteral("SELECT DocumentKey, DocumentName, DateSent, SendType, Notes, PKey "
-                                  "FROM MarketingList where PersonKey=") +
-                       num(m_key));
+        EditGrid5,
+        QStringLiteral("SELECT DocumentKey, DocumentName, DateSent, SendType, Notes, PKey "
+                       "FROM MarketingList where PersonKey=") +
+            num(m_key));
     if (!st) {
         showError(st.error());
         return;
@@ -465,18 +467,18 @@ void PersonEditor::documentChosen(EditGrid *grid, int row, bool assignment)
     if (key <= 0 || key == current) return;
     Recordset rs;
     if (Status st = OpenRecordset(
-            rs, QStringLiteral("select DocumentName,DateCreate from Document where PKey=") +
-                    num(key));
+            rs,
+            QStringLiteral("select DocumentName,DateCreate from Document where PKey=") + num(key));
         !st) {
         showError(st.error());
         return;
     }
     if (rs.eof()) return;
     const QLocale locale;
-    grid->setTextMatrix(row, 1,
-                        NullToEmpty(rs.value(0)) + QStringLiteral(" from ") +
-                            locale.toString(ToDateOrToday(rs.value(1)).date(),
-                                            QLocale::ShortFormat));
+    grid->setTextMatrix(
+        row, 1,
+        NullToEmpty(rs.value(0)) + QStringLiteral(" from ") +
+            locale.toString(ToDateOrToday(rs.value(1)).date(), QLocale::ShortFormat));
     grid->setTextMatrix(row, 0, num(key));
     const QDate today = QDate::currentDate();
     if (!grid->model()->date(row - 1, 2).isValid()) grid->setCellValue(row, 2, today);

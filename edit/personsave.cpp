@@ -129,8 +129,8 @@ Result<long> save(const Recordset &record, const PersonSaveRequest &request)
                          {{QStringLiteral("TimeRecord"), stamp},
                           {QStringLiteral("UserRecord"), qlonglong(user)}}});
         }
-        auto keys =
-            syncDetails(QStringLiteral("select * from marketing where PersonKey=") + num(key), rows);
+        auto keys = syncDetails(
+            QStringLiteral("select * from marketing where PersonKey=") + num(key), rows);
         if (!keys) return R::failure(keys.error());
     }
     if (request.assignments) {

@@ -163,8 +163,10 @@ TEST(AppNavigator, NewBringsTheOpenNewEditorForwardAndUnbuiltEditorsSaySo)
             n += sub->widget() && sub->widget()->objectName() == name;
         return n;
     };
-    const std::pair<const char *, const char *> built[] = {
-        {"Task", "TaskEdit"}, {"Project", "ProjectEdit"}, {"User", "frmUser"}};
+    const std::pair<const char *, const char *> built[] = {{"Task", "TaskEdit"},
+                                                           {"Project", "ProjectEdit"},
+                                                           {"User", "frmUser"},
+                                                           {"Person", "PersonEdit"}};
     for (const auto &[kind, form] : built) {
         SCOPED_TRACE(kind);
         EditorRequest request;
@@ -177,7 +179,7 @@ TEST(AppNavigator, NewBringsTheOpenNewEditorForwardAndUnbuiltEditorsSaySo)
     }
     EXPECT_TRUE(prompter.texts().isEmpty());
 
-    for (const char *kind : {"Person", "Company", "Material", "Account", "Document"}) {
+    for (const char *kind : {"Company", "Material", "Account", "Document"}) {
         SCOPED_TRACE(kind);
         prompter.clear();
         const int before = main.mdiArea()->subWindowList().size();

@@ -78,8 +78,11 @@ TEST_F(PersonEditorWindow, ShowsThePersonOnEveryTab)
     ASSERT_TRUE(editor->dtBirthday->value().has_value());
     EXPECT_FALSE(editor->OKButton->isEnabled());
     test::savePng(editor.get(), "personeditor-general");
-    const char *names[] = {"", "personeditor-job", "personeditor-documents",
-                           "personeditor-payments", "personeditor-assign",
+    const char *names[] = {"",
+                           "personeditor-job",
+                           "personeditor-documents",
+                           "personeditor-payments",
+                           "personeditor-assign",
                            "personeditor-marketing"};
     for (int tab = 1; tab < editor->TabStrip1->count(); ++tab) {
         showTab(editor.get(), tab);
@@ -138,12 +141,33 @@ TEST_F(PersonEditorWindow, SavesEveryFieldOfANewPersonAndNoMadeUpBirthday)
                           "HourlyRate,cType,Notes,UserRecord from Person where PKey=" +
                           QString::number(key));
     ASSERT_EQ(row.size(), 1);
-    const QVariantList expected = {"Dr.",      "Ann",         "",        "Lee",       "Ann Lee",
-                                   "Jr.",      "2 Oak Rd",    "Unit 4",  "Back door", "555-1",
-                                   "555-2",    "555-3",       "Boston",  "USA",       "MA",
-                                   "02110",    "ann@example.com", "example.com", "Sales",
-                                   "Buyer",    "555-9",       0,         QVariant(),  38.5,
-                                   2,          "Prefers e-mail.", 1};
+    const QVariantList expected = {"Dr.",
+                                   "Ann",
+                                   "",
+                                   "Lee",
+                                   "Ann Lee",
+                                   "Jr.",
+                                   "2 Oak Rd",
+                                   "Unit 4",
+                                   "Back door",
+                                   "555-1",
+                                   "555-2",
+                                   "555-3",
+                                   "Boston",
+                                   "USA",
+                                   "MA",
+                                   "02110",
+                                   "ann@example.com",
+                                   "example.com",
+                                   "Sales",
+                                   "Buyer",
+                                   "555-9",
+                                   0,
+                                   QVariant(),
+                                   38.5,
+                                   2,
+                                   "Prefers e-mail.",
+                                   1};
     for (int f = 0; f < expected.size(); ++f) {
         SCOPED_TRACE(f);
         if (expected[f].isNull())
@@ -151,7 +175,8 @@ TEST_F(PersonEditorWindow, SavesEveryFieldOfANewPersonAndNoMadeUpBirthday)
         else
             EXPECT_EQ(row[0][f].toString(), expected[f].toString());
     }
-    EXPECT_FALSE(scalar("select TimeRecord from Person where PKey=" + QString::number(key)).isNull())
+    EXPECT_FALSE(
+        scalar("select TimeRecord from Person where PKey=" + QString::number(key)).isNull())
         << "a new person is stamped like every other write";
 }
 
@@ -233,9 +258,12 @@ TEST_F(PersonEditorWindow, ADeletedJobRowTakesTheStoredLinesAndADuplicateTaskIsR
 
     emit editor->EditGrid1->DeleteClick(1, plastering, 0, 0);
     ASSERT_TRUE(editor->save()) << m_prompter.texts().join('\n').toStdString();
-    EXPECT_EQ(scalar("select count(*) from PersonJob where PersonKey=22 and TaskKey=12").toInt(), 0);
-    EXPECT_EQ(scalar("select count(*) from PersonJob where PersonKey=22 and TaskKey=10").toInt(), 1);
-    EXPECT_EQ(scalar("select count(*) from PersonJob where PersonKey=21 and TaskKey=12").toInt(), 2);
+    EXPECT_EQ(scalar("select count(*) from PersonJob where PersonKey=22 and TaskKey=12").toInt(),
+              0);
+    EXPECT_EQ(scalar("select count(*) from PersonJob where PersonKey=22 and TaskKey=10").toInt(),
+              1);
+    EXPECT_EQ(scalar("select count(*) from PersonJob where PersonKey=21 and TaskKey=12").toInt(),
+              2);
 }
 
 TEST_F(PersonEditorWindow, ActualWorkEntryFillsTheJobRowAndIsSavedOnOk)
