@@ -182,12 +182,16 @@ void ListWindow::buildControls()
     cmdFilter = button(QStringLiteral("cmdFilter"), QStringLiteral("Filter"), m_buttonBar);
     cmdOptions = button(QStringLiteral("cmdOptions"), QStringLiteral(" Options"), m_buttonBar);
     cmdHelp = button(QStringLiteral("cmdHelp"), QStringLiteral("Help, F1"), m_buttonBar);
+    cmdPrint = button(QStringLiteral("cmdPrint"), QStringLiteral("Print List"), m_buttonBar,
+                      tr("Print what the list shows"));
+    cmdExport = button(QStringLiteral("cmdExport"), tr("Export"), m_buttonBar,
+                       tr("Save what the list shows as a CSV file"));
     cmdSelect = button(QStringLiteral("cmdSelect"), QStringLiteral("Select  "), m_buttonBar);
     cmdCancel = button(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"), m_buttonBar);
     auto *bar = new QHBoxLayout(m_buttonBar);
     bar->setContentsMargins(0, 0, 0, 0);
     for (QPushButton *b : {cmdSelect, cmdCancel, cmdNew, cmdEdit, cmdDelete, cmdFind, cmdFilter,
-                           cmdOptions, cmdHelp}) {
+                           cmdOptions, cmdPrint, cmdExport, cmdHelp}) {
         // Captions are never cut: a narrow window narrows the tree, not the buttons.
         b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         bar->addWidget(b);
@@ -311,6 +315,8 @@ void ListWindow::buildControls()
     connect(cmdFind, &QPushButton::clicked, this, &ListWindow::find);
     connect(cmdFilter, &QPushButton::clicked, this, &ListWindow::filter);
     connect(cmdOptions, &QPushButton::clicked, this, &ListWindow::options);
+    connect(cmdPrint, &QPushButton::clicked, this, &ListWindow::printList);
+    connect(cmdExport, &QPushButton::clicked, this, &ListWindow::exportList);
     connect(cmdHelp, &QPushButton::clicked, this,
             [this] { showHelp(m_kind ? m_kind->helpContext : 0, this); });
     connect(cmdSelect, &QPushButton::clicked, this, &ListWindow::selectRecord);

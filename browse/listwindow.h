@@ -22,6 +22,8 @@ class CategoryTreeView;
 class ListChart;
 class Database;
 class ListModel;
+class PreviewWindow;
+struct ListTable;
 
 // The browser of one kind of record: the category tree beside a grid of the kind's list view.
 // `PersonListF` lives in the main window for the whole run; `PersonListM` is the modal
@@ -95,6 +97,13 @@ public:
     bool chartShown() const { return m_chartOn; }
     ListChart *chart() const { return m_chart; }
     QPushButton *chartButton() const { return m_chartButton; }
+    // "Print List": the chart through the print preview, else the list report of what the
+    // grid shows. The preview it opened (nullptr when none).
+    PreviewWindow *printList();
+    // The visible columns and every row of the node, filter and sort applied.
+    ListTable listTable() const;
+    // Asks for a file and writes listTable() as CSV.
+    void exportList();
 
     QComboBox *cmbGroup = nullptr;
     QPushButton *cmdNew = nullptr;
@@ -104,6 +113,8 @@ public:
     QPushButton *cmdFilter = nullptr; // green while a filter narrows the list, else grey
     QPushButton *cmdOptions = nullptr;
     QPushButton *cmdHelp = nullptr;
+    QPushButton *cmdPrint = nullptr;
+    QPushButton *cmdExport = nullptr;
     QPushButton *cmdSelect = nullptr;
     QPushButton *cmdCancel = nullptr;
     QPushButton *cmdNewGroup = nullptr;

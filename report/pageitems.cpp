@@ -23,9 +23,10 @@ QFont twipFont(const ReportFont &font)
 
 QSize pageTwips(const QPageSize &size, QPageLayout::Orientation orientation)
 {
-    const QSizeF points = size.size(QPageSize::Point);
-    QSize twips(int(std::lround(points.width() * kTwipsPerPoint)),
-                int(std::lround(points.height() * kTwipsPerPoint)));
+    // Millimetres, not points: Qt rounds a paper's points to whole numbers (A4 is 595 wide).
+    const QSizeF mm = size.size(QPageSize::Millimeter);
+    QSize twips(int(std::lround(mm.width() / 25.4 * kTwipsPerInch)),
+                int(std::lround(mm.height() / 25.4 * kTwipsPerInch)));
     if (orientation == QPageLayout::Landscape) twips.transpose();
     return twips;
 }
@@ -55,6 +56,15 @@ void paintPage(QPainter &painter, const Page &page)
     }
     for (const PagePicture &p : page.pictures) {
         if (!p.image.isNull()) painter.drawImage(p.rect, p.image);
+    }
+    for (const PageDrawing &d : page.drawings) {
+        if (d.source.isEmpty()) continue;
+        painter.save();
+        painter.translate(d.rect.topLeft());
+        painter.scale(double(d.rect.width()) / d.source.width(),
+                      double(d.rect.height()) / d.source.height());
+        painter.drawPicture(0, 0, d.picture);
+        painter.restore();
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QImage>
 #include <QPageLayout>
+#include <QPicture>
 #include <QRect>
 #include <QString>
 #include <QVector>
@@ -47,11 +48,20 @@ struct PagePicture
     QImage image;
 };
 
+// Drawing recorded from a view that paints its own pages (the charts), played into `rect`.
+struct PageDrawing
+{
+    QRect rect;
+    QSize source; // the recording's own units
+    QPicture picture;
+};
+
 struct Page
 {
     QVector<PageText> texts;
     QVector<PageLine> lines;
     QVector<PagePicture> pictures;
+    QVector<PageDrawing> drawings;
 };
 
 // Finished pages and the paper they were laid out for.

@@ -292,3 +292,20 @@ PageSet layoutReport(const Report &report, const ReportPaper &paper)
 }
 
 } // namespace velmora
+
+#include "core/inifile.h"
+
+namespace velmora {
+
+ReportFont readReportFont(const QString &file)
+{
+    const QString section = QStringLiteral("Main_Font");
+    ReportFont f;
+    f.family = ReadIni(file, section, QStringLiteral("FontName"), QString());
+    f.pointSize = ReadIniNumber(file, section, QStringLiteral("FontSize"), 8);
+    if (f.pointSize <= 0) f.pointSize = 8;
+    f.italic = ReadIniBool(file, section, QStringLiteral("FontItalic"), false);
+    return f;
+}
+
+} // namespace velmora

@@ -91,3 +91,10 @@ struct ReportPaper
 PageSet layoutReport(const Report &report, const ReportPaper &paper = ReportPaper());
 
 } // namespace velmora
+
+namespace velmora {
+
+// The program font of a settings file (section "Main_Font"), for reports made without a window.
+ReportFont readReportFont(const QString &settingsFile);
+
+} // namespace velmora

@@ -1,0 +1,94 @@
+#include "report/printjob.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include <algorithm>
+
+namespace velmora {
+
+namespace {
+PrintDialogFn &printDialog()
+{
+    static PrintDialogFn fn;
+    return fn;
+}
+SaveDialogFn &saveDialog()
+{
+    static SaveDialogFn fn;
+    return fn;
+}
+} // namespace
+
+Status printPageSet(const PageSet &pages, QPrinter &printer, int first, int last)
+{
+    first = std::max(first, 1);
+    last = std::min(last, pages.count());
+    if (first > last) return {};
+    printer.setFullPage(true); // our items carry their margins
+    printer.setDuplex(QPrinter::DuplexNone);
+    printer.setPageOrientation(pages.orientation);
+    printer.setDocName(pages.title);
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        return Status::failure(QObject::tr("The printer %1 could not start the job.")
+                                   .arg(printer.printerName().isEmpty() ? printer.outputFileName()
+                                                                        : printer.printerName()));
+    }
+    const double scale = printer.resolution() / double(kTwipsPerInch);
+    for (int p = first; p <= last; ++p) {
+        if (p > first && !printer.newPage()) {
+            painter.end();
+            return Status::failure(QObject::tr("The printer stopped after page %1.").arg(p - 1));
+        }
+        painter.save();
+        painter.scale(scale, scale);
+        paintPage(painter, pages.pages[p - 1]);
+        painter.restore();
+    }
+    if (!painter.end() || printer.printerState() == QPrinter::Error)
+        return Status::failure(QObject::tr("The printer reported an error; the pages may be "
+                                           "incomplete."));
+    return {};
+}
+
+void setPrintDialog(PrintDialogFn dialog)
+{
+    printDialog() = std::move(dialog);
+}
+
+bool runPrintDialog(QPrinter &printer, int pageCount, QWidget *parent)
+{
+    if (printDialog()) return printDialog()(printer, pageCount, parent);
+    printer.setFromTo(1, pageCount);
+    printer.setCopyCount(1);
+    QPrintDialog dialog(&printer, parent);
+    dialog.setWindowTitle(QStringLiteral("Print"));
+    dialog.setMinMax(1, pageCount);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void setSaveDialog(SaveDialogFn dialog)
+{
+    saveDialog() = std::move(dialog);
+}
+
+QString runSaveDialog(const QString &title, const QString &filter, const QString &suffix,
+                      QWidget *parent)
+{
+    if (saveDialog()) return saveDialog()(title, filter, suffix, parent);
+    QFileDialog dialog(parent, title, QString(), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(suffix);
+    // The dialog asks before an existing file is chosen; the file is then replaced whole.
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+    return dialog.selectedFiles().first();
+}
+
+} // namespace velmora
