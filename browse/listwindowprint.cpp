@@ -11,8 +11,10 @@
 #include "shell/winunits.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QImage>
 #include <QPainter>
 #include <QPointer>
 #include <QTableView>
@@ -21,8 +23,10 @@ namespace velmora {
 
 namespace {
 
-// The chart's own pages, recorded once inside the margins of the paper (the right margin mirrors
-// the left one), at the screen's 15 twips per pixel.
+// The chart's own pages, drawn once inside the margins of the paper (the right margin mirrors
+// the left one) in its screen pixels of 15 twips, at twice the screen's resolution. A picture,
+// not painter commands: the charts' fonts are sized for the screen, and played on a printer's
+// resolution they would come out several times too large.
 PageSet chartPages(const ListChart &chart, const PreviewSettings &s)
 {
     PageSet set;
@@ -35,13 +39,20 @@ PageSet chartPages(const ListChart &chart, const PreviewSettings &s)
     if (area.width() < 150 || area.height() < 150) return set;
     const QSize pixels(area.width() / 15, area.height() / 15);
     const int count = chart.pageCount(pixels);
+    constexpr int kSharpness = 2;
     for (int i = 0; i < count; ++i) {
-        PageDrawing drawing;
-        drawing.rect = QRect(area.topLeft(), pixels * 15);
-        drawing.source = pixels;
-        QPainter painter(&drawing.picture);
+        QImage image(pixels * kSharpness, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.scale(kSharpness, kSharpness);
         chart.paintPage(painter, QRect(QPoint(0, 0), pixels), i);
         painter.end();
+        PageDrawing drawing;
+        drawing.rect = QRect(area.topLeft(), pixels * 15);
+        QBuffer buffer(&drawing.png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG", 90);
         Page page;
         page.drawings << drawing;
         set.pages << page;

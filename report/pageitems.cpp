@@ -58,13 +58,8 @@ void paintPage(QPainter &painter, const Page &page)
         if (!p.image.isNull()) painter.drawImage(p.rect, p.image);
     }
     for (const PageDrawing &d : page.drawings) {
-        if (d.source.isEmpty()) continue;
-        painter.save();
-        painter.translate(d.rect.topLeft());
-        painter.scale(double(d.rect.width()) / d.source.width(),
-                      double(d.rect.height()) / d.source.height());
-        painter.drawPicture(0, 0, d.picture);
-        painter.restore();
+        const QImage image = QImage::fromData(d.png, "PNG");
+        if (!image.isNull()) painter.drawImage(d.rect, image);
     }
 }
 
@@ -79,6 +74,7 @@ QImage renderPage(const PageSet &set, int index, double zoom, double dpi)
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.scale(scale, scale);
     paintPage(painter, set.pages[index]);
     return image;

@@ -3,7 +3,6 @@
 #include <QColor>
 #include <QImage>
 #include <QPageLayout>
-#include <QPicture>
 #include <QRect>
 #include <QString>
 #include <QVector>
@@ -48,12 +47,12 @@ struct PagePicture
     QImage image;
 };
 
-// Drawing recorded from a view that paints its own pages (the charts), played into `rect`.
+// A page a view painted itself (the charts), kept as PNG bytes so that long charts do not hold
+// every page's pixels, and drawn into `rect`.
 struct PageDrawing
 {
     QRect rect;
-    QSize source; // the recording's own units
-    QPicture picture;
+    QByteArray png;
 };
 
 struct Page

@@ -89,7 +89,8 @@ void PreviewWindow::buildControls()
     }
     txtPage = new QLineEdit(this);
     txtPage->setObjectName(QStringLiteral("txtPage"));
-    txtPage->setMaximumWidth(80);
+    txtPage->setMinimumWidth(70);
+    txtPage->setMaximumWidth(90);
     txtPage->setAlignment(Qt::AlignCenter);
     bar->insertWidget(bar->count() - 2, txtPage);
     cmdPrintOptions = button(QStringLiteral("cmdPrintOptions"), QStringLiteral("Print Options"),

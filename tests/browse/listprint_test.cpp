@@ -1,6 +1,7 @@
 // Printing and exporting what a list window shows.
 #include "browse/filterclause.h"
 #include "browse/filterstate.h"
+#include "browse/listchart.h"
 #include "browse/listmodel.h"
 #include "browse/listprint.h"
 #include "browse/listwindow.h"
@@ -13,6 +14,7 @@
 #include "tests/support/scriptedprompter.h"
 
 #include <QFile>
+#include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
 
@@ -163,4 +165,68 @@ TEST(ListPrint, PreviewsTheFilteredListPrintsOnceAndSavesPdf)
     EXPECT_EQ(dialogs, 1);
     EXPECT_TRUE(p.prompter.texts().isEmpty()) << p.prompter.texts().join(u'\n').toStdString();
     preview->close();
+}
+
+namespace {
+
+// A chart that pages itself: three strips of two blocks, each page naming itself.
+class PagedChart : public ListChart
+{
+public:
+    using ListChart::ListChart;
+    Status rebuild(const QString &, QString *) override { return {}; }
+    long currentKey() const override { return 0; }
+    int pageCount(const QSize &page) const override
+    {
+        lastPage = page;
+        return 6;
+    }
+    void paintPage(QPainter &p, const QRect &page, int index) const override
+    {
+        p.drawRect(page.adjusted(0, 0, -1, -1));
+        p.setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
+        p.drawText(page.adjusted(10, 10, 0, 0), Qt::AlignLeft | Qt::AlignTop,
+                   QStringLiteral("Chart page %1").arg(index + 1));
+    }
+    mutable QSize lastPage;
+};
+
+} // namespace
+
+TEST(ListPrint, AChartPrintsItsOwnPagesThroughThePreview)
+{
+    test::BrowseDb fx;
+    test::ScriptedPrompter prompter;
+    PagedChart *made = nullptr;
+    setListChartFactory([&](const QString &regim) -> std::optional<ListChartProvider> {
+        if (regim != QStringLiteral("Task")) return std::nullopt;
+        return ListChartProvider{QStringLiteral("chkGantt"), QStringLiteral("Gantt"), QString(),
+                                 [&](QWidget *parent) { return made = new PagedChart(parent); }};
+    });
+    ListWindow w(ListWindow::Form::Mdi);
+    w.pbRegim = QStringLiteral("Task");
+    w.resize(900, 520);
+    w.load();
+    w.show();
+    w.showChart(true);
+    ASSERT_NE(made, nullptr);
+    PreviewWindow *preview = w.printList();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->windowTitle(), QStringLiteral("Task Gantt Chart"));
+    ASSERT_EQ(preview->pages().count(), 6);
+    // Inside the 700-twip margins of A4 portrait, in screen pixels.
+    EXPECT_EQ(made->lastPage, QSize((11906 - 1400) / 15, (16838 - 1400) / 15));
+    preview->goToPage(2);
+    EXPECT_EQ(preview->pageBoxText(), QStringLiteral("2 / 6"));
+    preview->resize(700, 800);
+    preview->chooseZoom(QStringLiteral("50"));
+    test::savePng(preview, QStringLiteral("report-chart-preview"));
+    const QString pdf = fx.home().file(QStringLiteral("chart.pdf"));
+    ASSERT_TRUE(preview->savePdf(pdf).ok());
+    const QString text = test::pdfText(pdf);
+    EXPECT_EQ(test::pdfInfo(pdf).count(QStringLiteral("Pages:           6")), 1);
+    test::pdfPng(pdf, test::testOutput(QStringLiteral("report-chart")));
+    preview->close();
+    w.showChart(false);
+    setListChartFactory({});
 }
