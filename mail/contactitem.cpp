@@ -148,7 +148,7 @@ ContactItem contactFromVCard(const VCard &card)
         setIfEmpty(c.webpage, url);
         if (p->hasType(QStringLiteral("work"))) setIfEmpty(c.businessHomePage, url);
     }
-    setIfEmpty(c.businessHomePage, c.webpage);
+    if (c.organization) setIfEmpty(c.businessHomePage, c.webpage);
 
     if (const VCardProperty *bday = card.first(QStringLiteral("BDAY")))
         c.birthday = birthday(*bday);

@@ -34,7 +34,7 @@ struct ContactItem
     QDate birthday; // invalid when the card has none, or one without a year
     QString email1Address;
     QString webpage;
-    QString businessHomePage;
+    QString businessHomePage; // a work URL; an organisation's only URL
 };
 
 // The contact a card describes. Names come from N; a card with only FN takes it as the last
