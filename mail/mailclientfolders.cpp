@@ -1,8 +1,5 @@
 #include "mail/mailclientfolders.h"
 
-#include "core/inifile.h"
-#include "core/programfolder.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -45,14 +42,6 @@ Status walk(const QString &folder, const QStringList &patterns, QVector<MailClie
 }
 
 } // namespace
-
-QString mailStoreFolder()
-{
-    QString path = ReadIni(settingsFile(), QStringLiteral("PlanMain"), QStringLiteral("MailStore"),
-                           QStringLiteral("~/Mail"));
-    if (path == u'~' || path.startsWith(QLatin1String("~/"))) path = QDir::homePath() + path.mid(1);
-    return QDir::cleanPath(path);
-}
 
 Result<QVector<MailClientFolder>> collectMailClientFolders(const QString &path, MailItemKind kind)
 {

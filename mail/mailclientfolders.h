@@ -18,10 +18,6 @@ struct MailClientFolder
     QStringList files; // full paths
 };
 
-// The mail store: setting "MailStore" of section "PlanMain", "~/Mail" when not set ("~" is the
-// home folder).
-QString mailStoreFolder();
-
 // The folders under `path` that hold files of the kind (".vcf" for contacts, ".ics" for tasks
 // and calendar items), each before its sub-folders, sub-folders by name. Links to folders are
 // not followed, so the walk stays inside the store. A `path` that is a file is one folder of
