@@ -66,7 +66,7 @@ TEST_F(ImportWindows, ContactsImportIntoTheChosenCategories)
     w.sourcePath = kStore;
     EXPECT_EQ(w.windowTitle(), "Import Contacts from Mail Client");
     EXPECT_EQ(w.cmbCategoryP->count(), 3);
-    EXPECT_EQ(w.cmbCategoryP->itemText(1).trimmed(), "- Key clients"); // in tree order
+    EXPECT_EQ(w.cmbCategoryP->itemText(1).trimmed(), "-Key clients"); // in tree order
     EXPECT_EQ(w.cmbCategoryP->currentIndex(), -1);                     // nothing chosen at first
     EXPECT_FALSE(w.ProgressBar1->isVisible());
     SelectComboKey(w.cmbCategoryP, 3);
