@@ -8,6 +8,7 @@
 #include "core/userauth.h"
 #include "files/databasefiles.h"
 #include "files/progress.h"
+#include "mail/mailclientimport.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -17,6 +18,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <unistd.h>
 
 namespace velmora::admin {
@@ -136,6 +138,92 @@ int requireValue(const QCommandLineParser &p, const QString &option)
     return Ok;
 }
 
+// The mail-store imports: --from is a file or a folder of them; the keys the window would ask
+// for are options, 0 when not given.
+QCommandLineOption keyOption(const QString &name, const QString &what)
+{
+    return QCommandLineOption(name, QStringLiteral("The %1 of the new rows (default 0).").arg(what),
+                              QStringLiteral("KEY"), QStringLiteral("0"));
+}
+
+int readKey(const QCommandLineParser &p, const QString &option, long *key)
+{
+    bool ok = false;
+    const qlonglong value = p.value(option).toLongLong(&ok);
+    if (!ok || value < 0 || value > std::numeric_limits<int>::max())
+        return failWith(tr("--%1 must be a record key (a whole number of 0 or more).").arg(option),
+                        Usage);
+    *key = long(value);
+    return Ok;
+}
+
+// Folder progress on a terminal, as the import window shows it.
+class TerminalImportObserver final : public ImportObserver
+{
+public:
+    void beginFolder(const QString &path, int items) override
+    {
+        m_items = items;
+        m_progress.begin(path);
+    }
+    bool itemDone(int index, const QString &) override
+    {
+        m_progress.update(index, m_items);
+        return true;
+    }
+
+private:
+    TerminalProgress m_progress;
+    int m_items = 0;
+};
+
+Command importCommand(MailItemKind kind, const QString &name, const QString &summary,
+                      const QList<QCommandLineOption> &keys)
+{
+    Command c;
+    c.name = name;
+    c.summary = summary;
+    QString synopsis = name + QStringLiteral(" --from PATH [--db FILE] [--user NAME]");
+    for (const QCommandLineOption &o : keys)
+        synopsis += QStringLiteral(" [--%1 KEY]").arg(o.names().first());
+    c.synopsis = synopsis;
+    c.login = true;
+    c.options = {QCommandLineOption(QStringLiteral("from"),
+                                    QStringLiteral("A file, or a folder whose files (and "
+                                                   "sub-folders' files) are read."),
+                                    QStringLiteral("PATH"))};
+    c.options += keys;
+    c.required = {QStringLiteral("from")};
+    c.run = [kind](const QCommandLineParser &p, const QString &) {
+        const auto folders = collectMailClientFolders(p.value(QStringLiteral("from")), kind);
+        if (!folders) return failWith(folders.error());
+        TerminalImportObserver observer;
+        Result<ImportSummary> done = Result<ImportSummary>::failure(QString());
+        if (kind == MailItemKind::Contact) {
+            ContactImportOptions o;
+            if (int rc = readKey(p, QStringLiteral("person-category"), &o.personCategory))
+                return rc;
+            if (int rc = readKey(p, QStringLiteral("person-type"), &o.personType)) return rc;
+            if (int rc = readKey(p, QStringLiteral("company-category"), &o.companyCategory))
+                return rc;
+            if (int rc = readKey(p, QStringLiteral("company-type"), &o.companyType)) return rc;
+            done = importContacts(folders.value(), o, observer);
+        } else if (kind == MailItemKind::Task) {
+            TaskImportOptions o;
+            if (int rc = readKey(p, QStringLiteral("category"), &o.category)) return rc;
+            if (int rc = readKey(p, QStringLiteral("type"), &o.type)) return rc;
+            if (int rc = readKey(p, QStringLiteral("project"), &o.project)) return rc;
+            done = importTasks(folders.value(), o, observer);
+        } else {
+            done = importCalendar(folders.value(), observer);
+        }
+        if (!done) return failWith(done.error());
+        printLine(stdout, importSummaryText(kind, done.value()));
+        return int(Ok);
+    };
+    return c;
+}
+
 QList<Command> commands()
 {
     QList<Command> list;
@@ -197,6 +285,23 @@ QList<Command> commands()
         return int(Ok);
     };
     list.append(restore);
+
+    list.append(importCommand(
+        MailItemKind::Contact, QStringLiteral("import-contacts"),
+        QStringLiteral("Add the persons and companies of .vcf contacts that are not there yet."),
+        {keyOption(QStringLiteral("person-category"), QStringLiteral("person category")),
+         keyOption(QStringLiteral("person-type"), QStringLiteral("person type")),
+         keyOption(QStringLiteral("company-category"), QStringLiteral("company category")),
+         keyOption(QStringLiteral("company-type"), QStringLiteral("company type"))}));
+    list.append(importCommand(
+        MailItemKind::Task, QStringLiteral("import-tasks"),
+        QStringLiteral("Add the tasks (VTODO) of .ics files whose names are not there yet."),
+        {keyOption(QStringLiteral("category"), QStringLiteral("task category")),
+         keyOption(QStringLiteral("type"), QStringLiteral("task type")),
+         keyOption(QStringLiteral("project"), QStringLiteral("project"))}));
+    list.append(importCommand(
+        MailItemKind::Calendar, QStringLiteral("import-calendar"),
+        QStringLiteral("Add the events (VEVENT) of .ics files not there yet on their day."), {}));
     return list;
 }
 
@@ -209,7 +314,7 @@ QString overview(const QList<Command> &list)
         "environment variable VELMORA_PASSWORD, and the user's rights apply. Exit status 0 on\n"
         "success; otherwise a one-line reason on stderr.\n\nCommands:\n");
     for (const Command &c : list)
-        text += QStringLiteral("  %1  %2\n").arg(c.name.leftJustified(8), c.summary);
+        text += QStringLiteral("  %1  %2\n").arg(c.name.leftJustified(15), c.summary);
     text += QStringLiteral("\n'velmora-admin COMMAND --help' describes one command.\n");
     return text;
 }

@@ -8,6 +8,7 @@
 #include "core/session.h"
 #include "files/filecommands.h"
 #include "files/filedialogs.h"
+#include "mail/mailclientimportwindows.h"
 #include "schedule/reminders.h"
 #include "shell/desktophelpers.h"
 #include "shell/fontsettings.h"
@@ -63,9 +64,11 @@ constexpr ButtonEntry kButtons[] = {
 };
 
 // Windows during which the reminder check would get in the way.
-const QStringList kBlockingWindows = {QStringLiteral("PersonListM"), QStringLiteral("frmActual"),
-                                      QStringLiteral("frmNew"), QStringLiteral("frmLogin"),
-                                      QStringLiteral("frmImportEmail")};
+const QStringList kBlockingWindows = {
+    QStringLiteral("PersonListM"),    QStringLiteral("frmActual"),
+    QStringLiteral("frmNew"),         QStringLiteral("frmLogin"),
+    QStringLiteral("frmImportEmail"), QStringLiteral("ImportContacts"),
+    QStringLiteral("ImportTasks"),    QStringLiteral("ImportCalendar")};
 
 double dpiOf(const QWidget *w)
 {
@@ -180,9 +183,12 @@ void MainWindow::buildMenus()
             [this] { runFileCommand(&DatabaseFileCommands::restore); });
     connect(file->addAction(QStringLiteral("Form Font")), &QAction::triggered, this,
             &MainWindow::formFont);
-    file->addAction(QStringLiteral("Import Contacts  from Mail Client"))->setEnabled(false);
-    file->addAction(QStringLiteral("Import Tasks from Mail Client"))->setEnabled(false);
-    file->addAction(QStringLiteral("Import Calendar from Mail Client"))->setEnabled(false);
+    connect(file->addAction(QStringLiteral("Import Contacts  from Mail Client")),
+            &QAction::triggered, this, [this] { importFromMailClient(2); });
+    connect(file->addAction(QStringLiteral("Import Tasks from Mail Client")), &QAction::triggered,
+            this, [this] { importFromMailClient(3); });
+    connect(file->addAction(QStringLiteral("Import Calendar from Mail Client")),
+            &QAction::triggered, this, [this] { importFromMailClient(1); });
     file->addAction(QStringLiteral("Import Documents from Emails "))->setEnabled(false);
     file->addSeparator();
     connect(file->addAction(QStringLiteral("Send Email")), &QAction::triggered, this, [this] {
@@ -308,6 +314,23 @@ void MainWindow::ActiveButton(const QString &buttonName)
         b->setStyleSheet(QStringLiteral("QToolButton { background-color: %1; border: 1px solid "
                                         "#8bb98b; border-radius: 3px; }")
                              .arg(colorFromWinRgb(14810821).name()));
+}
+
+void MainWindow::importFromMailClient(int itemType)
+{
+    if (!askLogin()) return;
+    if (itemType == 2) {
+        ImportContacts(this).exec();
+    } else if (itemType == 3) {
+        ImportTasks(this).exec();
+    } else {
+        // The main window turns red while the calendar import runs.
+        const QBrush back = m_mdi->background();
+        ImportOutlookCalendar(this, [this, back](bool on) {
+            m_mdi->setBackground(on ? QBrush(colorFromWinRgb(ColorByName(QStringLiteral("red"))))
+                                    : back);
+        });
+    }
 }
 
 bool MainWindow::askLogin()

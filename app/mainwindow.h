@@ -89,6 +89,8 @@ private:
     void buildMenus();
     void formFont();
     void runFileCommand(void (DatabaseFileCommands::*command)());
+    // The mail client's imports by item type: 1 calendar, 2 contacts, 3 tasks.
+    void importFromMailClient(int itemType);
     void dropLists();
     void about();
     void applyLoginResult(bool loggedOn);

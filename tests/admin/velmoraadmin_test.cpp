@@ -218,3 +218,42 @@ TEST_F(VelmoraAdmin, AFullDiskLeavesNoBrokenArchive)
 }
 
 } // namespace
+
+TEST_F(VelmoraAdmin, ImportsFromTheMailStoreAsTheWindowsDo)
+{
+    const QString db = work("m.mdb");
+    const QString store = QStringLiteral(VELMORA_MAILSTORE);
+    QByteArray err, out;
+    ASSERT_EQ(admin({"new", "--out", db}, &err), 0) << err.toStdString();
+    ASSERT_EQ(admin({"import-contacts", "--db", db, "--from", store, "--person-category", "7",
+                     "--company-type", "9"},
+                    &err, &out),
+              0)
+        << err.toStdString();
+    EXPECT_TRUE(out.startsWith("3 of 4 contacts added")) << out.toStdString();
+    EXPECT_EQ(queryText(db, "select count(*) from Person where Categories=7 and UserRecord=1"),
+              "3");
+    EXPECT_EQ(queryText(db, "select count(*) from Company where cType=9 and Categories=0"), "2");
+    // A second run adds nothing.
+    ASSERT_EQ(admin({"import-contacts", "--db", db, "--from", store}, &err, &out), 0);
+    EXPECT_EQ(queryText(db, "select count(*) from Person"), "4");
+
+    // One file, into a project.
+    ASSERT_EQ(admin({"import-tasks", "--db", db, "--from", store + "/Tasks/tasks.ics", "--project",
+                     "12", "--type", "3"},
+                    &err, &out),
+              0)
+        << err.toStdString();
+    EXPECT_EQ(queryText(db, "select count(*) from Task where Project=12 and cType=3"), "5");
+    ASSERT_EQ(admin({"import-calendar", "--db", db, "--from", store}, &err, &out), 0)
+        << err.toStdString();
+    EXPECT_EQ(queryText(db, "select count(*) from Calendar where UserRecord=1"), "4");
+
+    // Wrong command lines change nothing.
+    EXPECT_EQ(admin({"import-tasks", "--db", db, "--from", store, "--project", "x"}, &err), 2);
+    EXPECT_TRUE(err.contains("--project")) << err.toStdString();
+    EXPECT_EQ(admin({"import-tasks", "--db", db}, &err), 2);
+    EXPECT_EQ(admin({"import-calendar", "--db", db, "--from", work("none")}, &err), 1);
+    EXPECT_TRUE(err.contains("none")) << err.toStdString();
+    EXPECT_EQ(queryText(db, "select count(*) from Task"), "5");
+}
