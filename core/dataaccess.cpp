@@ -3,6 +3,7 @@
 #include "core/conversions.h"
 #include "core/inifile.h"
 #include "core/programfolder.h"
+#include "core/remoteclient.h"
 #include "core/session.h"
 #include "core/writerights.h"
 
@@ -71,27 +72,9 @@ bool ensureLoggedOn(Session &s)
     return s.loginHook && s.loginHook() && s.LoggedOn;
 }
 
-class UnavailableRemote final : public DataSource
-{
-public:
-    Status openRecordset(Recordset &rs, const QString &) override
-    {
-        rs.close();
-        return Status::failure(QStringLiteral("Error connect"));
-    }
-    Status saveRecordset(Recordset &) override
-    {
-        return Status::failure(QStringLiteral("Error connect"));
-    }
-    Status execute(const QString &) override
-    {
-        return Status::failure(QStringLiteral("Error connect"));
-    }
-};
-
 std::unique_ptr<DataSource> &remoteSlot()
 {
-    static std::unique_ptr<DataSource> source = std::make_unique<UnavailableRemote>();
+    static std::unique_ptr<DataSource> source = std::make_unique<RemoteDatabase>();
     return source;
 }
 
@@ -218,7 +201,7 @@ DataSource &remoteSource()
 
 void installRemoteSource(std::unique_ptr<DataSource> source)
 {
-    remoteSlot() = source ? std::move(source) : std::make_unique<UnavailableRemote>();
+    remoteSlot() = source ? std::move(source) : std::make_unique<RemoteDatabase>();
 }
 
 QString BuildConnectionString(const QString &kind, const QString &database, const QString &user,

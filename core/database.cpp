@@ -623,6 +623,11 @@ Status Database::openRecordset(Recordset &rs, const QString &sql)
     Borrowed borrowed(this, text);
     sqlite3_stmt *stmt = borrowed.get();
     if (!stmt) return Status::failure(borrowed.error());
+    return readRows(stmt, sql, rs);
+}
+
+Status Database::readRows(sqlite3_stmt *stmt, const QString &sql, Recordset &rs)
+{
     const int nf = sqlite3_column_count(stmt);
     if (nf == 0) return failWith(tr("The statement returns no rows: %1").arg(sql));
 
@@ -735,6 +740,111 @@ Status Database::execute(const QString &sql)
         if (!stmt) return Status::failure(borrowed.error());
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        }
+        if (rc != SQLITE_DONE) return fail(rc);
+    }
+    return tx.commit();
+}
+
+namespace {
+
+// Installs an authorizer on a connection for as long as it lives.
+class AuthorizerScope
+{
+public:
+    AuthorizerScope(sqlite3 *db, const Database::Authorizer &authorize)
+        : m_db(db)
+        , m_authorize(authorize)
+    {
+        sqlite3_set_authorizer(m_db, &AuthorizerScope::call, this);
+    }
+    ~AuthorizerScope() { sqlite3_set_authorizer(m_db, nullptr, nullptr); }
+    AuthorizerScope(const AuthorizerScope &) = delete;
+    AuthorizerScope &operator=(const AuthorizerScope &) = delete;
+
+private:
+    static int call(void *self, int action, const char *a, const char *b, const char *,
+                    const char *inner)
+    {
+        return static_cast<AuthorizerScope *>(self)->m_authorize(action, a, b, inner);
+    }
+    sqlite3 *m_db;
+    const Database::Authorizer &m_authorize;
+};
+
+struct FinalizeStatement
+{
+    sqlite3_stmt *stmt = nullptr;
+    ~FinalizeStatement() { sqlite3_finalize(stmt); }
+};
+
+} // namespace
+
+sqlite3_stmt *Database::prepareGuarded(const QString &sql, QString *error)
+{
+    const QByteArray utf8 = translateJetSql(sql).toUtf8();
+    sqlite3_stmt *stmt = nullptr;
+    const char *tail = nullptr;
+    const int rc = sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &stmt, &tail);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        *error = (rc & 0xff) == SQLITE_AUTH
+                     ? tr("The statement does something that is not allowed here: %1").arg(sql)
+                     : QString::fromUtf8(sqlite3_errmsg(m_db));
+        failWith(*error, rc);
+        return nullptr;
+    }
+    if (!stmt) {
+        *error = tr("The SQL text is empty.");
+        failWith(*error, SQLITE_MISUSE);
+        return nullptr;
+    }
+    if (tail && *tail) {
+        sqlite3_stmt *next = nullptr;
+        const int nextRc = sqlite3_prepare_v2(m_db, tail, -1, &next, nullptr);
+        if (next || nextRc != SQLITE_OK) {
+            sqlite3_finalize(next);
+            sqlite3_finalize(stmt);
+            *error = tr("An SQL text may hold only one statement.");
+            failWith(*error, SQLITE_MISUSE);
+            return nullptr;
+        }
+    }
+    return stmt;
+}
+
+Status Database::openGuardedRecordset(Recordset &rs, const QString &sql,
+                                      const Authorizer &authorize)
+{
+    rs.close();
+    m_errors.clear();
+    if (m_failedLevels > 0) return failWith(m_failedError);
+    // The authorizer stays for the whole read: SQLite may prepare the statement again while it
+    // steps (after another program changed the schema).
+    AuthorizerScope scope(m_db, authorize);
+    QString error;
+    FinalizeStatement prepared{prepareGuarded(sql, &error)};
+    if (!prepared.stmt) return Status::failure(error);
+    if (!sqlite3_stmt_readonly(prepared.stmt))
+        return failWith(tr("Only a query that reads may be sent here: %1").arg(sql), SQLITE_AUTH);
+    return readRows(prepared.stmt, sql, rs);
+}
+
+Status Database::executeGuarded(const QString &sql, const Authorizer &authorize,
+                                const std::function<Status()> &allowed)
+{
+    m_errors.clear();
+    if (m_failedLevels > 0) return failWith(m_failedError);
+    Transaction tx = transaction();
+    if (!tx.ok()) return Status::failure(tx.error());
+    {
+        AuthorizerScope scope(m_db, authorize);
+        QString error;
+        FinalizeStatement prepared{prepareGuarded(sql, &error)};
+        if (!prepared.stmt) return Status::failure(error);
+        if (Status st = allowed(); !st) return failWith(st.error(), SQLITE_AUTH);
+        int rc;
+        while ((rc = sqlite3_step(prepared.stmt)) == SQLITE_ROW) {
         }
         if (rc != SQLITE_DONE) return fail(rc);
     }

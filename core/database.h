@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -100,6 +102,19 @@ public:
     Status saveRecordset(Recordset &rs) override;
     // Runs one program SQL text that returns no rows, in a write transaction.
     Status execute(const QString &sql) override;
+    // What a statement that comes from outside the program may do, asked while SQLite prepares
+    // it: SQLite's authorizer action code, its two arguments, and the trigger or view the action
+    // belongs to (null for the statement itself); answers SQLITE_OK, SQLITE_IGNORE (a column
+    // read as Null) or SQLITE_DENY.
+    using Authorizer =
+        std::function<int(int action, const char *arg1, const char *arg2, const char *inner)>;
+    // Reads the rows of one statement that must only read (sqlite3_stmt_readonly) and that
+    // `authorize` allows; it is prepared afresh, never taken from or put into the statement cache.
+    Status openGuardedRecordset(Recordset &rs, const QString &sql, const Authorizer &authorize);
+    // Runs one statement that `authorize` allows in a write transaction; `allowed` is asked after
+    // preparing (when the authorizer has seen every action) and before anything is written.
+    Status executeGuarded(const QString &sql, const Authorizer &authorize,
+                          const std::function<Status()> &allowed);
     // Runs SQL statements as written (no dialect), e.g. a schema script.
     Status executeScript(const QString &sql);
 
@@ -131,6 +146,9 @@ private:
     explicit Database(QString path);
     Status connect();
     Status fail(int rc, const QString &context = QString());
+    Status readRows(sqlite3_stmt *stmt, const QString &sql, Recordset &rs);
+    // Prepares one statement of an outside text under `authorize`; null with the error recorded.
+    sqlite3_stmt *prepareGuarded(const QString &sql, QString *error);
     Status failWith(const QString &message, int number = 1);
     int runSimple(const char *sql);
     int beginWithRetry(const char *sql);

@@ -24,11 +24,10 @@ public:
     virtual Status execute(const QString &sql) = 0;
 };
 
-// The remote web database in use. Until the remote client is installed every call fails with
-// "Error connect", as an unreachable server does. The remote client sends the SQL texts as they
-// are ("%" written "%25" for "getdata.asp") and exchanges record sets in the XML rowset format.
+// The remote web database in use: the client of the server pages (RemoteDatabase) unless a test
+// installed another.
 DataSource &remoteSource();
-// Installs the remote client; nullptr puts the failing stand-in back.
+// Installs another remote source; nullptr puts the real client back.
 void installRemoteSource(std::unique_ptr<DataSource> source);
 
 } // namespace velmora

@@ -1,13 +1,20 @@
 #include "core/httpget.h"
 
+#include "core/inifile.h"
+#include "core/programfolder.h"
+
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QStringDecoder>
 #include <QTimer>
 #include <QUrl>
@@ -15,8 +22,12 @@
 namespace velmora {
 namespace {
 
-constexpr int kDeadlineMs = 5000;
 constexpr int kRetryDelayMs = 250;
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("velmora", text);
+}
 
 QString decodeBody(const QByteArray &body, const QByteArray &contentType)
 {
@@ -39,12 +50,35 @@ bool isConnectFailure(QNetworkReply::NetworkError e)
            e == QNetworkReply::UnknownNetworkError || e == QNetworkReply::RemoteHostClosedError;
 }
 
+// The system's certificates plus those of the CA file the settings name.
+bool addCaFile(QNetworkRequest &request, QString *error)
+{
+    const QString caFile =
+        ReadIni(settingsFile(), QStringLiteral("PlanMain"), QStringLiteral("CAFile"), QString())
+            .trimmed();
+    if (caFile.isEmpty()) return true;
+    const QList<QSslCertificate> certificates = QSslCertificate::fromPath(caFile);
+    if (certificates.isEmpty()) {
+        *error = tr("The CA file \"%1\" (setting CAFile) holds no certificate that can be read.")
+                     .arg(caFile);
+        return false;
+    }
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    config.setCaCertificates(config.caCertificates() + certificates);
+    request.setSslConfiguration(config);
+    return true;
+}
+
 } // namespace
 
-QString HttpGetText(const QString &address)
+HttpReply httpExchange(const HttpRequest &in)
 {
-    const QUrl url(address);
-    if (!url.isValid() || url.scheme().isEmpty()) return QString();
+    HttpReply out;
+    const QUrl url(in.address);
+    if (!url.isValid() || url.scheme().isEmpty()) {
+        out.error = tr("\"%1\" is not a web address.").arg(in.address);
+        return out;
+    }
     QNetworkAccessManager manager;
     manager.setProxy(QNetworkProxy::NoProxy);
     QNetworkRequest request(url);
@@ -53,6 +87,11 @@ QString HttpGetText(const QString &address)
                          QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     request.setTransferTimeout(0); // the deadline below decides
+    if (!in.cookie.isEmpty()) request.setRawHeader("Cookie", in.cookie);
+    if (in.post) request.setHeader(QNetworkRequest::ContentTypeHeader, in.contentType);
+    if (url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 &&
+        !addCaFile(request, &out.error))
+        return out;
 
     QElapsedTimer clock;
     clock.start();
@@ -61,35 +100,54 @@ QString HttpGetText(const QString &address)
     deadline.setSingleShot(true);
     deadline.setTimerType(Qt::PreciseTimer); // a coarse timer may end it early
     QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-    deadline.start(kDeadlineMs);
+    deadline.start(in.deadlineMs);
 
-    QByteArray body;
     for (;;) {
-        QPointer<QNetworkReply> reply = manager.get(request);
+        QPointer<QNetworkReply> reply =
+            in.post ? manager.post(request, in.body) : manager.get(request);
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         QObject::connect(reply, &QNetworkReply::readyRead, reply,
-                         [&body, reply] { body += reply->readAll(); });
+                         [&out, reply] { out.body += reply->readAll(); });
         loop.exec();
         if (!reply->isFinished()) { // the deadline: give up, keep what came
-            body += reply->readAll();
+            out.body += reply->readAll();
             reply->abort();
             delete reply;
+            out.error = tr("The server did not answer in time.");
             break;
         }
-        body += reply->readAll();
+        out.body += reply->readAll();
         const QNetworkReply::NetworkError error = reply->error();
-        const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-        const QByteArray contentType = reply->rawHeader("Content-Type");
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        out.contentType = reply->rawHeader("Content-Type");
+        out.setCookie = reply->rawHeader("Set-Cookie");
+        out.error = error == QNetworkReply::NoError ? QString() : reply->errorString();
         delete reply;
-        if (error == QNetworkReply::NoError || answered)
-            return decodeBody(body, contentType); // an error page is still the server's text
-        if (!isConnectFailure(error) || clock.elapsed() + kRetryDelayMs >= kDeadlineMs) break;
-        body.clear();
+        if (error == QNetworkReply::NoError || status.isValid()) {
+            out.answered = status.isValid();
+            out.status = status.toInt();
+            return out; // an error page is still the server's text
+        }
+        if (!isConnectFailure(error) || clock.elapsed() + kRetryDelayMs >= in.deadlineMs) break;
+        out.body.clear();
         QTimer::singleShot(kRetryDelayMs, &loop, &QEventLoop::quit);
         loop.exec();
         if (!deadline.isActive()) break;
     }
-    return decodeBody(body, QByteArray());
+    out.contentType.clear();
+    return out;
+}
+
+QString httpBodyText(const HttpReply &reply)
+{
+    return decodeBody(reply.body, reply.contentType);
+}
+
+QString HttpGetText(const QString &address)
+{
+    HttpRequest request;
+    request.address = address;
+    return httpBodyText(httpExchange(request));
 }
 
 } // namespace velmora

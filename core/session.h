@@ -42,6 +42,7 @@ public:
     QString DatabaseKind;  // kind last given to BuildConnectionString
     int WebMode = 0;       // 1 = remote web database
     QString WebBaseUrl;
+    QByteArray WebCookie; // the remote database's session, "name=value"; "" = none
 
     // Login state.
     bool LoggedOn = false;

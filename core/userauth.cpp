@@ -4,17 +4,13 @@
 #include "core/dataaccess.h"
 #include "core/passwordhash.h"
 #include "core/recordset.h"
+#include "core/remoteclient.h"
 #include "core/session.h"
 
 #include <QCoreApplication>
 
 namespace velmora {
 namespace {
-
-QString remoteNotAvailable()
-{
-    return QCoreApplication::translate("Login", "The remote database cannot be reached.");
-}
 
 // Reads a user row's status and rights into the session; an administrator gets every right.
 void applyRights(Session &s, const Recordset &rs)
@@ -38,7 +34,19 @@ Result<bool> Logon(const QString &userName, const QString &password)
 {
     Session &s = Session::current();
     s.LoggedOn = false;
-    if (s.WebMode == 1) return Result<bool>::failure(remoteNotAvailable());
+    if (s.WebMode == 1) {
+        auto rows = remoteLogon(s, userName, password);
+        if (!rows) return Result<bool>::failure(rows.error());
+        Recordset &rs = rows.value();
+        if (!rs.isOpen() || rs.recordCount() == 0) return false;
+        rs.moveFirst();
+        s.LoggedOn = true;
+        s.CurrentUserKey = ToLong(rs.value(QStringLiteral("PKey")));
+        s.CurrentPersonKey = ToLong(rs.value(QStringLiteral("PersonKey")));
+        s.rights.clear();
+        applyRights(s, rs);
+        return true;
+    }
     if (s.ConnectString.isEmpty()) return false;
     auto db = sessionDatabase();
     if (!db) return Result<bool>::failure(db.error());
@@ -75,6 +83,7 @@ Result<bool> Logon(const QString &userName, const QString &password)
 void Logout()
 {
     Session &s = Session::current();
+    if (s.WebMode == 1 || !s.WebCookie.isEmpty()) remoteLogout(s);
     s.LoggedOn = false;
     s.CurrentUserKey = 0;
     s.rights.clear();
@@ -82,18 +91,28 @@ void Logout()
 
 Status LoadUserRights(long userKey)
 {
+    auto found = ReloadUserRights(userKey);
+    return found ? Status() : Status::failure(found.error());
+}
+
+Result<bool> ReloadUserRights(long userKey)
+{
     Session &s = Session::current();
-    if (s.WebMode == 1) return Status::failure(remoteNotAvailable());
-    auto db = sessionDatabase();
-    if (!db) return Status::failure(db.error());
+    const QString sql = QStringLiteral("select * from users where PKey=%1").arg(userKey);
     Recordset rs;
-    if (Status st = (*db)->openRecordset(
-            rs, QStringLiteral("select * from users where PKey=%1").arg(userKey));
-        !st)
-        return st;
-    if (rs.eof()) return {};
+    if (s.WebMode == 1) {
+        // Read directly, as the local branch does: the busy guard may be up.
+        if (Status st = remoteSource().openRecordset(rs, sql); !st)
+            return Result<bool>::failure(st.error());
+    } else {
+        auto db = sessionDatabase();
+        if (!db) return Result<bool>::failure(db.error());
+        if (Status st = (*db)->openRecordset(rs, sql); !st)
+            return Result<bool>::failure(st.error());
+    }
+    if (rs.eof()) return false;
     applyRights(s, rs);
-    return {};
+    return true;
 }
 
 } // namespace velmora

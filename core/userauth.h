@@ -17,5 +17,7 @@ void Logout();
 // Reads the user's status and rights into the session; an administrator gets every right.
 // A user key without a row leaves the flags as they are.
 Status LoadUserRights(long userKey);
+// The same; false when the user has no row (any more).
+Result<bool> ReloadUserRights(long userKey);
 
 } // namespace velmora

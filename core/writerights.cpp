@@ -179,6 +179,11 @@ Status checkWriteRights(const Recordset &rs, const Session &session,
     return {};
 }
 
+Status checkTableWriteRights(const QString &table, bool create, const Session &session)
+{
+    return allowed(session, table, create ? Change::Create : Change::Edit);
+}
+
 Status checkStatementRights(const QString &sql)
 {
     return checkStatementRights(sql, Session::current());

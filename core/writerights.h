@@ -33,6 +33,8 @@ Status checkWriteRights(const Recordset &rs, const Session &session,
                         QVector<OwnInsertRemoval> *ownRemovals);
 // Two stored values are the same (nulls of any type alike).
 bool sameStoredValue(const QVariant &a, const QVariant &b);
+// Whether the session may change (or, with `create`, add) rows of one table.
+Status checkTableWriteRights(const QString &table, bool create, const Session &session);
 // The same for one statement of WebExecute ("delete ... from T", "update T", "insert into T").
 Status checkStatementRights(const QString &sql);
 Status checkStatementRights(const QString &sql, const Session &session);

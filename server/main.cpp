@@ -1,0 +1,194 @@
+// velmora-webdb: the server pages of the remote mode over one Velmora database.
+#include "server/webpages.h"
+
+#include "core/database.h"
+
+#include <QCoreApplication>
+#include <QString>
+#include <QStringList>
+
+#include <httplib.h>
+
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <pthread.h>
+#include <thread>
+
+using namespace velmora;
+
+namespace {
+
+const char *kUsage =
+    "usage: velmora-webdb --db FILE [--listen HOST:PORT] [--cert PEM --key PEM]\n"
+    "                     [--threads N] [--idle-minutes M]\n"
+    "Serves the pages of Velmora's remote mode (logon.asp, getdata.asp, putdata.asp,\n"
+    "exedata.asp, logout.asp) over the database FILE. --listen defaults to 127.0.0.1:8080;\n"
+    "with --cert and --key it speaks HTTPS only. N worker threads (default 8) each keep their\n"
+    "own database connection; a session ends at logout or after M idle minutes (default 30).\n"
+    "Port 0 takes a free port; the first line written is the address it listens on.\n";
+
+int fail(const QString &message)
+{
+    std::fprintf(stderr, "velmora-webdb: %s\n", message.toLocal8Bit().constData());
+    return 1;
+}
+
+void answer(httplib::Response &res, const PageReply &page)
+{
+    res.status = page.status;
+    if (!page.setCookie.isEmpty()) res.set_header("Set-Cookie", page.setCookie.toStdString());
+    res.set_header("Cache-Control", "no-store");
+    res.set_content(page.body.constData(), size_t(page.body.size()),
+                    page.contentType.constData());
+}
+
+// The raw query of a request, after "?".
+QByteArray rawQuery(const httplib::Request &req)
+{
+    const QByteArray target = QByteArray::fromStdString(req.target);
+    const qsizetype q = target.indexOf('?');
+    return q < 0 ? QByteArray() : target.mid(q + 1);
+}
+
+// A value as it arrived: percent escapes decoded, "+" kept (a plus in SQL is a plus).
+QString decoded(const QByteArray &raw)
+{
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(raw));
+}
+
+// The SQL of "?ID=": everything after it, so that an "=" or "&" the client left unescaped
+// stays part of the statement.
+QString sqlParam(const httplib::Request &req)
+{
+    const QByteArray query = rawQuery(req);
+    return query.startsWith("ID=") ? decoded(query.mid(3)) : QString();
+}
+
+// "?ID=name&PW=password".
+std::pair<QString, QString> logonParams(const httplib::Request &req)
+{
+    const QByteArray query = rawQuery(req);
+    if (!query.startsWith("ID=")) return {};
+    const qsizetype pw = query.indexOf("&PW=");
+    if (pw < 0) return {decoded(query.mid(3)), QString()};
+    return {decoded(query.mid(3, pw - 3)), decoded(query.mid(pw + 4))};
+}
+
+QByteArray cookie(const httplib::Request &req)
+{
+    return QByteArray::fromStdString(req.get_header_value("Cookie"));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QString db, listen = QStringLiteral("127.0.0.1:8080"), cert, key;
+    int threads = 8, idleMinutes = 30;
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        const QString &a = args[i];
+        auto next = [&](QString *out) {
+            if (i + 1 >= args.size()) return false;
+            *out = args[++i];
+            return true;
+        };
+        QString number;
+        bool ok = true;
+        if (a == u"--help" || a == u"-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (a == u"--db") {
+            ok = next(&db);
+        } else if (a == u"--listen") {
+            ok = next(&listen);
+        } else if (a == u"--cert") {
+            ok = next(&cert);
+        } else if (a == u"--key") {
+            ok = next(&key);
+        } else if (a == u"--threads") {
+            ok = next(&number) && (threads = number.toInt()) > 0 && threads <= 256;
+        } else if (a == u"--idle-minutes") {
+            ok = next(&number) && (idleMinutes = number.toInt()) > 0;
+        } else {
+            ok = false;
+        }
+        if (!ok) {
+            std::fputs(kUsage, stderr);
+            return 2;
+        }
+    }
+    if (db.isEmpty()) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    if (cert.isEmpty() != key.isEmpty()) return fail(QStringLiteral("--cert and --key go together"));
+    const int colon = int(listen.lastIndexOf(u':'));
+    bool portOk = false;
+    const int port = colon > 0 ? listen.mid(colon + 1).toInt(&portOk) : -1;
+    if (!portOk || port < 0 || port > 65535)
+        return fail(QStringLiteral("--listen takes HOST:PORT, not \"%1\"").arg(listen));
+    const std::string host = listen.left(colon).toStdString();
+
+    auto store = openSqliteWebStore(db);
+    if (!store) return fail(store.error());
+    Database::closeAll(); // the workers open their own connections
+
+    // SIGINT and SIGTERM are taken by one thread that stops the server; the others never see
+    // them (blocked before any thread starts).
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    std::unique_ptr<httplib::Server> server;
+    if (cert.isEmpty()) {
+        server = std::make_unique<httplib::Server>();
+    } else {
+        auto tls = std::make_unique<httplib::SSLServer>(cert.toLocal8Bit().constData(),
+                                                        key.toLocal8Bit().constData());
+        if (!tls->is_valid())
+            return fail(QStringLiteral("the certificate %1 or the key %2 cannot be used")
+                            .arg(cert, key));
+        server = std::move(tls);
+    }
+    server->new_task_queue = [threads] { return new httplib::ThreadPool(size_t(threads)); };
+    server->set_payload_max_length(64u << 20);
+
+    WebSessions sessions{std::chrono::minutes(idleMinutes)};
+    WebPages pages(**store, sessions, !cert.isEmpty());
+    server->Get("/logon.asp", [&](const httplib::Request &req, httplib::Response &res) {
+        const auto [user, password] = logonParams(req);
+        answer(res, pages.logon(user, password));
+    });
+    server->Get("/getdata.asp", [&](const httplib::Request &req, httplib::Response &res) {
+        answer(res, pages.getdata(cookie(req), sqlParam(req)));
+    });
+    server->Post("/putdata.asp", [&](const httplib::Request &req, httplib::Response &res) {
+        answer(res, pages.putdata(cookie(req), QByteArray::fromStdString(req.body)));
+    });
+    server->Get("/exedata.asp", [&](const httplib::Request &req, httplib::Response &res) {
+        answer(res, pages.exedata(cookie(req), sqlParam(req)));
+    });
+    server->Get("/logout.asp", [&](const httplib::Request &req, httplib::Response &res) {
+        answer(res, pages.logout(cookie(req)));
+    });
+
+    const int bound = port == 0 ? server->bind_to_any_port(host) : port;
+    if (bound < 0 || (port != 0 && !server->bind_to_port(host, port)))
+        return fail(QStringLiteral("cannot listen on %1").arg(listen));
+    std::printf("%s://%s:%d/\n", cert.isEmpty() ? "http" : "https", host.c_str(), bound);
+    std::fflush(stdout);
+
+    std::thread stopper([&] {
+        int signal = 0;
+        sigwait(&stopSignals, &signal);
+        server->stop();
+    });
+    stopper.detach();
+    const bool served = server->listen_after_bind();
+    return served ? 0 : fail(QStringLiteral("the server stopped on an error"));
+}

@@ -1,0 +1,191 @@
+#include "server/webpages.h"
+
+#include "core/conversions.h"
+#include "core/recordset.h"
+#include "core/rowsetxml.h"
+
+#include <QCoreApplication>
+#include <QXmlStreamWriter>
+
+namespace velmora {
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("velmora-webdb", text);
+}
+
+PageReply textReply(int status, const QString &text)
+{
+    PageReply r;
+    r.status = status;
+    r.contentType = "text/plain; charset=utf-8";
+    r.body = text.toUtf8();
+    return r;
+}
+
+PageReply rowsetReply(const Recordset &rs)
+{
+    auto xml = writeRowsetXml(rs);
+    if (!xml) return textReply(500, xml.error());
+    PageReply r;
+    r.body = std::move(xml).value();
+    return r;
+}
+
+// <saved status="..." message="..."> with the keys of the new rows.
+struct NewKey
+{
+    int row, field;
+    qlonglong value;
+};
+PageReply savedReply(int status, const QString &message, const QVector<NewKey> &keys = {})
+{
+    PageReply r;
+    r.status = status;
+    QXmlStreamWriter w(&r.body);
+    w.writeStartDocument();
+    w.writeStartElement(QStringLiteral("saved"));
+    w.writeAttribute(QStringLiteral("status"),
+                     status == 200 ? QStringLiteral("Updated") : QStringLiteral("Not Updated"));
+    if (!message.isEmpty()) w.writeAttribute(QStringLiteral("message"), message);
+    for (const NewKey &k : keys) {
+        w.writeEmptyElement(QStringLiteral("key"));
+        w.writeAttribute(QStringLiteral("row"), QString::number(k.row));
+        w.writeAttribute(QStringLiteral("field"), QString::number(k.field));
+        w.writeAttribute(QStringLiteral("value"), QString::number(k.value));
+    }
+    w.writeEndElement();
+    w.writeEndDocument();
+    return r;
+}
+
+PageReply notLoggedOn()
+{
+    return textReply(401, tr("Not logged on"));
+}
+
+} // namespace
+
+WebPages::WebPages(WebStore &store, WebSessions &sessions, bool secureCookie)
+    : m_store(store)
+    , m_sessions(sessions)
+    , m_secureCookie(secureCookie)
+{}
+
+QByteArray WebPages::tokenOf(const QByteArray &cookieHeader)
+{
+    const QByteArray name = QByteArray(kCookieName) + '=';
+    for (const QByteArray &part : cookieHeader.split(';')) {
+        const QByteArray pair = part.trimmed();
+        if (pair.startsWith(name)) return pair.mid(name.size());
+    }
+    return QByteArray();
+}
+
+template <class Work>
+PageReply WebPages::withSession(const QByteArray &cookieHeader, Work work)
+{
+    const QByteArray token = tokenOf(cookieHeader);
+    std::shared_ptr<WebSession> web = m_sessions.find(token);
+    if (!web) return notLoggedOn();
+    std::lock_guard lock(web->busy);
+    Session::ActingScope acting(web->session);
+    // Rights as they stand now: a user whose rights were taken away, or who was removed, acts
+    // with what is left.
+    auto alive = m_store.refreshUser();
+    if (!alive) return textReply(500, alive.error());
+    if (!alive.value()) {
+        m_sessions.remove(token);
+        return notLoggedOn();
+    }
+    return work(token);
+}
+
+PageReply WebPages::logon(const QString &userName, const QString &password)
+{
+    auto web = std::make_shared<WebSession>();
+    m_store.bind(web->session);
+    Session::ActingScope acting(web->session);
+    auto ok = m_store.logon(userName, password);
+    if (!ok) return textReply(500, ok.error());
+    Recordset rs;
+    if (ok.value()) {
+        if (Status st = m_store.query(QStringLiteral("select * from users where PKey=") +
+                                          QString::number(web->session.CurrentUserKey),
+                                      rs);
+            !st)
+            return textReply(500, st.error());
+    } else {
+        // A wrong pair: a record set with no rows, as the client reads it.
+        if (Status st = m_store.query(QStringLiteral("select * from users where 0"), rs); !st)
+            return textReply(500, st.error());
+    }
+    PageReply reply = rowsetReply(rs);
+    if (!ok.value()) {
+        reply.status = 401;
+        return reply;
+    }
+    const QByteArray token = m_sessions.add(web);
+    reply.setCookie = QByteArray(kCookieName) + '=' + token + "; Path=/; HttpOnly; SameSite=Strict";
+    if (m_secureCookie) reply.setCookie += "; Secure";
+    return reply;
+}
+
+PageReply WebPages::getdata(const QByteArray &cookieHeader, const QString &sql)
+{
+    return withSession(cookieHeader, [&](const QByteArray &) {
+        Recordset rs;
+        if (Status st = m_store.query(sql, rs); !st) return textReply(400, st.error());
+        return rowsetReply(rs);
+    });
+}
+
+PageReply WebPages::putdata(const QByteArray &cookieHeader, const QByteArray &body)
+{
+    return withSession(cookieHeader, [&](const QByteArray &) {
+        Recordset rs;
+        if (Status st = readRowsetXml(body, rs); !st) return savedReply(400, st.error());
+        // Where the new rows are, counted among the posted new rows; the save drops deleted
+        // rows from the record set, so their places are counted after it.
+        QVector<int> newRows;
+        int deleted = 0;
+        for (int row = 0; row < rs.storedRowCount(); ++row) {
+            const auto status = rs.storedStatus(row);
+            if (status == Recordset::RowStatus::Deleted ||
+                status == Recordset::RowStatus::Discarded)
+                ++deleted;
+            else if (status == Recordset::RowStatus::New)
+                newRows.append(row - deleted);
+        }
+        if (Status st = m_store.save(rs); !st) return savedReply(409, st.error());
+        QVector<NewKey> keys;
+        for (int i = 0; i < newRows.size(); ++i)
+            for (int f = 0; f < rs.fieldCount(); ++f)
+                if (rs.field(f).key && !isNull(rs.storedValue(newRows[i], f)))
+                    keys.append({i, f, rs.storedValue(newRows[i], f).toLongLong()});
+        return savedReply(200, QString(), keys);
+    });
+}
+
+PageReply WebPages::exedata(const QByteArray &cookieHeader, const QString &sql)
+{
+    return withSession(cookieHeader, [&](const QByteArray &) {
+        if (Status st = m_store.execute(sql); !st)
+            return textReply(400, QStringLiteral("Not Updated: ") + st.error());
+        return textReply(200, QStringLiteral("Updated"));
+    });
+}
+
+PageReply WebPages::logout(const QByteArray &cookieHeader)
+{
+    const QByteArray token = tokenOf(cookieHeader);
+    if (!m_sessions.find(token)) return notLoggedOn();
+    m_sessions.remove(token);
+    PageReply r;
+    r.body = QByteArray(); // nothing to open as a record set
+    r.setCookie = QByteArray(kCookieName) + "=; Path=/; Max-Age=0";
+    return r;
+}
+
+} // namespace velmora

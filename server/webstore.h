@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/result.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace velmora {
+
+class Recordset;
+class Session;
+
+// The database behind velmora-webdb. Every call runs on a worker thread for the session that
+// acts on it (Session::current()), on that thread's own connection. A back end answers for what
+// reaches its engine: only reads from "getdata.asp", passwords never read, and every write
+// with the acting user's rights.
+class WebStore
+{
+public:
+    virtual ~WebStore() = default;
+
+    // Points a fresh session at this database (its connection state).
+    virtual void bind(Session &session) const = 0;
+    // Checks the pair as the local logon does and fills the acting session; false for a wrong
+    // pair.
+    virtual Result<bool> logon(const QString &userName, const QString &password) = 0;
+    // Reads the acting user's status and rights afresh; false when the user is gone.
+    virtual Result<bool> refreshUser() = 0;
+    // One statement that only reads; password columns are left out of the rows.
+    virtual Status query(const QString &sql, Recordset &rs) = 0;
+    // The posted changes in one transaction, with the optimistic check and the rights of the
+    // local save; new rows get their keys in `rs`.
+    virtual Status save(Recordset &rs) = 0;
+    // One DELETE or UPDATE, with the acting user's Edit right on every table it writes.
+    virtual Status execute(const QString &sql) = 0;
+};
+
+// The SQLite file `path`; fails when it is not a Velmora database that can be opened.
+Result<std::unique_ptr<WebStore>> openSqliteWebStore(const QString &path);
+
+// Whether a column holds passwords and must never leave the server.
+bool isSecretColumn(const QString &table, const QString &column);
+
+} // namespace velmora
