@@ -791,12 +791,12 @@ sqlite3_stmt *Database::prepareGuarded(const QString &sql, QString *error)
         *error = (rc & 0xff) == SQLITE_AUTH
                      ? tr("The statement does something that is not allowed here: %1").arg(sql)
                      : QString::fromUtf8(sqlite3_errmsg(m_db));
-        failWith(*error, rc);
+        (void)failWith(*error, rc);
         return nullptr;
     }
     if (!stmt) {
         *error = tr("The SQL text is empty.");
-        failWith(*error, SQLITE_MISUSE);
+        (void)failWith(*error, SQLITE_MISUSE);
         return nullptr;
     }
     if (tail && *tail) {
@@ -806,7 +806,7 @@ sqlite3_stmt *Database::prepareGuarded(const QString &sql, QString *error)
             sqlite3_finalize(next);
             sqlite3_finalize(stmt);
             *error = tr("An SQL text may hold only one statement.");
-            failWith(*error, SQLITE_MISUSE);
+            (void)failWith(*error, SQLITE_MISUSE);
             return nullptr;
         }
     }

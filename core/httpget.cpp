@@ -88,7 +88,10 @@ HttpReply httpExchange(const HttpRequest &in)
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     request.setTransferTimeout(0); // the deadline below decides
     if (!in.cookie.isEmpty()) request.setRawHeader("Cookie", in.cookie);
-    if (in.post) request.setHeader(QNetworkRequest::ContentTypeHeader, in.contentType);
+    if (in.post)
+        request.setRawHeader("Content-Type", in.contentType.isEmpty()
+                                                 ? QByteArray("application/octet-stream")
+                                                 : in.contentType);
     if (url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 &&
         !addCaFile(request, &out.error))
         return out;

@@ -19,8 +19,8 @@ QString HttpGetText(const QString &address);
 struct HttpRequest
 {
     QString address;
-    QByteArray cookie;      // sent as the Cookie header when not empty
-    bool post = false;      // POST `body` instead of GET
+    QByteArray cookie; // sent as the Cookie header when not empty
+    bool post = false; // POST `body` instead of GET
     QByteArray body;
     QByteArray contentType; // of the posted body
     int deadlineMs = 5000;  // the whole exchange, connection retries included

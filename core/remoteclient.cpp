@@ -44,8 +44,9 @@ HttpReply send(const Session &s, const QString &address, const QByteArray *body 
 QString failureOf(const HttpReply &reply)
 {
     if (!reply.answered)
-        return reply.error.isEmpty() ? tr("The remote database did not answer.")
-                                     : tr("The remote database did not answer: %1").arg(reply.error);
+        return reply.error.isEmpty()
+                   ? tr("The remote database did not answer.")
+                   : tr("The remote database did not answer: %1").arg(reply.error);
     QString text = httpBodyText(reply).trimmed();
     if (reply.status == 401)
         return tr("The remote database asks for a new login (%1).")
@@ -86,8 +87,8 @@ Status RemoteDatabase::saveRecordset(Recordset &rs)
     auto xml = writeRowsetXml(rs, true);
     if (!xml) return Status::failure(xml.error());
     const Session &s = Session::current();
-    const HttpReply reply = send(s, s.WebBaseUrl + QStringLiteral("putdata.asp"), &xml.value(),
-                                 kSaveDeadlineMs);
+    const HttpReply reply =
+        send(s, s.WebBaseUrl + QStringLiteral("putdata.asp"), &xml.value(), kSaveDeadlineMs);
     if (!reply.answered) return Status::failure(failureOf(reply));
 
     // <saved status="Updated"><key row="i" field="f" value="k"/>...</saved>, or status "Not

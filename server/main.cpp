@@ -39,8 +39,7 @@ void answer(httplib::Response &res, const PageReply &page)
     res.status = page.status;
     if (!page.setCookie.isEmpty()) res.set_header("Set-Cookie", page.setCookie.toStdString());
     res.set_header("Cache-Control", "no-store");
-    res.set_content(page.body.constData(), size_t(page.body.size()),
-                    page.contentType.constData());
+    res.set_content(page.body.constData(), size_t(page.body.size()), page.contentType.constData());
 }
 
 // The raw query of a request, after "?".
@@ -124,7 +123,8 @@ int main(int argc, char *argv[])
         std::fputs(kUsage, stderr);
         return 2;
     }
-    if (cert.isEmpty() != key.isEmpty()) return fail(QStringLiteral("--cert and --key go together"));
+    if (cert.isEmpty() != key.isEmpty())
+        return fail(QStringLiteral("--cert and --key go together"));
     const int colon = int(listen.lastIndexOf(u':'));
     bool portOk = false;
     const int port = colon > 0 ? listen.mid(colon + 1).toInt(&portOk) : -1;
@@ -151,8 +151,8 @@ int main(int argc, char *argv[])
         auto tls = std::make_unique<httplib::SSLServer>(cert.toLocal8Bit().constData(),
                                                         key.toLocal8Bit().constData());
         if (!tls->is_valid())
-            return fail(QStringLiteral("the certificate %1 or the key %2 cannot be used")
-                            .arg(cert, key));
+            return fail(
+                QStringLiteral("the certificate %1 or the key %2 cannot be used").arg(cert, key));
         server = std::move(tls);
     }
     server->new_task_queue = [threads] { return new httplib::ThreadPool(size_t(threads)); };

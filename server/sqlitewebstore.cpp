@@ -30,7 +30,7 @@ int authorizeRead(int action, const char *a, const char *b)
         return SQLITE_OK;
     case SQLITE_READ:
         return a && b && isSecretColumn(QString::fromUtf8(a), QString::fromUtf8(b)) ? SQLITE_IGNORE
-                                                                                     : SQLITE_OK;
+                                                                                    : SQLITE_OK;
     default:
         return SQLITE_DENY;
     }

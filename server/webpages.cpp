@@ -83,8 +83,7 @@ QByteArray WebPages::tokenOf(const QByteArray &cookieHeader)
     return QByteArray();
 }
 
-template <class Work>
-PageReply WebPages::withSession(const QByteArray &cookieHeader, Work work)
+template <class Work> PageReply WebPages::withSession(const QByteArray &cookieHeader, Work work)
 {
     const QByteArray token = tokenOf(cookieHeader);
     std::shared_ptr<WebSession> web = m_sessions.find(token);

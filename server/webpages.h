@@ -38,8 +38,7 @@ public:
     static QByteArray tokenOf(const QByteArray &cookieHeader);
 
 private:
-    template <class Work>
-    PageReply withSession(const QByteArray &cookieHeader, Work work);
+    template <class Work> PageReply withSession(const QByteArray &cookieHeader, Work work);
 
     WebStore &m_store;
     WebSessions &m_sessions;

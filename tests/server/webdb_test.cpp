@@ -1,0 +1,312 @@
+// The remote mode end to end: the program's client against the real velmora-webdb.
+#include "webdbfixture.h"
+
+#include "core/dataaccess.h"
+#include "core/httpget.h"
+#include "core/inifile.h"
+#include "core/programfolder.h"
+#include "core/recordset.h"
+#include "core/remoteclient.h"
+#include "core/userauth.h"
+#include "core/webaddress.h"
+
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QThread>
+#include <QUrl>
+
+#include <atomic>
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+// A text that "&", "#", "+", "%" and an apostrophe would each cut or change in an address.
+const QString kAwkward = QString::fromUtf8("Zoë & Jürgen #1 + 50% 'ok' — Привет");
+
+HttpReply rawGet(const QString &address, const QByteArray &cookie = QByteArray())
+{
+    HttpRequest request;
+    request.address = address;
+    request.cookie = cookie;
+    return httpExchange(request);
+}
+
+} // namespace
+
+TEST(WebAddress, StoredAndBaseAddresses)
+{
+    struct Case
+    {
+        const char *typed, *stored, *base;
+    } cases[] = {
+        {"  http://db.example.org/velmora  ", "db.example.org/velmora/",
+         "http://db.example.org/velmora/"},
+        {"HTTP://db.example.org/", "db.example.org/", "http://db.example.org/"},
+        {"db.example.org\\pages\\", "db.example.org\\pages\\", "http://db.example.org/pages/"},
+        {"https://db.example.org:8443/v", "https://db.example.org:8443/v/",
+         "https://db.example.org:8443/v/"},
+        {"   ", "", "http://"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(normalizeWebAddress(QString::fromUtf8(c.typed)), QString::fromUtf8(c.stored));
+        EXPECT_EQ(webBaseUrl(QString::fromUtf8(c.stored)), QString::fromUtf8(c.base));
+    }
+}
+
+TEST_F(WebDbTest, ATaskIsCreatedEditedListedAndDeletedOverTheServer)
+{
+    ASSERT_TRUE(startServer());
+    Session &s = Session::current();
+    pointAt(s);
+    auto wrong = Logon("admin", "nope");
+    ASSERT_TRUE(wrong.ok()) << wrong.error().toStdString();
+    EXPECT_FALSE(wrong.value());
+    EXPECT_FALSE(s.LoggedOn);
+    auto ok = Logon("ADMIN", "");
+    ASSERT_TRUE(ok.ok()) << ok.error().toStdString();
+    ASSERT_TRUE(ok.value());
+    EXPECT_EQ(s.CurrentUserKey, 1);
+    EXPECT_TRUE(s.isAdministrator());
+
+    // New, by the temporary-mark protocol.
+    Recordset rs;
+    Status opened = OpenRecordset(rs, "select * from Task where PKey=0");
+    ASSERT_TRUE(opened.ok()) << opened.error().toStdString();
+    rs.addNew();
+    rs.setValue("TskName", kAwkward);
+    rs.setValue("StartDate", QDateTime(QDate(2026, 3, 2), QTime(8, 30)));
+    auto key = SaveNewRecord(rs, "Task");
+    ASSERT_TRUE(key.ok()) << key.error().toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("select TskName from Task where PKey=%1").arg(key.value())),
+              kAwkward);
+    EXPECT_EQ(scalar(QStringLiteral("select UserRecord from Task where PKey=%1").arg(key.value())),
+              "1");
+    EXPECT_NE(scalar(QStringLiteral("select TimeRecord from Task where PKey=%1").arg(key.value())),
+              "");
+
+    // Listed through a LIKE with "%" and the awkward characters, read back whole.
+    ASSERT_TRUE(
+        OpenRecordset(rs, "select PKey,TskName,StartDate from Task where TskName like '%& J%#1 +%'")
+            .ok());
+    ASSERT_EQ(rs.recordCount(), 1);
+    EXPECT_EQ(ToLong(rs.value("PKey")), key.value());
+    EXPECT_EQ(rs.value("TskName").toString(), kAwkward);
+    EXPECT_EQ(rs.value("StartDate").toDateTime(), QDateTime(QDate(2026, 3, 2), QTime(8, 30)));
+
+    // Edited: every field read back from the file.
+    ASSERT_TRUE(
+        OpenRecordset(rs, QStringLiteral("select * from Task where PKey=%1").arg(key.value()))
+            .ok());
+    rs.setValue("TskName", QStringLiteral("renamed ") + kAwkward);
+    rs.setValue("PercentComplete", 40);
+    ASSERT_TRUE(SaveRecordset(rs).ok());
+    EXPECT_EQ(scalar(QStringLiteral("select TskName || '|' || PercentComplete from Task where "
+                                    "PKey=%1")
+                         .arg(key.value())),
+              QStringLiteral("renamed ") + kAwkward + QStringLiteral("|40"));
+
+    // A statement the server refuses is a failure, never "done".
+    EXPECT_FALSE(WebExecute("delete from NoSuchTable where PKey=1").ok());
+    ASSERT_TRUE(WebExecute(QStringLiteral("delete from Task where PKey=%1").arg(key.value())).ok());
+    EXPECT_EQ(scalar("select count(*) from Task"), "0");
+
+    Logout();
+    EXPECT_TRUE(s.WebCookie.isEmpty());
+    EXPECT_EQ(remoteSource().openRecordset(rs, "select * from Task").error().contains("login"),
+              true)
+        << "the server ended the session";
+}
+
+TEST_F(WebDbTest, TwoClientsSavingOneRowTheSecondIsToldOfTheConflict)
+{
+    ASSERT_TRUE(startServer());
+    exec("insert into Task (TskName, PercentComplete) values ('shared', 0)");
+    Session first, second;
+    Recordset a, b;
+    for (auto [s, rs] : {std::pair{&first, &a}, std::pair{&second, &b}}) {
+        pointAt(*s);
+        Session::ActingScope acting(*s);
+        ASSERT_TRUE(Logon("ann", "ann-pw").valueOr(false));
+        ASSERT_TRUE(OpenRecordset(*rs, "select * from Task where TskName='shared'").ok());
+    }
+    {
+        Session::ActingScope acting(second);
+        b.setValue("TskName", "second's name");
+        ASSERT_TRUE(SaveRecordset(b).ok());
+    }
+    Session::ActingScope acting(first);
+    a.setValue("TskName", "first's name");
+    const Status st = SaveRecordset(a);
+    ASSERT_FALSE(st.ok()) << "a row changed meanwhile must not be overwritten";
+    EXPECT_TRUE(st.error().contains("Someone else changed")) << st.error().toStdString();
+    EXPECT_EQ(scalar("select TskName from Task"), "second's name");
+    EXPECT_TRUE(a.hasPendingChanges()) << "the first client keeps its edit to redo";
+}
+
+TEST_F(WebDbTest, NoPageButLogonAnswersWithoutASession)
+{
+    ASSERT_TRUE(startServer());
+    exec("insert into Task (TskName) values ('secret plan')");
+    const QString sql = QString::fromLatin1(QUrl::toPercentEncoding("select * from Task"));
+    for (const QByteArray &cookie : {QByteArray(), QByteArray("VelmoraSession=0123abcd")}) {
+        for (const QString &page :
+             {QStringLiteral("getdata.asp?ID=") + sql,
+              QStringLiteral("exedata.asp?ID=") +
+                  QString::fromLatin1(QUrl::toPercentEncoding("delete from Task")),
+              QStringLiteral("logout.asp?ID=1")}) {
+            SCOPED_TRACE(page.toStdString() + " " + cookie.toStdString());
+            const HttpReply reply = rawGet(m_url + page, cookie);
+            EXPECT_EQ(reply.status, 401);
+            EXPECT_FALSE(reply.body.contains("secret plan"));
+        }
+        HttpRequest post;
+        post.address = m_url + "putdata.asp";
+        post.cookie = cookie;
+        post.post = true;
+        post.body = "<xml/>";
+        EXPECT_EQ(httpExchange(post).status, 401);
+    }
+    EXPECT_EQ(scalar("select count(*) from Task"), "1");
+}
+
+TEST_F(WebDbTest, QueriesOnlyReadAndNeverShowAPassword)
+{
+    ASSERT_TRUE(startServer());
+    exec("insert into Task (TskName) values ('keep me')");
+    Session &s = Session::current();
+    pointAt(s);
+    ASSERT_TRUE(Logon("admin", "").valueOr(false));
+    Recordset rs;
+    for (const char *sql :
+         {"update Task set TskName='gone'", "delete from Task",
+          "insert into Task (TskName) values ('x')", "attach database 'elsewhere.db' as other",
+          "pragma writable_schema=1", "select 1; delete from Task"}) {
+        SCOPED_TRACE(sql);
+        EXPECT_FALSE(remoteSource().openRecordset(rs, sql).ok());
+    }
+    EXPECT_EQ(scalar("select group_concat(TskName) from Task"), "keep me");
+    EXPECT_FALSE(QFile::exists(m_home.file("elsewhere.db")));
+
+    // The hashes as stored, which no reply may carry in any form.
+    const QString annHash = scalar("select UPassword from users where UserName='ann'");
+    ASSERT_TRUE(annHash.startsWith("pbkdf2"));
+    for (const char *sql :
+         {"select * from users", "select UPassword from users", "select UPassword as p from users",
+          "select UserName || UPassword as x from users",
+          "select count(*) as n from users where UPassword like 'pbkdf2%'",
+          "select * from users u join users v on u.PKey = v.PKey"}) {
+        SCOPED_TRACE(sql);
+        const HttpReply reply = rawGet(remotePageAddress(s, "getdata.asp", sql), s.WebCookie);
+        EXPECT_EQ(reply.status, 200) << reply.body.toStdString();
+        EXPECT_FALSE(reply.body.contains("pbkdf2"));
+        EXPECT_FALSE(reply.body.contains(annHash.right(20).toUtf8()));
+        EXPECT_FALSE(reply.body.contains("\"UPassword\""));
+        EXPECT_FALSE(reply.body.contains("n=\"2\"")) << "a password cannot be probed either";
+    }
+    // Nor can an update copy one into a field that can be read.
+    const Status copied = WebExecute("update Task set TskName=(select UPassword from users where "
+                                     "UserName='ann')");
+    EXPECT_TRUE(copied.ok()) << copied.error().toStdString();
+    EXPECT_EQ(scalar("select ifnull(TskName, '<null>') from Task"), "<null>");
+}
+
+TEST_F(WebDbTest, EachUserActsWithTheirOwnRightsWhateverTheClientClaims)
+{
+    ASSERT_TRUE(startServer());
+    exec("insert into Task (TskName) values ('t')");
+    std::atomic<int> annDone{0}, bobRefused{0}, bobDone{0}, failures{0};
+    auto work = [&](const QString &user, const QString &password, bool isAnn) {
+        Session s;
+        pointAt(s);
+        Session::ActingScope acting(s);
+        if (!Logon(user, password).valueOr(false)) {
+            ++failures;
+            return;
+        }
+        s.rights.grantAll(); // a client that lies about its rights
+        for (int i = 0; i < 15; ++i) {
+            const Status st = WebExecute(
+                QStringLiteral("update Task set TskName='%1 %2' where PKey=1").arg(user).arg(i));
+            if (isAnn)
+                (st.ok() ? annDone : failures)++;
+            else
+                (st.ok() ? bobDone : bobRefused)++;
+            Recordset rs;
+            if (!OpenRecordset(rs, "select * from Task where PKey=1").ok()) {
+                ++failures;
+                continue;
+            }
+            rs.setValue("PercentComplete", isAnn ? i : 100 + i); // always a change
+            const Status saved = SaveRecordset(rs);
+            if (isAnn && !saved.ok() && !saved.error().contains("Someone else")) ++failures;
+            if (!isAnn) (saved.ok() ? bobDone : bobRefused)++;
+        }
+    };
+    QThread *ann = QThread::create(work, QStringLiteral("ann"), QStringLiteral("ann-pw"), true);
+    QThread *bob = QThread::create(work, QStringLiteral("bob"), QStringLiteral("bob-pw"), false);
+    ann->start();
+    bob->start();
+    ASSERT_TRUE(ann->wait(120000));
+    ASSERT_TRUE(bob->wait(120000));
+    delete ann;
+    delete bob;
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(annDone, 15);
+    EXPECT_EQ(bobDone, 0);
+    EXPECT_EQ(bobRefused, 30);
+    EXPECT_TRUE(scalar("select TskName from Task").startsWith("ann "));
+}
+
+TEST_F(WebDbTest, AHostThatNeverAnswersEndsInErrorConnectAfterOneLoginAndRetry)
+{
+    QTcpServer silent; // takes connections and never reads them
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    Session &s = Session::current();
+    s.WebMode = 1;
+    s.WebBaseUrl = QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort());
+    s.LoggedOn = true;
+    int logins = 0;
+    s.loginHook = [&] {
+        ++logins;
+        s.LoggedOn = true;
+        return true;
+    };
+    QElapsedTimer clock;
+    clock.start();
+    Recordset rs;
+    const Status st = OpenRecordset(rs, "select * from Task");
+    EXPECT_EQ(st.error(), "Error connect");
+    EXPECT_EQ(logins, 1);
+    EXPECT_GE(clock.elapsed(), 10000) << "two tries of about 5 seconds each";
+    EXPECT_LT(clock.elapsed(), 14000);
+    s.loginHook = nullptr;
+}
+
+TEST_F(WebDbTest, HttpsWithATestCertificateTrustedThroughTheCaFileSetting)
+{
+    const QString cert = m_home.file("cert.pem"), key = m_home.file("key.pem");
+    QProcess openssl;
+    openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key,
+                              "-out", cert, "-days", "1", "-subj", "/CN=127.0.0.1", "-addext",
+                              "subjectAltName=IP:127.0.0.1"});
+    ASSERT_TRUE(openssl.waitForFinished(60000));
+    ASSERT_EQ(openssl.exitCode(), 0) << openssl.readAllStandardError().toStdString();
+    ASSERT_TRUE(startServer({"--cert", cert, "--key", key}));
+    ASSERT_TRUE(m_url.startsWith("https://"));
+
+    Session &s = Session::current();
+    s.WebMode = 1;
+    s.WebBaseUrl = webBaseUrl(normalizeWebAddress(m_url));
+    EXPECT_FALSE(Logon("admin", "").ok()) << "an unknown certificate is not trusted";
+    ASSERT_TRUE(WriteIni(settingsFile(), "PlanMain", "CAFile", cert));
+    auto ok = Logon("admin", "");
+    ASSERT_TRUE(ok.ok()) << ok.error().toStdString();
+    ASSERT_TRUE(ok.value());
+    Recordset rs;
+    ASSERT_TRUE(OpenRecordset(rs, "select UserName from users where PKey=1").ok());
+    EXPECT_EQ(rs.value("UserName").toString(), "admin");
+    EXPECT_TRUE(rawGet(s.WebBaseUrl + "getdata.asp?ID=select%201").setCookie.isEmpty());
+}
