@@ -6,6 +6,7 @@
 #include "core/inifile.h"
 #include "core/programfolder.h"
 #include "core/session.h"
+#include "core/webaddress.h"
 #include "files/filecommands.h"
 #include "files/filedialogs.h"
 #include "mail/mailclientimportwindows.h"
@@ -14,6 +15,7 @@
 #include "shell/fontsettings.h"
 #include "shell/formregistry.h"
 #include "shell/help.h"
+#include "shell/webservicedialog.h"
 #include "shell/winunits.h"
 
 #include <QAction>
@@ -176,7 +178,7 @@ void MainWindow::buildMenus()
     connect(m_localDb, &QAction::triggered, this, &MainWindow::chooseLocalDatabase);
     m_remoteDb = connectMenu->addAction(QStringLiteral("Remote Web database"));
     m_remoteDb->setCheckable(true);
-    m_remoteDb->setEnabled(false);
+    connect(m_remoteDb, &QAction::triggered, this, &MainWindow::chooseRemoteDatabase);
     connect(file->addAction(QStringLiteral("Backup")), &QAction::triggered, this,
             [this] { runFileCommand(&DatabaseFileCommands::backup); });
     connect(file->addAction(QStringLiteral("Restore")), &QAction::triggered, this,
@@ -259,8 +261,7 @@ void MainWindow::load()
 
     Session &s = Session::current();
     s.WebMode = ReadIniInt(ini, kSection, QStringLiteral("Web"), 0) == 1 ? 1 : 0;
-    s.WebBaseUrl =
-        QStringLiteral("http://") + ReadIni(ini, kSection, QStringLiteral("WebService"), QString());
+    s.WebBaseUrl = webBaseUrl(ReadIni(ini, kSection, QStringLiteral("WebService"), QString()));
     datafile = ReadIni(ini, kSection, QStringLiteral("Database"),
                        programFile(QStringLiteral("plandb.mdb")));
     setWindowTitle(QStringLiteral("Velmora"));
@@ -419,6 +420,38 @@ void MainWindow::chooseLocalDatabase()
                                  .arg(QDir::toNativeSeparators(chosen), ini),
                              QStringLiteral("Velmora"), Prompter::Icon::Warning);
     // A user key of one file means nothing in another: log in again on the new database.
+    const bool ok = m_hooks.login && m_hooks.login(false, this);
+    applyLoginResult(ok && s.LoggedOn);
+}
+
+void MainWindow::chooseRemoteDatabase()
+{
+    Session &s = Session::current();
+    m_localDb->setChecked(s.WebMode != 1);
+    m_remoteDb->setChecked(s.WebMode == 1);
+    const QString ini = settingsFile();
+    const QString stored = ReadIni(ini, kSection, QStringLiteral("WebService"), QString());
+    const QString address = m_hooks.chooseWebAddress ? m_hooks.chooseWebAddress(stored, this)
+                                                     : WebServiceDialog::ask(this, stored);
+    if (address.isEmpty()) return;
+    if (!closeChildren()) return; // an editor kept its unsaved work: stay where we are
+    dropLists();
+    if (m_hooks.logout) m_hooks.logout();
+    const QString connectString = s.ConnectString;
+    s.reset();
+    s.ConnectString = connectString; // for the way back to the local file
+    s.WebMode = 1;
+    s.WebBaseUrl = webBaseUrl(address);
+    m_localDb->setChecked(false);
+    m_remoteDb->setChecked(true);
+    if (!WriteIni(ini, kSection, QStringLiteral("WebService"), address) ||
+        !WriteIni(ini, kSection, QStringLiteral("Web"), QStringLiteral("1")))
+        s.prompter().message(tr("Velmora works on the remote database now, but the settings file "
+                                "%1 could not be written: the next start opens the previous "
+                                "database.")
+                                 .arg(ini),
+                             QStringLiteral("Velmora"), Prompter::Icon::Warning);
+    // A user key of one database means nothing in another: log in again on the server.
     const bool ok = m_hooks.login && m_hooks.login(false, this);
     applyLoginResult(ok && s.LoggedOn);
 }

@@ -36,6 +36,9 @@ public:
         std::function<void()> openCalendar; // the Calendar button and menu item, every login
         // The "Open" dialog of "Local Database file"; "" when cancelled. A file dialog when unset.
         std::function<QString(const QString &current, QWidget *parent)> chooseDatabaseFile;
+        // The "Web service" dialog of "Remote Web database": the address to keep, "" when
+        // cancelled. WebServiceDialog when unset.
+        std::function<QString(const QString &stored, QWidget *parent)> chooseWebAddress;
         // Ends the program without any closing step ("Exit"). QCoreApplication::exit when unset.
         std::function<void()> endProgram;
     };
@@ -70,6 +73,9 @@ public:
     bool askLogin();
     // "Local Database file": closes every window, then works on the chosen file.
     void chooseLocalDatabase();
+    // "Remote Web database": asks for the address, closes every window, then works on the
+    // remote database after a login there.
+    void chooseRemoteDatabase();
     // "Exit": ends the program at once, after one question when editors hold unsaved changes.
     void exitProgram();
     // Windows inside the frame whose changes are not saved (their OK button is enabled).

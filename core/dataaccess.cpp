@@ -267,6 +267,11 @@ QString connectionDatabaseFile(const QString &connectString)
 
 Result<Database *> sessionDatabase()
 {
+    // Never the local file behind the user's back while the program works on the server.
+    if (Session::current().WebMode == 1)
+        return Result<Database *>::failure(
+            tr("This works only on a local database file, and Velmora is connected to the "
+               "remote web database."));
     const QString &connect = Session::current().ConnectString;
     if (connect.isEmpty()) return Result<Database *>::failure(tr("No database is open."));
     const QString file = connectionDatabaseFile(connect);
