@@ -4,6 +4,8 @@
 #include "browse/listwindow.h"
 #include "core/session.h"
 #include "edit/personeditor.h"
+#include "edit/accounteditor.h"
+#include "edit/materialeditor.h"
 #include "edit/projecteditor.h"
 #include "edit/taskeditor.h"
 #include "schedule/successors.h"
@@ -60,6 +62,8 @@ long AppNavigator::openEditorFor(const EditorRequest &request)
         {QStringLiteral("Task"), QStringLiteral("TaskEdit")},
         {QStringLiteral("Project"), QStringLiteral("ProjectEdit")},
         {QStringLiteral("Person"), QStringLiteral("PersonEdit")},
+        {QStringLiteral("Material"), QStringLiteral("MaterialEdit")},
+        {QStringLiteral("Account"), QStringLiteral("AccountEdit")},
     };
     const QString form = forms.value(request.kind);
     if (form.isEmpty()) {
@@ -106,6 +110,8 @@ long AppNavigator::openEditorFor(const EditorRequest &request)
     };
     if (request.kind == u"Task") return TaskEditor::open(request, inMainWindow);
     if (request.kind == u"Person") return PersonEditor::open(request, inMainWindow);
+    if (request.kind == u"Material") return MaterialEditor::open(request, inMainWindow);
+    if (request.kind == u"Account") return AccountEditor::open(request, inMainWindow);
     return ProjectEditor::open(request, inMainWindow);
 }
 

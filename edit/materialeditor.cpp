@@ -1,0 +1,658 @@
+#include "edit/materialeditor.h"
+
+#include "core/conversions.h"
+#include "core/dataaccess.h"
+#include "core/session.h"
+#include "edit/actualworkdialog.h"
+#include "edit/detailsync.h"
+#include "edit/editgrid.h"
+#include "edit/editorsupport.h"
+#include "edit/movementrules.h"
+#include "edit/recordrow.h"
+#include "edit/spinbuttons.h"
+#include "shell/combos.h"
+#include "shell/navigator.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace velmora {
+
+namespace {
+
+constexpr long kBackColor = 0xE0F0E0;
+constexpr long kBlue = 0xFF0000; // estimate columns
+constexpr long kRed = 0x0000FF;  // negative numbers
+
+enum Tab { General, Tasks, Receipts };
+// "Using material in tasks": MatActionSumTask by position.
+enum TaskColumn { TTask = 0, TName = 1, TEstimate = 3, TActual = 4, TEstPrice = 5, TActPrice = 6 };
+// "Material receiving and shipping".
+enum ReceiptColumn {
+    RKey = 0,
+    RDate = 1,
+    RCompany = 2,
+    REstimate = 3,
+    RActual = 4,
+    REstPrice = 5,
+    RActPrice = 6,
+    RCompanyKey = 8,
+    RDocument = 9,
+    RDocumentKey = 10
+};
+
+const char kFromDocument[] = "This record from document.You can not edit this field.";
+
+QString num(long value)
+{
+    return QString::number(value);
+}
+
+long tagOf(const QWidget *w)
+{
+    return ToLong(w->property("Tag"));
+}
+
+void setTag(QWidget *w, long key)
+{
+    w->setProperty("Tag", qlonglong(key));
+}
+
+QString money(double value)
+{
+    return QString::number(value, 'f', 2); // "#0.00"
+}
+
+bool loaded(const EditGrid *grid)
+{
+    return grid->Cols() > 5;
+}
+
+bool isLastRow(const EditGrid *grid, int row)
+{
+    return row == grid->Rows() - 1;
+}
+
+QWidget *row(QWidget *parent, std::initializer_list<QWidget *> widgets)
+{
+    auto *w = new QWidget(parent);
+    auto *l = new QHBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(4);
+    bool first = true;
+    for (QWidget *x : widgets) {
+        l->addWidget(x, first ? 1 : 0);
+        first = false;
+    }
+    return w;
+}
+
+} // namespace
+
+MaterialEditor::MaterialEditor(QWidget *parent)
+    : EditorFrame({QStringLiteral("Material"), QStringLiteral("MaterialEdit"),
+                   QStringLiteral("Material"), 1016, kBackColor},
+                  parent)
+{
+    addPage(buildGeneralTab(), QStringLiteral("Material"), "general");
+    buildGrids();
+    addPage(EditGrid2, QStringLiteral("Using material in tasks"), "task");
+    addPage(EditGrid1, QStringLiteral("Material receiving and shipping"), "move");
+    resize(760, 470);
+    wireChanges();
+}
+
+MaterialEditor::~MaterialEditor() = default;
+
+QWidget *MaterialEditor::buildGeneralTab()
+{
+    auto *page = new QWidget(this);
+    txtMaterialName = new QLineEdit(page);
+    txtMUnit = new QLineEdit(page);
+    txtCost = new QLineEdit(page);
+    txtSalesPrice = new QLineEdit(page);
+    for (QLineEdit *e : {txtCost, txtSalesPrice})
+        e->setAlignment(Qt::AlignRight);
+    UpDown1 = new SpinButtons(page);
+    UpDown2 = new SpinButtons(page);
+    cmbCategory = new QComboBox(page);
+    cmbType = new QComboBox(page);
+    txtVendor = new QLineEdit(page);
+    txtVendor->setReadOnly(true);
+    cmdVendor = new QPushButton(QStringLiteral("..."), page);
+    cmdVendor->setFixedWidth(28);
+    cmdVendor->setToolTip(tr("Choose the vendor"));
+    txtMaterialLabel = new QLineEdit(page);
+    txtBarCode = new QLineEdit(page);
+    txtMaterialID = new QLineEdit(page);
+    txtNotes = new QPlainTextEdit(page);
+    txtOnHand = new QLineEdit(page);
+    txtOnHand->setReadOnly(true);
+    txtOnHand->setFocusPolicy(Qt::ClickFocus);
+    txtOnHand->setAlignment(Qt::AlignRight);
+
+    auto *grid = new QGridLayout(page);
+    grid->setContentsMargins(12, 12, 12, 12);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(8);
+    auto label = [page](const QString &text) { return new QLabel(text, page); };
+    grid->addWidget(label(tr("Material Name:")), 0, 0);
+    grid->addWidget(txtMaterialName, 0, 1, 1, 4);
+    grid->addWidget(label(QStringLiteral("Material Unit")), 1, 0);
+    grid->addWidget(txtMUnit, 1, 1);
+    grid->addWidget(label(QStringLiteral("On Hand")), 1, 3);
+    grid->addWidget(txtOnHand, 1, 4);
+    grid->addWidget(label(tr("Cost:")), 2, 0);
+    grid->addWidget(row(page, {txtCost, UpDown1}), 2, 1);
+    grid->addWidget(label(QStringLiteral("Sales price")), 2, 3);
+    grid->addWidget(row(page, {txtSalesPrice, UpDown2}), 2, 4);
+    grid->addWidget(label(tr("Category:")), 3, 0);
+    grid->addWidget(cmbCategory, 3, 1);
+    grid->addWidget(label(tr("Type:")), 3, 3);
+    grid->addWidget(cmbType, 3, 4);
+    grid->addWidget(label(tr("Vendor:")), 4, 0);
+    grid->addWidget(row(page, {txtVendor, cmdVendor}), 4, 1, 1, 4);
+    grid->addWidget(label(tr("Label:")), 5, 0);
+    grid->addWidget(txtMaterialLabel, 5, 1);
+    grid->addWidget(label(tr("Bar code:")), 5, 3);
+    grid->addWidget(txtBarCode, 5, 4);
+    grid->addWidget(label(tr("Identifier:")), 6, 0);
+    grid->addWidget(txtMaterialID, 6, 1);
+    grid->addWidget(label(tr("Notes:")), 7, 0, Qt::AlignTop);
+    grid->addWidget(txtNotes, 7, 1, 1, 4);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnMinimumWidth(2, 16);
+    grid->setColumnStretch(4, 1);
+    grid->setRowStretch(7, 1);
+    return page;
+}
+
+void MaterialEditor::buildGrids()
+{
+    EditGrid2 = new EditGrid(this);
+    EditGrid1 = new EditGrid(this);
+    for (EditGrid *g : {EditGrid1, EditGrid2}) {
+        g->setPositiveColor(0);
+        g->setNegativeColor(kRed);
+    }
+    connect(EditGrid2, &EditGrid::AddClick, this, [this](int column, int row, int, int) {
+        if (column == TName) taskChosen(row);
+    });
+    connect(EditGrid2, &EditGrid::ActionClick, this,
+            [this](int column, int row, int, int) { taskAction(column, row); });
+    connect(EditGrid2, &EditGrid::DeleteClick, this,
+            [this](int, int row, int, int) { taskCleared(row); });
+
+    connect(EditGrid1, &EditGrid::AddClick, this,
+            [this](int, int row, int, int) { receiptCompanyChosen(row); });
+    connect(EditGrid1, &EditGrid::DeleteClick, this,
+            [this](int, int row, int, int) { receiptCleared(row); });
+    const auto receiptEdited = [this] {
+        m_receiptsChanged = true;
+        changed();
+    };
+    connect(EditGrid1, &EditGrid::CellChanged, this, receiptEdited);
+    connect(EditGrid1, &EditGrid::UpClick, this, receiptEdited);
+    connect(EditGrid1, &EditGrid::DownClick, this, receiptEdited);
+}
+
+void MaterialEditor::wireChanges()
+{
+    for (QLineEdit *e : {txtMaterialName, txtMUnit, txtCost, txtSalesPrice, txtMaterialLabel,
+                         txtBarCode, txtMaterialID})
+        connect(e, &QLineEdit::textEdited, this, &MaterialEditor::changed);
+    connect(txtMaterialName, &QLineEdit::textChanged, this, &MaterialEditor::updateTitle);
+    connect(txtNotes, &QPlainTextEdit::textChanged, this, &MaterialEditor::changed);
+    for (QComboBox *c : {cmbCategory, cmbType})
+        connect(c, &QComboBox::activated, this, &MaterialEditor::changed);
+    connect(UpDown1, &SpinButtons::up, this, [this] { stepPrice(txtCost, 1); });
+    connect(UpDown1, &SpinButtons::down, this, [this] { stepPrice(txtCost, -1); });
+    connect(UpDown2, &SpinButtons::up, this, [this] { stepPrice(txtSalesPrice, 1); });
+    connect(UpDown2, &SpinButtons::down, this, [this] { stepPrice(txtSalesPrice, -1); });
+    for (QLineEdit *e : {txtCost, txtSalesPrice})
+        connect(e, &QLineEdit::editingFinished, this,
+                [e] { e->setText(money(ToDouble(e->text()))); });
+    connect(cmdVendor, &QPushButton::clicked, this, &MaterialEditor::pickVendor);
+}
+
+QString MaterialEditor::title() const
+{
+    const QString name = txtMaterialName->text();
+    return (name.isEmpty() ? QStringLiteral("New") : name) + QStringLiteral(" - Material");
+}
+
+bool MaterialEditor::loadRecord()
+{
+    const QString caption = tr("Material");
+    if (Status st = OpenRecordset(m_record, QStringLiteral("select * from Material where PKey=") +
+                                                num(m_key));
+        !st) {
+        EditorSupport::showError(st.error(), caption);
+        return false;
+    }
+    if (m_key <= 0 || m_record.eof()) {
+        m_key = 0;
+        m_record.addNew();
+        m_record.setValue(QStringLiteral("Categories"), qlonglong(pbCategory));
+        m_record.setValue(QStringLiteral("cType"), qlonglong(pbType));
+        m_record.setValue(QStringLiteral("Vendor"), qlonglong(pbVendor));
+    }
+    for (const auto &[combo, table] :
+         {std::pair{cmbCategory, "MaterialGroup"}, {cmbType, "MaterialType"}}) {
+        if (Status s = EditorSupport::fillClassCombo(combo, QLatin1String(table)); !s) {
+            EditorSupport::showError(s.error(), caption);
+            return false;
+        }
+    }
+    const Recordset &r = m_record;
+    const auto text = [&r](const char *field) {
+        return NullToEmpty(r.value(QLatin1String(field)));
+    };
+    txtMaterialName->setText(text("MaterialName"));
+    txtBarCode->setText(text("BarCode"));
+    txtCost->setText(money(ToDouble(r.value(QStringLiteral("Cost")))));
+    txtSalesPrice->setText(money(ToDouble(r.value(QStringLiteral("SalesPrice")))));
+    txtMaterialLabel->setText(text("MaterialLabel"));
+    txtMaterialID->setText(text("MaterialID"));
+    txtMUnit->setText(text("MUnit"));
+    txtNotes->setPlainText(text("Notes"));
+    if (const long vendor = ToLong(r.value(QStringLiteral("Vendor"))); vendor > 0) {
+        auto name = RecordRow::companyName(vendor);
+        if (!name) {
+            EditorSupport::showError(name.error(), caption);
+            return false;
+        }
+        txtVendor->setText(*name);
+        setTag(txtVendor, vendor);
+    }
+    SelectComboKey(cmbCategory, r.value(QStringLiteral("Categories")));
+    SelectComboKey(cmbType, r.value(QStringLiteral("cType")));
+    m_pending.clear();
+    showOnHand();
+    txtMaterialName->setFocus();
+    return true;
+}
+
+void MaterialEditor::showOnHand()
+{
+    // The stock is what the movements add up to now, never a copy kept on the row.
+    double onHand = 0;
+    if (m_key > 0) {
+        Recordset rs;
+        if (Status st = OpenRecordset(rs, QStringLiteral("select * from MaterialOnHand where "
+                                                         "MaterialKey=") +
+                                              num(m_key));
+            !st)
+            EditorSupport::showError(st.error(), windowTitle());
+        else if (!rs.eof())
+            onHand = ToDouble(rs.value(QStringLiteral("SumQuantity")));
+    }
+    txtOnHand->setText(QString::number(onHand));
+}
+
+void MaterialEditor::lockControls()
+{
+    for (SpinButtons *s : {UpDown1, UpDown2})
+        s->setEnabled(false);
+    cmdVendor->setEnabled(false);
+    txtNotes->setReadOnly(true);
+}
+
+void MaterialEditor::stepPrice(QLineEdit *box, int step)
+{
+    box->setText(money(MovementRules::spinStep(ToDouble(box->text()), step)));
+    changed();
+}
+
+void MaterialEditor::pickVendor()
+{
+    const long key =
+        Navigator::current().pickRecord(QStringLiteral("Company"), tagOf(txtVendor), cmdVendor);
+    if (key <= 0) return;
+    auto name = RecordRow::companyName(key);
+    if (!name) {
+        showError(name.error());
+        return;
+    }
+    if (name->trimmed().isEmpty()) return;
+    txtVendor->setText(*name);
+    setTag(txtVendor, key);
+    changed();
+}
+
+// --- saving
+
+bool MaterialEditor::checkFields()
+{
+    if (!txtMaterialName->text().trimmed().isEmpty()) return true;
+    refuse(QStringLiteral("You should enter Material Name"), txtMaterialName);
+    return false;
+}
+
+void MaterialEditor::setFields(Recordset &rs) const
+{
+    rs.setValue(QStringLiteral("MaterialName"), txtMaterialName->text());
+    rs.setValue(QStringLiteral("BarCode"), txtBarCode->text());
+    rs.setValue(QStringLiteral("Cost"), ToDouble(txtCost->text()));
+    rs.setValue(QStringLiteral("SalesPrice"), ToDouble(txtSalesPrice->text()));
+    rs.setValue(QStringLiteral("Vendor"), qlonglong(tagOf(txtVendor)));
+    rs.setValue(QStringLiteral("MaterialLabel"), txtMaterialLabel->text());
+    rs.setValue(QStringLiteral("MaterialID"), txtMaterialID->text());
+    rs.setValue(QStringLiteral("cType"), qlonglong(ComboKey(cmbType)));
+    rs.setValue(QStringLiteral("Categories"), qlonglong(ComboKey(cmbCategory)));
+    rs.setValue(QStringLiteral("MUnit"), txtMUnit->text());
+    rs.setValue(QStringLiteral("Notes"), txtNotes->toPlainText());
+    // OnHand is left to the database, which keeps it equal to the movements' sum.
+}
+
+Result<long> MaterialEditor::saveEarly()
+{
+    Recordset rs = m_record;
+    setFields(rs);
+    return RecordRow::save(rs, QStringLiteral("Material"), 0, true);
+}
+
+Result<long> MaterialEditor::writeRecord()
+{
+    Recordset rs = m_record;
+    setFields(rs);
+    auto key = RecordRow::save(rs, QStringLiteral("Material"), m_key, false);
+    if (!key) return key;
+    if (m_tasksChanged) {
+        PendingWork pending = m_pending; // kept as it was when the save fails
+        if (m_key <= 0) pending.replaceItemKey(false, 0, *key);
+        if (Status st =
+                pending.save(Session::current().CurrentUserKey, QDateTime::currentDateTime());
+            !st)
+            return Result<long>::failure(st.error());
+    }
+    if (loaded(EditGrid1) && m_receiptsChanged) {
+        if (Status st = writeReceipts(*key); !st) return Result<long>::failure(st.error());
+    }
+    return key;
+}
+
+Status MaterialEditor::writeReceipts(long key)
+{
+    const EditGridModel *m = EditGrid1->model();
+    const QDateTime now = QDateTime::currentDateTime();
+    const qlonglong user = Session::current().CurrentUserKey;
+    QVector<DetailRow> rows;
+    for (int r = 1; r < EditGrid1->Rows(); ++r) {
+        const double estimate = m->number(r - 1, REstimate);
+        const double actual = m->number(r - 1, RActual);
+        const bool fromDocument = ToLong(EditGrid1->TextMatrix(r, RDocumentKey)) > 0;
+        // A row of a document stays while the document has it; the others need an amount.
+        if (!fromDocument && !MovementRules::holdsAmount(estimate, actual)) continue;
+        const QDate day = m->date(r - 1, RDate);
+        DetailRow row;
+        row.key = ToLong(EditGrid1->TextMatrix(r, RKey));
+        row.values = {{QStringLiteral("MaterialKey"), qlonglong(key)},
+                      {QStringLiteral("DateAct"),
+                       day.isValid() ? QVariant(QDateTime(day, QTime(0, 0))) : QVariant()},
+                      {QStringLiteral("EstQuantity"), estimate},
+                      {QStringLiteral("Quantity"), actual},
+                      {QStringLiteral("EstPrice"), m->number(r - 1, REstPrice)},
+                      {QStringLiteral("Price"), m->number(r - 1, RActPrice)}};
+        if (!fromDocument)
+            row.values += {{QStringLiteral("Company"),
+                            qlonglong(ToLong(EditGrid1->TextMatrix(r, RCompanyKey)))},
+                           {QStringLiteral("TaskKey"), qlonglong(0)}};
+        row.stamps = {{QStringLiteral("TimeRecord"), now}, {QStringLiteral("UserRecord"), user}};
+        rows.append(row);
+    }
+    auto synced = syncDetails(
+        QStringLiteral("select * from materialaction where TaskKey = 0 and MaterialKey=") +
+            num(key),
+        rows);
+    return synced ? Status() : Status::failure(synced.error());
+}
+
+void MaterialEditor::recordWritten()
+{
+    pbCategory = ComboKey(cmbCategory);
+    pbType = ComboKey(cmbType);
+    m_tasksChanged = m_receiptsChanged = false;
+}
+
+// --- tabs
+
+void MaterialEditor::tabShown(int index)
+{
+    if (index == Tasks && !loaded(EditGrid2)) loadTasks();
+    if (index == Receipts && !loaded(EditGrid1)) loadReceipts();
+}
+
+void MaterialEditor::loadTasks()
+{
+    if (Status st = EditorSupport::loadGrid(
+            EditGrid2,
+            QStringLiteral("select * from MatActionSumTask where MaterialKey=") + num(m_key));
+        !st) {
+        showError(st.error());
+        return;
+    }
+    EditorSupport::setupColumns(
+        EditGrid2, {0, 4500, 0, 1200, 1200, 1200, 1200, 0},
+        {{TName, QStringLiteral("Project:Task")},
+         {TEstimate, QStringLiteral("Estimate")},
+         {TActual, QStringLiteral("Actual")},
+         {TEstPrice, QStringLiteral("Est.Price")},
+         {TActPrice, QStringLiteral("Act.Price")}},
+        {{TName, kChooserColumn}, {TEstimate, kActionColumn}, {TActual, kActionColumn}});
+    EditGrid2->setColForeColor(TEstimate, kBlue);
+    EditGrid2->setColForeColor(TEstPrice, kBlue);
+    EditorSupport::recolour(EditGrid2);
+    EditorSupport::twoDecimals(EditGrid2, {TEstPrice, TActPrice}, TTask);
+    EditGrid2->setEstNumber(TEstimate);
+    EditGrid2->setEstRateNumber(TEstPrice);
+    EditGrid2->setActNumber(TActual);
+    EditGrid2->setActRateNumber(TActPrice);
+    EditGrid2->TotalPos(4500, 1200, 1200, QStringLiteral("Total cost "));
+    EditGrid2->Total = QStringLiteral("2,3");
+    EditorSupport::keepTrailingRow(EditGrid2, TTask);
+    EditGrid2->CalcJob();
+}
+
+void MaterialEditor::taskChosen(int row)
+{
+    if (m_key <= 0) return;
+    const long current = ToLong(EditGrid2->TextMatrix(row, TTask));
+    const long task = Navigator::current().pickRecord(QStringLiteral("Task"), current,
+                                                      EditGrid2->chooserButton());
+    if (task <= 0 || task == current) return;
+    if (const int other = EditorSupport::rowOfKey(EditGrid2, TTask, task); other > 0) {
+        EditGrid2->setRow(other);
+        Session::current().prompter().message(QStringLiteral("This task is present already"),
+                                              windowTitle(), Prompter::Icon::Information);
+        return;
+    }
+    Recordset rs;
+    if (Status st =
+            OpenRecordset(rs, QStringLiteral("select * from ProjTaskName where PKey=") + num(task));
+        !st) {
+        showError(st.error());
+        return;
+    }
+    const QString name = rs.eof() ? QString() : NullToEmpty(rs.value(QStringLiteral("TaskName")));
+    if (name.trimmed().isEmpty()) return;
+    if (current > 0) {
+        // The earlier task of the row gives up this material with all its lines.
+        m_pending.reset(WorkMode::Material, current, m_key);
+        m_pending.reset(WorkMode::MaterialEst, current, m_key);
+    }
+    for (int c : {TEstimate, TActual, TEstPrice, TActPrice})
+        EditGrid2->setTextMatrix(row, c, QStringLiteral("0"));
+    EditGrid2->setTextMatrix(row, TName, name);
+    EditGrid2->setTextMatrix(row, TTask, num(task));
+    EditGrid2->CalcJob();
+    if (isLastRow(EditGrid2, row)) EditorSupport::appendRow(EditGrid2);
+    m_tasksChanged = true;
+    changed();
+}
+
+void MaterialEditor::taskAction(int column, int row)
+{
+    const long task = ToLong(EditGrid2->TextMatrix(row, TTask));
+    if (m_key <= 0 || task <= 0) return;
+    const bool actual = column == TActual;
+    QDate start = QDate::currentDate();
+    QDate delivery = start;
+    Recordset rs;
+    if (Status st = OpenRecordset(
+            rs, QStringLiteral("select StartDate,DeliveryDate from Task where PKey=") + num(task));
+        !st) {
+        showError(st.error());
+        return;
+    }
+    if (!rs.eof()) {
+        start = ToDateOrToday(rs.value(0)).date();
+        delivery = ToDateOrToday(rs.value(1)).date();
+    }
+    ActualWorkDialog dialog(m_pending, this);
+    dialog.pbRegim = regimOf(actual ? WorkMode::Material : WorkMode::MaterialEst);
+    dialog.pbCaption = (actual ? QStringLiteral("Actual material for ")
+                               : QStringLiteral("Estimate material for ")) +
+                       EditGrid2->TextMatrix(row, TName);
+    dialog.pbTekKey = task;
+    dialog.pbMaterialKey = m_key;
+    dialog.pbStartDate = start;
+    dialog.pbEndDate = delivery;
+    if (Status st = dialog.prepare(); !st) {
+        showError(st.error());
+        return;
+    }
+    dialog.placeNear(EditGrid2->actionButton());
+    dialog.exec();
+    if (!dialog.pbOk) return;
+    EditGrid2->setCellValue(row, actual ? TActual : TEstimate, dialog.pbQuantity);
+    EditorSupport::showTwoDecimals(EditGrid2, row, actual ? TActPrice : TEstPrice,
+                                   dialog.exactCost);
+    EditGrid2->CalcJob();
+    if (isLastRow(EditGrid2, row)) EditorSupport::appendRow(EditGrid2);
+    m_tasksChanged = true;
+    changed();
+}
+
+void MaterialEditor::taskCleared(int row)
+{
+    const long task = ToLong(EditGrid2->TextMatrix(row, TTask));
+    if (task > 0 && m_key > 0) {
+        m_pending.reset(WorkMode::Material, task, m_key);
+        m_pending.reset(WorkMode::MaterialEst, task, m_key);
+    }
+    EditorSupport::clearRow(EditGrid2, row);
+    EditGrid2->CalcJob();
+    m_tasksChanged = true;
+    changed();
+}
+
+void MaterialEditor::loadReceipts()
+{
+    // The document key comes along so that a document's rows stay the document's.
+    if (Status st = EditorSupport::loadGrid(
+            EditGrid1,
+            QStringLiteral("select PKey,DateAct,CompanyName,EstQuantity,Quantity,EstPrice,Price,"
+                           "MaterialKey,Company,DocumentName,(select DocumentKey from "
+                           "MaterialAction x where x.PKey=MaterialCompany.PKey) as DocumentKey "
+                           "from MaterialCompany where MaterialKey=") +
+                num(m_key) + QStringLiteral(" order by DateAct desc"));
+        !st) {
+        showError(st.error());
+        return;
+    }
+    EditorSupport::setupColumns(EditGrid1, {0, 1000, 2800, 1100, 1100, 1100, 1100, 0, 0, 1500, 0},
+                                {{RDate, QStringLiteral("Date")},
+                                 {RCompany, QStringLiteral("Company")},
+                                 {REstimate, QStringLiteral("Estimate")},
+                                 {RActual, QStringLiteral("Actual")},
+                                 {REstPrice, QStringLiteral("Est.Price")},
+                                 {RActPrice, QStringLiteral("Act.Price")},
+                                 {RDocument, QStringLiteral("Document")}},
+                                {{RDate, kDateColumn},
+                                 {RCompany, kChooserColumn},
+                                 {REstimate, kNumberColumn},
+                                 {RActual, kNumberColumn},
+                                 {REstPrice, kNumberColumn},
+                                 {RActPrice, kNumberColumn}});
+    EditGrid1->setColForeColor(REstimate, kBlue);
+    EditGrid1->setColForeColor(REstPrice, kBlue);
+    EditorSupport::recolour(EditGrid1);
+    EditGrid1->setEstNumber(REstimate);
+    EditGrid1->setEstRateNumber(REstPrice);
+    EditGrid1->setActNumber(RActual);
+    EditGrid1->setActRateNumber(RActPrice);
+    EditGrid1->TotalPos(3800, 1100, 1100, QStringLiteral("Total cost: "));
+    EditGrid1->Total = QStringLiteral("3,4");
+    EditorSupport::keepTrailingRow(EditGrid1, RKey);
+    EditGrid1->CalcJob();
+}
+
+bool MaterialEditor::refuseDocumentRow(int row)
+{
+    if (EditGrid1->TextMatrix(row, RDocument).trimmed().isEmpty() &&
+        ToLong(EditGrid1->TextMatrix(row, RDocumentKey)) <= 0)
+        return false;
+    Session::current().prompter().message(QLatin1String(kFromDocument), windowTitle(),
+                                          Prompter::Icon::Information);
+    return true;
+}
+
+void MaterialEditor::receiptCompanyChosen(int row)
+{
+    if (refuseDocumentRow(row)) return;
+    const long key = Navigator::current().pickRecord(
+        QStringLiteral("Company"), ToLong(EditGrid1->TextMatrix(row, RCompanyKey)),
+        EditGrid1->chooserButton());
+    if (key <= 0) return;
+    auto name = RecordRow::companyName(key);
+    if (!name) {
+        showError(name.error());
+        return;
+    }
+    if (name->trimmed().isEmpty()) return;
+    EditGrid1->setTextMatrix(row, RCompany, *name);
+    EditGrid1->setTextMatrix(row, RCompanyKey, num(key));
+    if (!EditGrid1->model()->date(row - 1, RDate).isValid())
+        EditGrid1->setCellValue(row, RDate, QDate::currentDate());
+    EditGrid1->setCellValue(row, REstimate, 0.0);
+    EditGrid1->setCellValue(row, RActual, 0.0);
+    const double cost = ToDouble(txtCost->text());
+    EditGrid1->setCellValue(row, REstPrice, cost);
+    EditGrid1->setCellValue(row, RActPrice, cost);
+    EditGrid1->CalcJob();
+    if (isLastRow(EditGrid1, row)) EditorSupport::appendRow(EditGrid1);
+    m_receiptsChanged = true;
+    changed();
+}
+
+void MaterialEditor::receiptCleared(int row)
+{
+    if (refuseDocumentRow(row)) return;
+    EditorSupport::clearRow(EditGrid1, row);
+    EditGrid1->CalcJob();
+    m_receiptsChanged = true;
+    changed();
+}
+
+long MaterialEditor::open(const EditorRequest &request, const std::function<void(QDialog *)> &host)
+{
+    return EditorFrame::open(
+        QStringLiteral("MaterialEdit"), request,
+        [&request](QWidget *parent) {
+            auto *editor = new MaterialEditor(parent);
+            editor->pbVendor = request.vendor;
+            return editor;
+        },
+        host);
+}
+
+} // namespace velmora

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/result.h"
+
+#include <QString>
+
+namespace velmora {
+
+class Recordset;
+
+// What the material, account and document editors do alike with their own row and the names
+// of the records it links to.
+namespace RecordRow {
+
+// Writes the editor's row: a new one by the temporary-mark protocol (kept marked as being
+// created when `early`), a stored one stamped with the current user and now. Joins the
+// caller's transaction. Returns the row's key.
+Result<long> save(Recordset &record, const QString &table, long key, bool early);
+
+// "FullName", or "CompanyName" when that is blank; "" for key 0 or a missing company.
+Result<QString> companyName(long key);
+// "Fullname" when `preferFullname` and it is not blank, else first, middle (when not empty)
+// and last name joined by blanks.
+Result<QString> personName(long key, bool preferFullname);
+
+} // namespace RecordRow
+
+} // namespace velmora
