@@ -3,9 +3,10 @@
 #include "app/mainwindow.h"
 #include "browse/listwindow.h"
 #include "core/session.h"
-#include "edit/personeditor.h"
 #include "edit/accounteditor.h"
+#include "edit/documenteditor.h"
 #include "edit/materialeditor.h"
+#include "edit/personeditor.h"
 #include "edit/projecteditor.h"
 #include "edit/taskeditor.h"
 #include "schedule/successors.h"
@@ -64,6 +65,7 @@ long AppNavigator::openEditorFor(const EditorRequest &request)
         {QStringLiteral("Person"), QStringLiteral("PersonEdit")},
         {QStringLiteral("Material"), QStringLiteral("MaterialEdit")},
         {QStringLiteral("Account"), QStringLiteral("AccountEdit")},
+        {QStringLiteral("Document"), QStringLiteral("DocumentEdit")},
     };
     const QString form = forms.value(request.kind);
     if (form.isEmpty()) {
@@ -112,6 +114,7 @@ long AppNavigator::openEditorFor(const EditorRequest &request)
     if (request.kind == u"Person") return PersonEditor::open(request, inMainWindow);
     if (request.kind == u"Material") return MaterialEditor::open(request, inMainWindow);
     if (request.kind == u"Account") return AccountEditor::open(request, inMainWindow);
+    if (request.kind == u"Document") return DocumentEditor::open(request, inMainWindow);
     return ProjectEditor::open(request, inMainWindow);
 }
 

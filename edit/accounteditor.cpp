@@ -449,6 +449,18 @@ Result<long> AccountEditor::saveEarly()
     return RecordRow::save(rs, QStringLiteral("MonAccount"), 0, true);
 }
 
+Status AccountEditor::giveUpEarlySave()
+{
+    // Saved only for its tabs and then given up: it goes unless something names it meanwhile.
+    auto gone = RecordRow::discardEarly(
+        QStringLiteral("MonAccount"), m_key,
+        {QStringLiteral("select PKey from MonAccountAction where AccountKey=")});
+    if (!gone) return Status::failure(gone.error());
+    if (!*gone) return EditorFrame::giveUpEarlySave();
+    m_key = 0;
+    return {};
+}
+
 Result<long> AccountEditor::writeRecord()
 {
     Recordset rs = m_record;

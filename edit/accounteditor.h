@@ -66,6 +66,7 @@ protected:
     Result<long> writeRecord() override;
     void recordWritten() override;
     Result<long> saveEarly() override;
+    Status giveUpEarlySave() override;
     void tabShown(int index) override;
     void lockControls() override;
     bool eventFilter(QObject *watched, QEvent *event) override;

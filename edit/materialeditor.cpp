@@ -360,6 +360,18 @@ Result<long> MaterialEditor::saveEarly()
     return RecordRow::save(rs, QStringLiteral("Material"), 0, true);
 }
 
+Status MaterialEditor::giveUpEarlySave()
+{
+    // Saved only for its tabs and then given up: it goes unless something names it meanwhile.
+    auto gone = RecordRow::discardEarly(
+        QStringLiteral("Material"), m_key,
+        {QStringLiteral("select PKey from MaterialAction where MaterialKey=")});
+    if (!gone) return Status::failure(gone.error());
+    if (!*gone) return EditorFrame::giveUpEarlySave();
+    m_key = 0;
+    return {};
+}
+
 Result<long> MaterialEditor::writeRecord()
 {
     Recordset rs = m_record;

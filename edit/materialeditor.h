@@ -60,6 +60,7 @@ protected:
     Result<long> writeRecord() override;
     void recordWritten() override;
     Result<long> saveEarly() override;
+    Status giveUpEarlySave() override;
     void tabShown(int index) override;
     void lockControls() override;
 

@@ -81,6 +81,16 @@ void ProjectEditor::buildGrids()
     connect(EditGrid1, &EditGrid::DblClick, this, &ProjectEditor::openSubproject);
     connect(EditGrid2, &EditGrid::DblClick, this, &ProjectEditor::openTask);
     connect(EditGrid3, &EditGrid::DblClick, this, &ProjectEditor::openDocument);
+    connect(EditGrid5, &EditGrid::DblClick, this, [this] {
+        const long material = ToLong(EditGrid5->TextMatrix(EditGrid5->Row(), 0));
+        if (material <= 0) return;
+        EditorRequest request;
+        request.kind = QStringLiteral("Material");
+        request.key = material;
+        request.modal = true;
+        request.parent = this;
+        Navigator::current().openEditorFor(request);
+    });
 }
 
 void ProjectEditor::tabShown(int index)

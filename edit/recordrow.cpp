@@ -21,6 +21,19 @@ Result<long> save(Recordset &record, const QString &table, long key, bool early)
     return key;
 }
 
+Result<bool> discardEarly(const QString &table, long key, const QStringList &references)
+{
+    for (const QString &sql : references) {
+        Recordset rs;
+        if (Status st = OpenRecordset(rs, sql + QString::number(key)); !st)
+            return Result<bool>::failure(st.error());
+        if (!rs.eof()) return false;
+    }
+    if (Status st = NewRecord::deleteMarked(table, key); !st)
+        return Result<bool>::failure(st.error());
+    return true;
+}
+
 Result<QString> companyName(long key)
 {
     if (key <= 0) return QString();

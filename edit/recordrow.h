@@ -3,6 +3,7 @@
 #include "core/result.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace velmora {
 
@@ -16,6 +17,11 @@ namespace RecordRow {
 // created when `early`), a stored one stamped with the current user and now. Joins the
 // caller's transaction. Returns the row's key.
 Result<long> save(Recordset &record, const QString &table, long key, bool early);
+
+// A record saved early whose creation the user gave up goes again, unless a row that one of
+// `references` selects (each SQL text is completed with the key) names it by now; it is then
+// kept. True when it went.
+Result<bool> discardEarly(const QString &table, long key, const QStringList &references);
 
 // "FullName", or "CompanyName" when that is blank; "" for key 0 or a missing company.
 Result<QString> companyName(long key);

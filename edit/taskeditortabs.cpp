@@ -145,6 +145,26 @@ void TaskEditor::buildGrids()
         });
     }
     connect(EditGrid3, &EditGrid::DblClick, this, &TaskEditor::documentOpened);
+    // A double click on a material or an account opens its own editor.
+    const auto openRecord = [this](const QString &kind, long key) {
+        if (key <= 0) return;
+        EditorRequest request;
+        request.kind = kind;
+        request.key = key;
+        request.modal = true;
+        request.parent = this;
+        Navigator::current().openEditorFor(request);
+    };
+    connect(EditGrid2, &EditGrid::DblClick, this, [this, openRecord] {
+        if (EditGrid2->Col() == WName)
+            openRecord(QStringLiteral("Material"),
+                       ToLong(EditGrid2->TextMatrix(EditGrid2->Row(), WItem)));
+    });
+    for (EditGrid *g : {EditGrid4, EditGrid5})
+        connect(g, &EditGrid::DblClick, this, [g, openRecord] {
+            if (g->Col() == MAccount)
+                openRecord(QStringLiteral("Account"), ToLong(g->TextMatrix(g->Row(), MAccountKey)));
+        });
 }
 
 bool TaskEditor::tabNeedsKey(int index) const

@@ -179,7 +179,7 @@ TEST(AppNavigator, NewBringsTheOpenNewEditorForwardAndUnbuiltEditorsSaySo)
     }
     EXPECT_TRUE(prompter.texts().isEmpty());
 
-    for (const char *kind : {"Company", "Document"}) {
+    for (const char *kind : {"Company"}) {
         SCOPED_TRACE(kind);
         prompter.clear();
         const int before = main.mdiArea()->subWindowList().size();

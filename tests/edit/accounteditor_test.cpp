@@ -2,6 +2,8 @@
 #include "edit/accounteditor.h"
 #include "edit/editgrid.h"
 #include "edit/movementrules.h"
+#include "edit/projecteditor.h"
+#include "edit/taskeditor.h"
 #include "editorfixture.h"
 
 #include <QApplication>
@@ -200,4 +202,39 @@ TEST_F(AccountEditorWindow, SwiftStaysTextAndNamesAndRightsAreChecked)
     EXPECT_FALSE(shown->save());
     EXPECT_EQ(scalar("select AccountName from MonAccount where PKey=51").toString(),
               "Operating account");
+}
+
+TEST_F(AccountEditorWindow, TaskAndProjectRowsOpenTheirMaterialOrAccount)
+{
+    TaskEditor task;
+    task.pbTekKey = 12;
+    ASSERT_TRUE(task.load());
+    task.show();
+    task.TabStrip1->setCurrentIndex(3); // materials
+    QApplication::processEvents();
+    task.EditGrid2->setRow(1);
+    task.EditGrid2->setCol(1);
+    emit task.EditGrid2->DblClick();
+    task.TabStrip1->setCurrentIndex(4); // company transactions
+    QApplication::processEvents();
+    task.EditGrid4->setRow(1);
+    task.EditGrid4->setCol(2);
+    emit task.EditGrid4->DblClick();
+    ProjectEditor project;
+    project.pbTekKey = 2;
+    ASSERT_TRUE(project.load());
+    project.show();
+    project.TabStrip1->setCurrentIndex(5); // used material
+    QApplication::processEvents();
+    project.EditGrid5->setRow(1);
+    emit project.EditGrid5->DblClick();
+
+    ASSERT_EQ(m_navigator.editors.size(), 3);
+    EXPECT_EQ(m_navigator.editors[0].kind, "Material");
+    EXPECT_TRUE(m_navigator.editors[0].key == 31 || m_navigator.editors[0].key == 33);
+    EXPECT_TRUE(m_navigator.editors[0].modal);
+    EXPECT_EQ(m_navigator.editors[1].kind, "Account");
+    EXPECT_EQ(m_navigator.editors[1].key, 51);
+    EXPECT_EQ(m_navigator.editors[2].kind, "Material");
+    EXPECT_GT(m_navigator.editors[2].key, 0);
 }

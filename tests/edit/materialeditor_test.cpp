@@ -248,3 +248,32 @@ TEST_F(MaterialEditorWindow, NamesAndRights)
     EXPECT_FALSE(shown->save());
     EXPECT_EQ(scalar("select MaterialName from Material where PKey=33").toString(), "Gypsum board");
 }
+
+TEST_F(MaterialEditorWindow, SidewaysPaths)
+{
+    // A new material saved early for its tabs and then given up goes again.
+    auto fresh = open(0);
+    QTest::keyClicks(fresh->txtMaterialName, "Primer");
+    showTab(fresh.get(), 2);
+    const long early = fresh->pbTekKey;
+    ASSERT_GT(early, 0);
+    m_prompter.answer(false); // Save or don't save? - don't
+    fresh->close();
+    EXPECT_EQ(m_prompter.texts().value(0), "Save or don't save?");
+    EXPECT_EQ(
+        scalar("select count(*) from Material where PKey=" + QString::number(early)).toLongLong(),
+        0);
+
+    // Two windows on one material: the second OK does not overwrite the first one's change.
+    m_prompter.clear();
+    auto first = open(33);
+    auto second = open(33);
+    first->txtCost->setText("8.25");
+    emit first->txtCost->textEdited("8.25");
+    second->txtCost->setText("9.00");
+    emit second->txtCost->textEdited("9.00");
+    ASSERT_TRUE(first->save());
+    EXPECT_FALSE(second->save());
+    EXPECT_FALSE(m_prompter.texts().isEmpty());
+    EXPECT_DOUBLE_EQ(scalar("select Cost from Material where PKey=33").toDouble(), 8.25);
+}

@@ -1,0 +1,649 @@
+#include "edit/documenteditor.h"
+
+#include "core/conversions.h"
+#include "core/dataaccess.h"
+#include "core/lookups.h"
+#include "core/session.h"
+#include "edit/documentfiles.h"
+#include "edit/editgrid.h"
+#include "edit/editorsupport.h"
+#include "edit/optionaldateedit.h"
+#include "edit/recordrow.h"
+#include "shell/combos.h"
+#include "shell/dialogs.h"
+#include "shell/navigator.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+namespace velmora {
+
+namespace {
+
+constexpr long kBackColor = 0xF0E8E0;
+
+QString num(long value)
+{
+    return QString::number(value);
+}
+
+long tagOf(const QWidget *w)
+{
+    return ToLong(w->property("Tag"));
+}
+
+void setTag(QWidget *w, long key)
+{
+    w->setProperty("Tag", qlonglong(key));
+}
+
+QWidget *boxWithChooser(QWidget *parent, QLineEdit *box, QPushButton *button)
+{
+    auto *w = new QWidget(parent);
+    auto *l = new QHBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(4);
+    l->addWidget(box, 1);
+    l->addWidget(button);
+    return w;
+}
+
+QVariant dateValue(const std::optional<QDate> &date)
+{
+    return date ? QVariant(QDateTime(*date, QTime(0, 0))) : QVariant();
+}
+
+std::optional<QDate> storedDate(const QVariant &v)
+{
+    if (isNull(v)) return std::nullopt;
+    const QDate d = ToDateOrToday(v).date();
+    return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
+}
+
+} // namespace
+
+std::function<QString(DocumentEditor *)> &DocumentEditor::emailSender()
+{
+    static std::function<QString(DocumentEditor *)> sender;
+    return sender;
+}
+
+std::function<QString(QWidget *, const QString &)> &DocumentEditor::fileChooser()
+{
+    static std::function<QString(QWidget *, const QString &)> chooser = [](QWidget *parent,
+                                                                           const QString &start) {
+        return QFileDialog::getOpenFileName(parent, QStringLiteral("Open"), start,
+                                            QStringLiteral("All Files (*)"));
+    };
+    return chooser;
+}
+
+std::function<bool(const QUrl &)> &DocumentEditor::fileOpener()
+{
+    static std::function<bool(const QUrl &)> opener = [](const QUrl &url) {
+        return QDesktopServices::openUrl(url);
+    };
+    return opener;
+}
+
+DocumentEditor::DocumentEditor(QWidget *parent)
+    : EditorFrame({QStringLiteral("Document"), QStringLiteral("DocumentEdit"),
+                   QStringLiteral("Document"), 2800, kBackColor},
+                  parent)
+{
+    txtDocumentName = new QLineEdit(this);
+    dtDateCreate = new QDateEdit(this);
+    dtDateCreate->setCalendarPopup(true);
+    dtDateCreate->setDisplayFormat(QStringLiteral("dd-MMM-yyyy"));
+    auto *head = new QGridLayout;
+    head->setHorizontalSpacing(8);
+    head->addWidget(new QLabel(QStringLiteral("Document Name"), this), 0, 0);
+    head->addWidget(txtDocumentName, 0, 1);
+    head->addWidget(new QLabel(QStringLiteral("Date create"), this), 0, 2);
+    head->addWidget(dtDateCreate, 0, 3);
+    head->setColumnStretch(1, 1);
+    headLayout()->addLayout(head);
+
+    addPage(buildGeneralTab(), QStringLiteral("General"), "general");
+    txtNotes = new QPlainTextEdit(this);
+    addPage(txtNotes, QStringLiteral("Notes"), "notes");
+    buildGrids();
+    txtHistory = new QPlainTextEdit(this);
+    addPage(txtHistory, QStringLiteral("History"), "history");
+
+    cmdEmail = new QPushButton(QStringLiteral("Send email"), this);
+    buttonRow()->insertWidget(0, cmdEmail);
+    connect(cmdEmail, &QPushButton::clicked, this, &DocumentEditor::sendEmail);
+    resize(860, 560);
+    wireChanges();
+}
+
+DocumentEditor::~DocumentEditor() = default;
+
+QWidget *DocumentEditor::buildGeneralTab()
+{
+    auto *page = new QWidget(this);
+    const auto chooser = [page] {
+        auto *b = new QPushButton(QStringLiteral("..."), page);
+        b->setFixedWidth(28);
+        return b;
+    };
+    txtSubject = new QLineEdit(page);
+    cmbCategory = new QComboBox(page);
+    cmbType = new QComboBox(page);
+    dtDateRec = new OptionalDateEdit(page);
+    dtDateRepl = new OptionalDateEdit(page);
+    cmbStatusRepl = new QComboBox(page);
+    cmbPriority = new QComboBox(page);
+    cmbStatus = new QComboBox(page);
+    txtPersonFrom = new QLineEdit(page);
+    txtCompanyFrom = new QLineEdit(page);
+    txtPersonTo = new QLineEdit(page);
+    txtCompanyTo = new QLineEdit(page);
+    cmdPersonFrom = chooser();
+    cmdCompanyFrom = chooser();
+    cmdPersonTo = chooser();
+    cmdCompanyTo = chooser();
+    txtProject = new QLineEdit(page);
+    cmdProject = chooser();
+    txtTask = new QLineEdit(page);
+    cmdTask = chooser();
+    txtParentDocument = new QLineEdit(page);
+    cmdDocument = chooser();
+    txtEmailFrom = new QLineEdit(page);
+    txtEmailTo = new QLineEdit(page);
+    txtEmailReplyTo = new QLineEdit(page);
+
+    auto *grid = new QGridLayout(page);
+    grid->setContentsMargins(12, 12, 12, 12);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(6);
+    auto label = [page](const QString &text) { return new QLabel(text, page); };
+    grid->addWidget(label(tr("Subject:")), 0, 0);
+    grid->addWidget(txtSubject, 0, 1, 1, 4);
+    grid->addWidget(label(tr("From person:")), 1, 0);
+    grid->addWidget(boxWithChooser(page, txtPersonFrom, cmdPersonFrom), 1, 1);
+    grid->addWidget(label(tr("To person:")), 1, 3);
+    grid->addWidget(boxWithChooser(page, txtPersonTo, cmdPersonTo), 1, 4);
+    grid->addWidget(label(tr("From company:")), 2, 0);
+    grid->addWidget(boxWithChooser(page, txtCompanyFrom, cmdCompanyFrom), 2, 1);
+    grid->addWidget(label(tr("To company:")), 2, 3);
+    grid->addWidget(boxWithChooser(page, txtCompanyTo, cmdCompanyTo), 2, 4);
+    grid->addWidget(label(tr("Project:")), 3, 0);
+    grid->addWidget(boxWithChooser(page, txtProject, cmdProject), 3, 1);
+    grid->addWidget(label(tr("Task:")), 3, 3);
+    grid->addWidget(boxWithChooser(page, txtTask, cmdTask), 3, 4);
+    grid->addWidget(label(QStringLiteral("Parent document")), 4, 0);
+    grid->addWidget(boxWithChooser(page, txtParentDocument, cmdDocument), 4, 1, 1, 4);
+    grid->addWidget(label(tr("Category:")), 5, 0);
+    grid->addWidget(cmbCategory, 5, 1);
+    grid->addWidget(label(tr("Type:")), 5, 3);
+    grid->addWidget(cmbType, 5, 4);
+    grid->addWidget(label(QStringLiteral("Date record")), 6, 0);
+    grid->addWidget(dtDateRec, 6, 1);
+    grid->addWidget(label(tr("Status:")), 6, 3);
+    grid->addWidget(cmbStatus, 6, 4);
+    grid->addWidget(label(QStringLiteral("Date reply")), 7, 0);
+    grid->addWidget(dtDateRepl, 7, 1);
+    grid->addWidget(label(QStringLiteral("Reply status")), 7, 3);
+    grid->addWidget(cmbStatusRepl, 7, 4);
+    grid->addWidget(label(tr("Priority:")), 8, 0);
+    grid->addWidget(cmbPriority, 8, 1);
+
+    auto *mail = new QGroupBox(QStringLiteral("For  email"), page);
+    auto *m = new QGridLayout(mail);
+    m->addWidget(new QLabel(QStringLiteral("From:"), mail), 0, 0);
+    m->addWidget(txtEmailFrom, 0, 1);
+    m->addWidget(new QLabel(QStringLiteral("To:"), mail), 0, 2);
+    m->addWidget(txtEmailTo, 0, 3);
+    m->addWidget(new QLabel(QStringLiteral("Reply-To:"), mail), 1, 0);
+    m->addWidget(txtEmailReplyTo, 1, 1);
+    m->setColumnStretch(1, 1);
+    m->setColumnStretch(3, 1);
+    grid->addWidget(mail, 9, 0, 1, 5);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnMinimumWidth(2, 16);
+    grid->setColumnStretch(4, 1);
+    grid->setRowStretch(10, 1);
+    return page;
+}
+
+void DocumentEditor::wireChanges()
+{
+    for (QLineEdit *e :
+         {txtDocumentName, txtSubject, txtEmailFrom, txtEmailTo, txtEmailReplyTo, txtPersonFrom,
+          txtCompanyFrom, txtPersonTo, txtCompanyTo, txtProject, txtTask, txtParentDocument})
+        connect(e, &QLineEdit::textEdited, this, &DocumentEditor::changed);
+    connect(txtDocumentName, &QLineEdit::textChanged, this, &DocumentEditor::updateTitle);
+    for (QPlainTextEdit *t : {txtNotes, txtHistory})
+        connect(t, &QPlainTextEdit::textChanged, this, &DocumentEditor::changed);
+    for (QComboBox *c : {cmbCategory, cmbType, cmbStatusRepl, cmbPriority, cmbStatus})
+        connect(c, &QComboBox::activated, this, &DocumentEditor::changed);
+    connect(dtDateCreate, &QDateEdit::dateChanged, this, &DocumentEditor::changed);
+    for (OptionalDateEdit *d : {dtDateRec, dtDateRepl})
+        connect(d, &QDateEdit::dateChanged, this, &DocumentEditor::changed);
+    // A box emptied by hand lets go of its record.
+    for (QLineEdit *e : {txtPersonFrom, txtCompanyFrom, txtPersonTo, txtCompanyTo, txtProject,
+                         txtTask, txtParentDocument})
+        connect(e, &QLineEdit::editingFinished, this, [e] {
+            if (e->text().trimmed().isEmpty()) setTag(e, 0);
+        });
+    connect(txtPersonFrom, &QLineEdit::returnPressed, this, [this] { pickPerson(true); });
+    connect(cmdPersonFrom, &QPushButton::clicked, this, [this] { pickPerson(true); });
+    connect(cmdPersonTo, &QPushButton::clicked, this, [this] { pickPerson(false); });
+    connect(cmdCompanyFrom, &QPushButton::clicked, this, [this] { pickCompany(true); });
+    connect(cmdCompanyTo, &QPushButton::clicked, this, [this] { pickCompany(false); });
+    connect(cmdProject, &QPushButton::clicked, this, &DocumentEditor::pickProject);
+    connect(cmdTask, &QPushButton::clicked, this, &DocumentEditor::pickTask);
+    connect(cmdDocument, &QPushButton::clicked, this, &DocumentEditor::pickParent);
+}
+
+QString DocumentEditor::title() const
+{
+    return txtDocumentName->text() + QStringLiteral(" - Document");
+}
+
+bool DocumentEditor::loadRecord()
+{
+    const QString caption = tr("Document");
+    if (Status st = OpenRecordset(m_record, QStringLiteral("select * from Document where PKey=") +
+                                                num(m_key));
+        !st) {
+        EditorSupport::showError(st.error(), caption);
+        return false;
+    }
+    if (m_key <= 0 || m_record.eof()) {
+        m_key = 0;
+        m_record.addNew();
+        if (pbProject > 0) m_record.setValue(QStringLiteral("ProjectKey"), qlonglong(pbProject));
+        if (pbTask > 0) m_record.setValue(QStringLiteral("TaskKey"), qlonglong(pbTask));
+        m_record.setValue(QStringLiteral("CompanyFrom"), qlonglong(pbCompanyFrom));
+        m_record.setValue(QStringLiteral("PersonFrom"), qlonglong(pbPersonFrom));
+        m_record.setValue(QStringLiteral("Categories"), qlonglong(pbCategory));
+        m_record.setValue(QStringLiteral("cType"), qlonglong(pbType));
+        m_record.setValue(QStringLiteral("Status"), 1);
+        m_record.setValue(QStringLiteral("DateCreate"),
+                          QDateTime(QDate::currentDate(), QTime(0, 0)));
+    }
+    const Recordset &r = m_record;
+    const auto text = [&r](const char *field) {
+        return NullToEmpty(r.value(QLatin1String(field)));
+    };
+    txtDocumentName->setText(text("DocumentName"));
+    txtSubject->setText(text("subject"));
+    txtNotes->setPlainText(text("Notes"));
+    txtHistory->setPlainText(text("Attachments"));
+    dtDateCreate->setDate(ToDateOrToday(r.value(QStringLiteral("DateCreate"))).date());
+    // A date nobody entered (not received, not replied yet) stays empty.
+    dtDateRec->setValue(storedDate(r.value(QStringLiteral("DateRec"))));
+    dtDateRepl->setValue(storedDate(r.value(QStringLiteral("DateRepl"))));
+    txtEmailFrom->setText(text("EmailFrom"));
+    txtEmailTo->setText(text("EmailTo"));
+    txtEmailReplyTo->setText(text("EmailReplyTo"));
+    m_typeMatOp = int(ToLong(r.value(QStringLiteral("TypeMatOp"))));
+    m_typeMonOp = int(ToLong(r.value(QStringLiteral("TypeMonOp"))));
+    setTag(txtCompanyFrom, ToLong(r.value(QStringLiteral("CompanyFrom"))));
+    setTag(txtCompanyTo, ToLong(r.value(QStringLiteral("CompanyTo"))));
+    setTag(txtPersonFrom, ToLong(r.value(QStringLiteral("PersonFrom"))));
+    setTag(txtPersonTo, ToLong(r.value(QStringLiteral("PersonTo"))));
+    setTag(txtProject, ToLong(r.value(QStringLiteral("ProjectKey"))));
+    setTag(txtTask, ToLong(r.value(QStringLiteral("TaskKey"))));
+    setTag(txtParentDocument, ToLong(r.value(QStringLiteral("ParentD"))));
+    showLinkedNames();
+
+    for (const auto &[combo, table] :
+         {std::pair{cmbCategory, "DocumentGroup"}, {cmbType, "DocumentType"}}) {
+        if (Status s = EditorSupport::fillClassCombo(combo, QLatin1String(table)); !s) {
+            EditorSupport::showError(s.error(), caption);
+            return false;
+        }
+    }
+    if (!FillStatus(cmbStatus) || !FillPriority(cmbPriority) || !FillReplyStatus(cmbStatusRepl)) {
+        EditorSupport::showError(tr("The status and priority lists cannot be read."), caption);
+        return false;
+    }
+    SelectComboKey(cmbStatus, r.value(QStringLiteral("Status")));
+    SelectComboKey(cmbStatusRepl, r.value(QStringLiteral("Replied")));
+    SelectComboKey(cmbPriority, r.value(QStringLiteral("Priority")));
+    SelectComboKey(cmbCategory, r.value(QStringLiteral("Categories")));
+    SelectComboKey(cmbType, r.value(QStringLiteral("cType")));
+    cmdEmail->setVisible(bool(emailSender()));
+    txtDocumentName->setFocus();
+    return true;
+}
+
+void DocumentEditor::showLinkedNames()
+{
+    const auto show = [this](QLineEdit *box, const Result<QString> &name) {
+        if (!name) showError(name.error());
+        box->setText(name ? *name : QString());
+    };
+    show(txtCompanyFrom, RecordRow::companyName(tagOf(txtCompanyFrom)));
+    show(txtCompanyTo, RecordRow::companyName(tagOf(txtCompanyTo)));
+    show(txtPersonFrom, RecordRow::personName(tagOf(txtPersonFrom), true));
+    show(txtPersonTo, RecordRow::personName(tagOf(txtPersonTo), true));
+    txtProject->clear();
+    if (const long project = tagOf(txtProject); project > 0) {
+        Recordset rs;
+        if (OpenRecordset(rs, QStringLiteral("select PKey, ProjectName,PrFullName from Project "
+                                             "where PKey=") +
+                                  num(project)) &&
+            !rs.eof())
+            txtProject->setText(NullToEmpty(rs.value(2)).trimmed().isEmpty()
+                                    ? NullToEmpty(rs.value(1))
+                                    : NullToEmpty(rs.value(2)));
+    }
+    txtTask->clear();
+    if (const long task = tagOf(txtTask); task > 0) {
+        Recordset rs;
+        if (OpenRecordset(rs, QStringLiteral("select PKey, TskName from Task where PKey=") +
+                                  num(task)) &&
+            !rs.eof())
+            txtTask->setText(NullToEmpty(rs.value(1)));
+    }
+    txtParentDocument->clear();
+    if (const long parent = tagOf(txtParentDocument); parent > 0) {
+        Recordset rs;
+        if (OpenRecordset(rs, QStringLiteral("select PKey, DocumentName,DateCreate from Document "
+                                             "where PKey=") +
+                                  num(parent)) &&
+            !rs.eof())
+            txtParentDocument->setText(
+                NullToEmpty(rs.value(1)) + QStringLiteral(" from ") +
+                QLocale().toString(ToDateOrToday(rs.value(2)).date(), QLocale::ShortFormat));
+    }
+}
+
+void DocumentEditor::lockControls()
+{
+    for (QPushButton *b : {cmdPersonFrom, cmdCompanyFrom, cmdPersonTo, cmdCompanyTo, cmdProject,
+                           cmdTask, cmdDocument, cmdEmail})
+        b->setEnabled(false);
+    for (QPlainTextEdit *t : {txtNotes, txtHistory})
+        t->setReadOnly(true);
+    for (QComboBox *c : {Combo1, Combo2})
+        c->setEnabled(false);
+}
+
+// --- choosers
+
+void DocumentEditor::pickPerson(bool from)
+{
+    QLineEdit *box = from ? txtPersonFrom : txtPersonTo;
+    const long key = Navigator::current().pickRecord(QStringLiteral("Person"), tagOf(box),
+                                                     from ? cmdPersonFrom : cmdPersonTo);
+    if (key <= 0) return;
+    auto name = RecordRow::personName(key, false);
+    if (!name) {
+        showError(name.error());
+        return;
+    }
+    if (name->trimmed().isEmpty()) return;
+    box->setText(*name);
+    setTag(box, key);
+    changed();
+}
+
+void DocumentEditor::pickCompany(bool from)
+{
+    QLineEdit *box = from ? txtCompanyFrom : txtCompanyTo;
+    const long key = Navigator::current().pickRecord(QStringLiteral("Company"), tagOf(box),
+                                                     from ? cmdCompanyFrom : cmdCompanyTo);
+    if (key <= 0) return;
+    auto name = RecordRow::companyName(key);
+    if (!name) {
+        showError(name.error());
+        return;
+    }
+    if (name->trimmed().isEmpty()) return;
+    box->setText(*name);
+    setTag(box, key);
+    changed();
+}
+
+void DocumentEditor::pickProject()
+{
+    if (tagOf(txtTask) > 0) return; // the task decides the project
+    const long key =
+        Navigator::current().pickRecord(QStringLiteral("Project"), tagOf(txtProject), cmdProject);
+    if (key <= 0) return;
+    Recordset rs;
+    if (Status st = OpenRecordset(
+            rs,
+            QStringLiteral("select ProjectName,PrFullName from Project where PKey=") + num(key));
+        !st) {
+        showError(st.error());
+        return;
+    }
+    if (rs.eof()) return;
+    const QString full = NullToEmpty(rs.value(1));
+    txtProject->setText(full.trimmed().isEmpty() ? NullToEmpty(rs.value(0)) : full);
+    setTag(txtProject, key);
+    changed();
+}
+
+void DocumentEditor::pickTask()
+{
+    const long key =
+        Navigator::current().pickRecord(QStringLiteral("Task"), tagOf(txtTask), cmdTask);
+    if (key <= 0) return;
+    Recordset rs;
+    if (Status st = OpenRecordset(
+            rs, QStringLiteral("select ProjectName,TskName,Project from TaskList where PKey=") +
+                    num(key));
+        !st) {
+        showError(st.error());
+        return;
+    }
+    if (rs.eof()) return;
+    txtTask->setText(NullToEmpty(rs.value(1)));
+    setTag(txtTask, key);
+    const long project = ToLong(rs.value(2));
+    setTag(txtProject, project);
+    const QString full = project > 0 ? GetProjectFullName(project) : QString();
+    txtProject->setText(full.trimmed().isEmpty() ? NullToEmpty(rs.value(0)) : full);
+    changed();
+}
+
+void DocumentEditor::pickParent()
+{
+    const long key = Navigator::current().pickRecord(QStringLiteral("Document"),
+                                                     tagOf(txtParentDocument), cmdDocument);
+    if (key <= 0 || key == m_key) return; // a document is not its own parent
+    Recordset rs;
+    if (Status st = OpenRecordset(
+            rs,
+            QStringLiteral("select DocumentName,DateCreate from Document where PKey=") + num(key));
+        !st) {
+        showError(st.error());
+        return;
+    }
+    if (rs.eof()) return;
+    txtParentDocument->setText(
+        NullToEmpty(rs.value(0)) + QStringLiteral(" from ") +
+        QLocale().toString(ToDateOrToday(rs.value(1)).date(), QLocale::ShortFormat));
+    setTag(txtParentDocument, key);
+    changed();
+}
+
+// --- files
+
+void DocumentEditor::openFile(int row)
+{
+    const QString path = EditGrid1->TextMatrix(row, 1).trimmed();
+    if (path.isEmpty()) return;
+    if (!QFileInfo(path).isFile()) {
+        Session::current().prompter().message(
+            tr("The file %1 is missing: it was moved or deleted.").arg(path), windowTitle(),
+            Prompter::Icon::Warning);
+        return;
+    }
+    if (DocumentFiles::mayRunCode(path) &&
+        !AskYesNo(tr("%1 is a program or a script: opening it may run it. Open it anyway?")
+                      .arg(DocumentFiles::safeBaseName(path))))
+        return;
+    if (!fileOpener()(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath())))
+        showError(tr("No program on this desktop opens %1.").arg(path));
+}
+
+QStringList DocumentEditor::attachmentFiles() const
+{
+    QStringList paths;
+    if (EditGrid1->Cols() > 3) {
+        for (int r = 1; r < EditGrid1->Rows(); ++r)
+            paths << EditGrid1->TextMatrix(r, 1).trimmed();
+    } else if (m_key > 0) {
+        Recordset rs;
+        if (OpenRecordset(rs, QStringLiteral("select FileLocation from DocumentFiles where "
+                                             "DocumentKey=") +
+                                  num(m_key)))
+            for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+                paths << NullToEmpty(rs.value(0)).trimmed();
+    }
+    return DocumentFiles::existingFiles(paths);
+}
+
+void DocumentEditor::sendEmail()
+{
+    if (!emailSender()) return;
+    const QString logged = emailSender()(this);
+    if (logged.isEmpty()) return;
+    QString history = txtHistory->toPlainText();
+    if (!history.isEmpty() && !history.endsWith(u'\n')) history += u'\n';
+    txtHistory->setPlainText(history + logged);
+    changed();
+}
+
+// --- saving
+
+bool DocumentEditor::checkFields()
+{
+    const QString name = txtDocumentName->text().trimmed();
+    if (name.isEmpty()) {
+        refuse(QStringLiteral("Document Name is empty!"), txtDocumentName);
+        return false;
+    }
+    // Only a document being created must have a name of its own; stored ones keep theirs
+    // (the e-mail import names documents after their subjects).
+    if (m_key <= 0 || savedEarly()) {
+        Recordset rs;
+        if (Status st =
+                OpenRecordset(rs, QStringLiteral("select PKey from Document where "
+                                                 "DocumentName='") +
+                                      QuoteSql(name) + QStringLiteral("' and PKey<>") + num(m_key));
+            !st) {
+            showError(st.error());
+            return false;
+        }
+        if (!rs.eof()) {
+            refuse(QStringLiteral("You have this Documant Name already. Use another name"),
+                   txtDocumentName);
+            return false;
+        }
+    }
+    return true;
+}
+
+void DocumentEditor::setFields(Recordset &rs) const
+{
+    rs.setValue(QStringLiteral("DocumentName"), txtDocumentName->text());
+    rs.setValue(QStringLiteral("subject"), txtSubject->text());
+    rs.setValue(QStringLiteral("CompanyFrom"), qlonglong(tagOf(txtCompanyFrom)));
+    rs.setValue(QStringLiteral("CompanyTo"), qlonglong(tagOf(txtCompanyTo)));
+    rs.setValue(QStringLiteral("PersonFrom"), qlonglong(tagOf(txtPersonFrom)));
+    rs.setValue(QStringLiteral("PersonTo"), qlonglong(tagOf(txtPersonTo)));
+    // The picker shows the day only: a stored time of that day stays.
+    const QVariant created = m_record.value(QStringLiteral("DateCreate"));
+    const QDateTime stored = isNull(created) ? QDateTime() : created.toDateTime();
+    rs.setValue(QStringLiteral("DateCreate"),
+                QDateTime(dtDateCreate->date(),
+                          stored.isValid() && stored.date() == dtDateCreate->date() ? stored.time()
+                                                                                    : QTime(0, 0)));
+    rs.setValue(QStringLiteral("DateRec"), dateValue(dtDateRec->value()));
+    rs.setValue(QStringLiteral("DateRepl"), dateValue(dtDateRepl->value()));
+    rs.setValue(QStringLiteral("cType"), qlonglong(ComboKey(cmbType)));
+    rs.setValue(QStringLiteral("Categories"), qlonglong(ComboKey(cmbCategory)));
+    rs.setValue(QStringLiteral("ProjectKey"), qlonglong(tagOf(txtProject)));
+    rs.setValue(QStringLiteral("ParentD"), qlonglong(tagOf(txtParentDocument)));
+    rs.setValue(QStringLiteral("TaskKey"), qlonglong(tagOf(txtTask)));
+    rs.setValue(QStringLiteral("Notes"), txtNotes->toPlainText());
+    rs.setValue(QStringLiteral("Attachments"), txtHistory->toPlainText());
+    rs.setValue(QStringLiteral("EmailFrom"), txtEmailFrom->text());
+    rs.setValue(QStringLiteral("EmailTo"), txtEmailTo->text());
+    rs.setValue(QStringLiteral("EmailReplyTo"), txtEmailReplyTo->text());
+    rs.setValue(QStringLiteral("Status"), qlonglong(ComboKey(cmbStatus)));
+    rs.setValue(QStringLiteral("Replied"), qlonglong(ComboKey(cmbStatusRepl)));
+    rs.setValue(QStringLiteral("Priority"), qlonglong(ComboKey(cmbPriority)));
+    rs.setValue(QStringLiteral("TypeMatOp"), qlonglong(m_typeMatOp));
+    rs.setValue(QStringLiteral("TypeMonOp"), qlonglong(m_typeMonOp));
+}
+
+Result<long> DocumentEditor::saveEarly()
+{
+    Recordset rs = m_record;
+    setFields(rs);
+    return RecordRow::save(rs, QStringLiteral("Document"), 0, true);
+}
+
+Status DocumentEditor::giveUpEarlySave()
+{
+    // Saved only for its tabs and then given up: it goes unless something names it meanwhile.
+    auto gone = RecordRow::discardEarly(
+        QStringLiteral("Document"), m_key,
+        {QStringLiteral("select PKey from DocumentFiles where DocumentKey="),
+         QStringLiteral("select PKey from DocumentAssign where DocumentKey="),
+         QStringLiteral("select PKey from MaterialAction where DocumentKey="),
+         QStringLiteral("select PKey from MonAccountAction where DocumentKey="),
+         QStringLiteral("select PKey from Document where ParentD=")});
+    if (!gone) return Status::failure(gone.error());
+    if (!*gone) return EditorFrame::giveUpEarlySave();
+    m_key = 0;
+    return {};
+}
+
+Result<long> DocumentEditor::writeRecord()
+{
+    Recordset rs = m_record;
+    setFields(rs);
+    auto key = RecordRow::save(rs, QStringLiteral("Document"), m_key, false);
+    if (!key) return key;
+    if (Status st = writeDetails(*key); !st) return Result<long>::failure(st.error());
+    return key;
+}
+
+void DocumentEditor::recordWritten()
+{
+    pbCategory = ComboKey(cmbCategory);
+    pbType = ComboKey(cmbType);
+    m_filesChanged = m_assignChanged = m_materialChanged = m_moneyChanged = false;
+}
+
+long DocumentEditor::open(const EditorRequest &request, const std::function<void(QDialog *)> &host)
+{
+    return EditorFrame::open(
+        QStringLiteral("DocumentEdit"), request,
+        [&request](QWidget *parent) {
+            auto *editor = new DocumentEditor(parent);
+            editor->pbProject = request.project;
+            editor->pbTask = request.task;
+            editor->pbPersonFrom = request.personFrom;
+            editor->pbCompanyFrom = request.companyFrom;
+            return editor;
+        },
+        host);
+}
+
+} // namespace velmora
