@@ -6,7 +6,7 @@ std::vector<Benchmark> allBenchmarks()
 {
     std::vector<Benchmark> all = listBenchmarks();
     for (auto group : {recordsetBenchmarks(), hierarchyBenchmarks(), rollupBenchmarks(),
-                       backupBenchmarks(), calendarBenchmarks()})
+                       backupBenchmarks(), calendarBenchmarks(), chartBenchmarks()})
         all.insert(all.end(), group.begin(), group.end());
     return all;
 }

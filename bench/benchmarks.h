@@ -29,5 +29,6 @@ std::vector<Benchmark> rollupBenchmarks();
 std::vector<Benchmark> hierarchyBenchmarks();
 std::vector<Benchmark> backupBenchmarks();
 std::vector<Benchmark> calendarBenchmarks();
+std::vector<Benchmark> chartBenchmarks();
 
 } // namespace velmora::bench

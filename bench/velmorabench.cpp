@@ -8,8 +8,8 @@
 #include "core/database.h"
 #include "core/session.h"
 
+#include <QApplication>
 #include <QCommandLineParser>
-#include <QCoreApplication>
 #include <QLocale>
 
 #include <cstdio>
@@ -19,7 +19,9 @@ using namespace velmora::bench;
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // The chart benchmarks paint widgets; no screen is needed for that.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("velmora-bench"));
     QLocale::setDefault(QLocale::c());
 

@@ -113,8 +113,8 @@ Result<GanttData> loadGantt(bool projects, const QString &condition, const Chart
     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
         GanttRecord r;
         r.key = ToLong(rs.value(0));
-        const auto start = serialOf(rs.value(1));
-        const auto finish = serialOf(rs.value(2));
+        const auto start = serialOf(rs.rawValue(1)); // serials: no local time to work out
+        const auto finish = serialOf(rs.rawValue(2));
         r.percent = ToDouble(rs.value(3));
         r.name = projects ? ganttProjectName(NullToEmpty(rs.value(4)), NullToEmpty(rs.value(5)))
                           : NullToEmpty(rs.value(4));

@@ -10,6 +10,8 @@ namespace {
 
 using Sheet = Result<TimeSheetData>;
 
+// Dates are read as the serials they are stored as: making a local date and time of each costs
+// a time-zone look-up per value.
 double serialValue(const QVariant &v)
 {
     return serialOf(v).value_or(0);
@@ -79,7 +81,7 @@ Result<TimeSheetData> loadTimeSheet(const QString &regim, const QString &conditi
         jobs.reserve(actions.recordCount());
         for (actions.moveFirst(); !actions.eof(); actions.moveNext())
             jobs.append({ToLong(actions.value(0)), ToLong(actions.value(1)),
-                         serialValue(actions.value(2)), serialValue(actions.value(3)),
+                         serialValue(actions.rawValue(2)), serialValue(actions.rawValue(3)),
                          ToDouble(actions.value(4)), ToDouble(actions.value(5))});
         data.rows = buildPersonSheet(tasks, jobs, data.range);
         return data;
@@ -95,7 +97,7 @@ Result<TimeSheetData> loadTimeSheet(const QString &regim, const QString &conditi
     moves.reserve(actions.recordCount());
     for (actions.moveFirst(); !actions.eof(); actions.moveNext())
         moves.append({ToLong(actions.value(0)), ToLong(actions.value(1)),
-                      serialValue(actions.value(2)), ToDouble(actions.value(4)),
+                      serialValue(actions.rawValue(2)), ToDouble(actions.value(4)),
                       ToDouble(actions.value(5))});
     data.rows = buildStockSheet(materials ? StockKind::Material : StockKind::Account, stock, moves,
                                 data.range, today);

@@ -33,49 +33,69 @@ int countWorkdays(const QDate &d1, const QDate &d2)
     return int(count);
 }
 
-QVector<QPair<int, double>> spreadHours(double from, double to, double hours, const DayRange &range)
+namespace {
+
+// Calls `use(day index, share)` for each day of a job inside the range, the share being the part
+// of the job's hours that day takes.
+template <typename Use> void forEachJobDay(double from, double to, const DayRange &range, Use use)
 {
-    QVector<QPair<int, double>> out;
-    if (hours == 0 || !range.isValid()) return out;
+    if (!range.isValid()) return;
     QDate d1 = dayOf(from), d2 = dayOf(to);
     if (d2 < d1) std::swap(d1, d2);
     const int workdays = countWorkdays(d1, d2);
     const bool onWorkdays = workdays > 0;
-    const double share = hours / (onWorkdays ? workdays : int(d1.daysTo(d2)) + 1);
+    const double share = 1.0 / (onWorkdays ? workdays : int(d1.daysTo(d2)) + 1);
     // Only the days inside the range are walked: a job of years costs no more than the sheet.
     const QDate start = std::max(d1, range.first), end = std::min(d2, range.last);
-    for (QDate day = start; day <= end; day = day.addDays(1)) {
+    int index = int(range.first.daysTo(start));
+    for (QDate day = start; day <= end; day = day.addDays(1), ++index) {
         if (onWorkdays && isWeekend(day)) continue;
-        out.append({int(range.first.daysTo(day)), share});
+        use(index, share);
     }
+}
+
+} // namespace
+
+QVector<QPair<int, double>> spreadHours(double from, double to, double hours, const DayRange &range)
+{
+    QVector<QPair<int, double>> out;
+    if (hours == 0) return out;
+    forEachJobDay(from, to, range, [&](int day, double share) {
+        out.append({day, hours * share});
+    });
     return out;
 }
 
 QVector<SheetRow> buildPersonSheet(const QVector<PersonTaskLine> &tasks,
                                    const QVector<PersonJobLine> &jobs, const DayRange &range)
 {
-    // The persons in the order they first appear, each with its task rows.
+    // The persons in the order they first appear, each with its task lines; a person and task
+    // that comes twice keeps its first line.
     QVector<long> persons;
-    QHash<long, QVector<int>> rowsOf;
+    QHash<long, QVector<int>> linesOf;
+    QHash<QPair<long, long>, int> lineOf;
+    lineOf.reserve(tasks.size());
     for (int i = 0; i < tasks.size(); ++i) {
-        if (!rowsOf.contains(tasks[i].person)) persons.append(tasks[i].person);
-        rowsOf[tasks[i].person].append(i);
+        auto lines = linesOf.find(tasks[i].person);
+        if (lines == linesOf.end()) {
+            persons.append(tasks[i].person);
+            lines = linesOf.insert(tasks[i].person, {});
+        }
+        lines->append(i);
+        const QPair<long, long> pair{tasks[i].person, tasks[i].task};
+        if (!lineOf.contains(pair)) lineOf.insert(pair, i);
     }
-    QHash<QPair<long, long>, SheetRow> byTask;
-    for (const PersonTaskLine &t : tasks) {
-        SheetRow row;
-        row.key = t.person;
-        row.name = t.personName;
-        row.detail = t.taskName;
-        byTask.insert({t.person, t.task}, row);
-    }
+    QVector<QHash<int, SheetCell>> days(tasks.size());
     for (const PersonJobLine &job : jobs) {
-        auto it = byTask.find({job.person, job.task});
-        if (it == byTask.end()) continue;
-        for (const auto &[day, h] : spreadHours(job.from, job.to, job.estimate, range))
-            it->days[day].estimate += h;
-        for (const auto &[day, h] : spreadHours(job.from, job.to, job.actual, range))
-            it->days[day].actual += h;
+        if (job.estimate == 0 && job.actual == 0) continue;
+        const int line = lineOf.value({job.person, job.task}, -1);
+        if (line < 0) continue;
+        QHash<int, SheetCell> &cells = days[line];
+        forEachJobDay(job.from, job.to, range, [&](int day, double share) {
+            SheetCell &cell = cells[day];
+            cell.estimate += job.estimate * share;
+            cell.actual += job.actual * share;
+        });
     }
     QVector<SheetRow> sheet;
     sheet.reserve(tasks.size() + persons.size());
@@ -84,20 +104,21 @@ QVector<SheetRow> buildPersonSheet(const QVector<PersonTaskLine> &tasks,
         total.key = person;
         total.kind = SheetRow::Kind::Total;
         total.detail = QStringLiteral("Total:");
-        QSet<long> seen;
-        for (int i : rowsOf[person]) {
-            const long task = tasks[i].task;
-            if (seen.contains(task)) continue; // one row per person and task
-            seen.insert(task);
-            const SheetRow &row = byTask[{person, task}];
-            total.name = row.name;
+        for (int i : linesOf.value(person)) {
+            if (lineOf.value({person, tasks[i].task}) != i) continue; // one row per task
+            SheetRow row;
+            row.key = person;
+            row.name = total.name = tasks[i].personName;
+            row.detail = tasks[i].taskName;
+            row.days = std::move(days[i]);
             for (auto it = row.days.cbegin(); it != row.days.cend(); ++it) {
-                total.days[it.key()].estimate += it->estimate;
-                total.days[it.key()].actual += it->actual;
+                SheetCell &sum = total.days[it.key()];
+                sum.estimate += it->estimate;
+                sum.actual += it->actual;
             }
-            sheet.append(row);
+            sheet.append(std::move(row));
         }
-        sheet.append(total);
+        sheet.append(std::move(total));
     }
     return sheet;
 }
