@@ -2,8 +2,11 @@
 
 #include "schedule/ganttview.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace velmora {
 
@@ -31,7 +34,28 @@ void TimeSheetGrid::setData(TimeSheetData data, const QDate &today)
 {
     m_data = std::move(data);
     m_today = m_data.range.contains(today) ? int(m_data.range.first.daysTo(today)) : -1;
-    const int dayWidth = fontMetrics().horizontalAdvance(QStringLiteral("888.8")) + 6;
+    // Wide enough for "88.8" and for the widest figure of the sheet, in bold as totals show.
+    double widest = 88.8;
+    bool negative = false;
+    const auto see = [&](double v) {
+        widest = std::max(widest, std::abs(v));
+        negative = negative || v < 0;
+    };
+    for (const SheetRow &row : m_data.rows) {
+        for (const SheetCell &cell : row.days) {
+            see(cell.estimate);
+            see(cell.actual);
+        }
+        if (row.kind == SheetRow::Kind::Projection) {
+            see(row.current);
+            for (double v : row.projected)
+                see(v);
+        }
+    }
+    QFont bold = font();
+    bold.setBold(true);
+    const int dayWidth =
+        QFontMetrics(bold).horizontalAdvance(figure(negative ? -widest : widest)) + 8;
     QStringList captions;
     QVector<int> widths;
     if (m_regim == QLatin1String("Person")) {
@@ -44,6 +68,8 @@ void TimeSheetGrid::setData(TimeSheetData data, const QDate &today)
         widths = {150, 70, 100};
     }
     setLayout(captions, widths, m_data.range, 2, dayWidth, int(m_data.rows.size()));
+    // A width the user chose grows when a figure would not fit it.
+    if (dayColumnWidth() < dayWidth) setDayColumnWidth(dayWidth);
 }
 
 void TimeSheetGrid::paintRecord(QPainter &p, int row, const QRect &rect,
