@@ -2,6 +2,7 @@
 
 #include "core/result.h"
 #include "edit/editgridmodel.h"
+#include "report/gridreport.h"
 #include "shell/readonlycontrol.h"
 
 #include <QPalette>
@@ -16,6 +17,7 @@ class QToolButton;
 namespace velmora {
 
 class EditGridDelegate;
+class PreviewWindow;
 class EditGridView;
 
 // The reusable detail grid of the record editors: in-place editors per column kind, a totals row,
@@ -107,6 +109,10 @@ public:
     // Report field positions to total in the grid report ("2,3"), and the totals it prints.
     QString Total;
     QString TotalMnog;
+    // The grid as a grid report shows it: headings, widths in twips, typed cells.
+    GridContent reportContent() const;
+    // Prints the grid as a grid report in the print preview (editgridprint.cpp).
+    PreviewWindow *PreviewGrid(const QString &title, const QString &subtitle = QString());
 
     // The date a date editor opens with when its cell is empty (today when not set).
     void setDefaultDate(const QDate &date);

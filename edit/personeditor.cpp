@@ -1,4 +1,7 @@
 #include "edit/personeditor.h"
+#include "edit/editorprint.h"
+#include "report/recordpreview.h"
+#include "report/recordvalues.h"
 
 #include "core/conversions.h"
 #include "core/dataaccess.h"
@@ -51,11 +54,8 @@ PersonEditor::PersonEditor(QWidget *parent)
 {
     addPage(buildGeneralTab(), QStringLiteral("General"), "general");
     buildGrids();
-    cmdPrint = new QToolButton(this);
-    cmdPrint->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    cmdPrint->setToolTip(QStringLiteral("Print report"));
-    cmdPrint->setEnabled(false); // printing comes with the reports
-    buttonRow()->insertWidget(0, cmdPrint);
+    cmdPrint = printButton(this, buttonRow());
+    connect(cmdPrint, &QToolButton::clicked, this, &PersonEditor::PrintGeneral);
     resize(800, 470);
     wireChanges();
 }
@@ -111,13 +111,16 @@ QWidget *PersonEditor::buildGeneralTab()
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(6);
     auto label = [page](const QString &text) { return new QLabel(text, page); };
+    // The labels the person report prints read the same table as the report.
+    const RecordForm &form = *recordForm(QStringLiteral("Person"));
+    auto caption = [&form](const char *field) { return form.caption(QLatin1String(field)); };
     // Name line across the whole width.
     grid->addWidget(label(QStringLiteral("Title")), 0, 0);
     grid->addWidget(label(QStringLiteral("First Name")), 0, 1);
     grid->addWidget(label(QStringLiteral("Middle Name")), 0, 2);
     grid->addWidget(label(QStringLiteral("Last Name")), 0, 3);
     grid->addWidget(label(QStringLiteral("Suffix")), 0, 4);
-    grid->addWidget(label(QStringLiteral("Birthday")), 0, 5);
+    grid->addWidget(label(caption("Birthday")), 0, 5);
     grid->addWidget(cmbTitle, 1, 0);
     grid->addWidget(txtFirstName, 1, 1);
     grid->addWidget(txtMiddleName, 1, 2);
@@ -134,21 +137,21 @@ QWidget *PersonEditor::buildGeneralTab()
         left->addWidget(label(text), r, 0);
         left->addWidget(w, r++, 1);
     };
-    addLeft(QStringLiteral("Company"), inRow(page, {txtCompany, cmdCompany}));
-    addLeft(QStringLiteral("Department"), txtDepartment);
-    addLeft(QStringLiteral("Job Title"), txtJobTitle);
+    addLeft(caption("Company"), inRow(page, {txtCompany, cmdCompany}));
+    addLeft(caption("Department"), txtDepartment);
+    addLeft(caption("JobTitle"), txtJobTitle);
     addLeft(QStringLiteral("Category"), cmbCategory);
     addLeft(QStringLiteral("Type"), cmbType);
-    addLeft(QStringLiteral("Hourly rate"), txtHourlyRate);
-    addLeft(QStringLiteral("Mobile phone"), txtMobilePhone);
-    addLeft(QStringLiteral("Web page"), txtWebPage);
-    addLeft(QStringLiteral("FAX"), txtFax);
+    addLeft(caption("HourlyRate"), txtHourlyRate);
+    addLeft(caption("MobilePhone"), txtMobilePhone);
+    addLeft(caption("Webpage"), txtWebPage);
+    addLeft(caption("Fax"), txtFax);
     left->setRowStretch(r, 1);
 
     auto *right = new QGridLayout;
     right->setHorizontalSpacing(8);
     right->setVerticalSpacing(6);
-    right->addWidget(label(QStringLiteral(" Address")), 0, 0);
+    right->addWidget(label(form.closingCaption), 0, 0);
     right->addWidget(txtAddress, 0, 1, 1, 3);
     right->addWidget(txtAddress2, 1, 1, 1, 3);
     right->addWidget(txtAddress3, 2, 1, 1, 3);
@@ -161,9 +164,9 @@ QWidget *PersonEditor::buildGeneralTab()
     right->addWidget(txtCountry, 5, 1);
     right->addWidget(label(QStringLiteral("Zip:")), 5, 2);
     right->addWidget(txtPostalCode, 5, 3);
-    right->addWidget(label(QStringLiteral("Phone:")), 6, 0);
+    right->addWidget(label(caption("Phone")), 6, 0);
     right->addWidget(txtPhone, 6, 1, 1, 3);
-    right->addWidget(label(QStringLiteral("Email:")), 7, 0);
+    right->addWidget(label(caption("Email")), 7, 0);
     right->addWidget(txtEmailAddress, 7, 1, 1, 3);
     lblNotes = label(QStringLiteral("Notes"));
     right->addWidget(lblNotes, 8, 0, Qt::AlignTop);
@@ -477,6 +480,38 @@ long PersonEditor::open(const EditorRequest &request, const std::function<void(Q
             return editor;
         },
         host);
+}
+
+} // namespace velmora
+
+namespace velmora {
+
+RecordValues PersonEditor::printValues() const
+{
+    RecordValues v;
+    QStringList name;
+    for (const QLineEdit *e : {txtFirstName, txtMiddleName, txtLastName})
+        if (!e->text().trimmed().isEmpty()) name << e->text().trimmed();
+    v.title = name.join(QLatin1Char(' '));
+    v.values[QStringLiteral("Birthday")] = reportDate(dtBirthday->value().value_or(QDate()));
+    v.values[QStringLiteral("JobTitle")] = txtJobTitle->text();
+    v.values[QStringLiteral("Company")] = txtCompany->text();
+    v.values[QStringLiteral("Department")] = txtDepartment->text();
+    v.values[QStringLiteral("HourlyRate")] = txtHourlyRate->text();
+    v.values[QStringLiteral("Fax")] = txtFax->text();
+    v.values[QStringLiteral("Phone")] = txtPhone->text();
+    v.values[QStringLiteral("MobilePhone")] = txtMobilePhone->text();
+    v.values[QStringLiteral("Webpage")] = txtWebPage->text();
+    v.values[QStringLiteral("Email")] = txtEmailAddress->text();
+    v.closingText = addressBlock({txtAddress->text(), txtAddress2->text(), txtAddress3->text(),
+                                  txtPhone2->text(), txtCity->text(), txtState->text(),
+                                  txtPostalCode->text(), txtCountry->text()});
+    return v;
+}
+
+PreviewWindow *PersonEditor::PrintGeneral()
+{
+    return showRecordReport(QStringLiteral("Person"), printValues(), this);
 }
 
 } // namespace velmora

@@ -4,6 +4,7 @@
 #include "edit/moneygrid.h"
 #include "edit/pendingwork.h"
 #include "edit/personsave.h"
+#include "report/recordreport.h"
 
 class QComboBox;
 class QLabel;
@@ -14,6 +15,8 @@ class QPushButton;
 class QToolButton;
 
 namespace velmora {
+
+class PreviewWindow;
 
 class DropDownList;
 class EditGrid;
@@ -65,6 +68,10 @@ public:
     QPlainTextEdit *txtNotes = nullptr;
     QLabel *lblNotes = nullptr;
     QToolButton *cmdPrint = nullptr;
+
+    // The person report of what the screen shows, unsaved edits included.
+    PreviewWindow *PrintGeneral();
+    RecordValues printValues() const;
     EditGrid *EditGrid1 = nullptr; // job in projects
     EditGrid *EditGrid2 = nullptr; // documents from and to
     EditGrid *EditGrid3 = nullptr; // payments

@@ -1,4 +1,6 @@
 #include "edit/projecteditor.h"
+#include "edit/editorprint.h"
+#include "report/recordreport.h"
 
 #include "browse/listwindow.h"
 #include "core/conversions.h"
@@ -36,6 +38,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace velmora {
@@ -122,6 +125,8 @@ void ProjectEditor::buildControls()
     addPage(EditGrid5, QStringLiteral("Used Material "), "material");
     addPage(EditGrid6, QStringLiteral("Company payments"), "moneycomp");
     addPage(EditGrid7, QStringLiteral("Person payments"), "moneypers");
+    cmdPrint = printButton(this, buttonRow());
+    connect(cmdPrint, &QToolButton::clicked, this, &ProjectEditor::print);
 
     auto *head = new QGridLayout;
     head->setHorizontalSpacing(8);
@@ -180,25 +185,28 @@ QWidget *ProjectEditor::buildGeneralTab()
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(8);
     auto label = [page](const QString &text) { return new QLabel(text, page); };
-    grid->addWidget(label(tr("Start Date:")), 0, 0);
+    // The labels the project report prints read the same table as the report.
+    const RecordForm &form = *recordForm(QStringLiteral("Project"));
+    auto caption = [&form](const char *field) { return form.caption(QLatin1String(field)); };
+    grid->addWidget(label(caption("StartDate")), 0, 0);
     grid->addWidget(dtStartDate, 0, 1);
-    grid->addWidget(label(QStringLiteral("Budget of project")), 0, 3);
+    grid->addWidget(label(caption("Budget")), 0, 3);
     grid->addWidget(row(page, {txtEstimateCost, UpDown3}), 0, 4);
-    grid->addWidget(label(tr("End Date:")), 1, 0);
+    grid->addWidget(label(caption("EndDate")), 1, 0);
     grid->addWidget(dtDeliveryDate, 1, 1);
-    grid->addWidget(label(QStringLiteral("Estimate expenses:")), 1, 3);
+    grid->addWidget(label(caption("EstimateExpenses")), 1, 3);
     grid->addWidget(txtEstExp, 1, 4);
-    grid->addWidget(label(tr("Duration:")), 2, 0);
+    grid->addWidget(label(caption("Duration")), 2, 0);
     grid->addWidget(
         row(page,
             {txtDuration, UpDown1, new QLabel(QStringLiteral("days"), page), new QWidget(page)},
             false),
         2, 1);
-    grid->addWidget(label(QStringLiteral("Actual expenses")), 2, 3);
+    grid->addWidget(label(caption("ActualExpenses")), 2, 3);
     grid->addWidget(txtActExp, 2, 4);
-    grid->addWidget(label(tr("Percent complete:")), 3, 0);
+    grid->addWidget(label(caption("Percent")), 3, 0);
     grid->addWidget(row(page, {txtPercent, UpDown2, new QWidget(page)}, false), 3, 1);
-    grid->addWidget(label(tr("Client:")), 3, 3);
+    grid->addWidget(label(caption("Client")), 3, 3);
     grid->addWidget(row(page, {txtClient, cmdClient}), 3, 4);
     grid->addWidget(label(tr("Priority:")), 4, 0);
     grid->addWidget(cmbPriority, 4, 1);
@@ -208,11 +216,11 @@ QWidget *ProjectEditor::buildGeneralTab()
     grid->addWidget(cmbCategory, 5, 1);
     grid->addWidget(label(tr("Type:")), 5, 3);
     grid->addWidget(cmbType, 5, 4);
-    grid->addWidget(label(tr("Department:")), 6, 0);
+    grid->addWidget(label(caption("Department")), 6, 0);
     grid->addWidget(txtDepartment, 6, 1);
-    grid->addWidget(label(tr("Manager:")), 6, 3);
+    grid->addWidget(label(caption("Manager")), 6, 3);
     grid->addWidget(row(page, {txtManager, cmdPerson}), 6, 4);
-    grid->addWidget(label(tr("Comments:")), 7, 0, Qt::AlignTop);
+    grid->addWidget(label(form.closingCaption), 7, 0, Qt::AlignTop);
     grid->addWidget(txtComments, 7, 1, 1, 4);
     grid->setColumnStretch(1, 1);
     grid->setColumnMinimumWidth(2, 16);

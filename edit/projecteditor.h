@@ -2,6 +2,7 @@
 
 #include "edit/editorframe.h"
 #include "edit/projectsave.h"
+#include "report/recordreport.h"
 
 #include <QDateTime>
 
@@ -15,10 +16,12 @@ class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
+class QToolButton;
 
 namespace velmora {
 
 class EditGrid;
+class PreviewWindow;
 class SpinButtons;
 struct EditorRequest;
 
@@ -46,6 +49,13 @@ public:
     void pickClient();
     void pickManager();
 
+    // Print: the project report on General, else the shown tab's grid report.
+    PreviewWindow *print();
+    // The project report of what the screen shows, unsaved edits included.
+    PreviewWindow *PrintGeneral();
+    RecordValues printValues() const;
+
+    QToolButton *cmdPrint = nullptr;
     QLineEdit *txtProjectName = nullptr;
     QCheckBox *chkParent = nullptr;
     QLineEdit *txtParent = nullptr;

@@ -6,11 +6,13 @@
 #include "core/lookups.h"
 #include "core/session.h"
 #include "edit/editgrid.h"
+#include "edit/editorprint.h"
 #include "edit/editorsupport.h"
 #include "edit/newrecord.h"
 #include "edit/projectname.h"
 #include "edit/spinbuttons.h"
 #include "edit/taskschedule.h"
+#include "report/recordreport.h"
 #include "shell/combos.h"
 #include "shell/dialogs.h"
 #include "shell/fontsettings.h"
@@ -34,6 +36,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace velmora {
@@ -121,6 +124,8 @@ void TaskEditor::buildControls()
     addPage(EditGrid3, QStringLiteral("Documents"), "document");
     txtComments = new QPlainTextEdit(this);
     addPage(txtComments, QStringLiteral("Notes"), "notes");
+    cmdPrint = printButton(this, buttonRow());
+    connect(cmdPrint, &QToolButton::clicked, this, &TaskEditor::print);
     resize(760, 470);
     wireChanges();
 }
@@ -179,34 +184,37 @@ QWidget *TaskEditor::buildGeneralTab()
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(8);
     auto label = [page](const QString &text) { return new QLabel(text, page); };
+    // The labels the task report prints read the same table as the report.
+    const RecordForm &form = *recordForm(QStringLiteral("Task"));
+    auto caption = [&form](const char *field) { return form.caption(QLatin1String(field)); };
     grid->addWidget(label(tr("Task Name:")), 0, 0);
     grid->addWidget(txtTaskName, 0, 1, 1, 4);
     grid->addWidget(label(tr("Project:")), 1, 0);
     grid->addWidget(row(page, {txtProject, cmdProject}), 1, 1, 1, 4);
-    grid->addWidget(label(tr("Start Date:")), 2, 0);
+    grid->addWidget(label(caption("StartDate")), 2, 0);
     grid->addWidget(row(page, {dtStartDate, txtStartTime, UpdStartTime}), 2, 1);
-    grid->addWidget(label(tr("Estimate cost:")), 2, 3);
+    grid->addWidget(label(caption("EstimateCost")), 2, 3);
     grid->addWidget(txtEstimateCost, 2, 4);
-    grid->addWidget(label(tr("End Date:")), 3, 0);
+    grid->addWidget(label(caption("Finish")), 3, 0);
     grid->addWidget(row(page, {dtDeliveryDate, txtDeliveryTime, UpdDeliveryDate}), 3, 1);
-    grid->addWidget(label(tr("Actual cost:")), 3, 3);
+    grid->addWidget(label(caption("ActualCost")), 3, 3);
     grid->addWidget(txtActualCost, 3, 4);
-    grid->addWidget(label(tr("Duration:")), 4, 0);
+    grid->addWidget(label(caption("Duration")), 4, 0);
     auto *days = new QLabel(QStringLiteral("days"), page);
     grid->addWidget(row(page, {txtDuration, UpDown2, days, new QWidget(page)}, false), 4, 1);
-    grid->addWidget(label(tr("Percent complete:")), 4, 3);
+    grid->addWidget(label(caption("Percent")), 4, 3);
     grid->addWidget(row(page, {txtPercent, UpDown1, new QWidget(page)}, false), 4, 4);
     grid->addWidget(label(tr("Priority:")), 5, 0);
     grid->addWidget(cmbPriority, 5, 1);
-    grid->addWidget(label(tr("Status:")), 5, 3);
+    grid->addWidget(label(caption("Status")), 5, 3);
     grid->addWidget(cmbStatus, 5, 4);
-    grid->addWidget(label(tr("Category:")), 6, 0);
+    grid->addWidget(label(caption("Category")), 6, 0);
     grid->addWidget(cmbCategory, 6, 1);
     grid->addWidget(label(tr("Type:")), 6, 3);
     grid->addWidget(cmbType, 6, 4);
-    grid->addWidget(label(tr("Department:")), 7, 0);
+    grid->addWidget(label(caption("Department")), 7, 0);
     grid->addWidget(txtDepartment, 7, 1);
-    grid->addWidget(label(tr("Manager:")), 7, 3);
+    grid->addWidget(label(caption("Manager")), 7, 3);
     grid->addWidget(row(page, {txtManager, cmdPerson}), 7, 4);
     grid->setColumnStretch(1, 1);
     grid->setColumnMinimumWidth(2, 16);

@@ -3,6 +3,7 @@
 #include "edit/editorframe.h"
 #include "edit/pendingwork.h"
 #include "edit/tasksave.h"
+#include "report/recordreport.h"
 
 #include <QDateTime>
 
@@ -15,10 +16,12 @@ class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
+class QToolButton;
 
 namespace velmora {
 
 class EditGrid;
+class PreviewWindow;
 class SpinButtons;
 struct EditorRequest;
 
@@ -47,6 +50,11 @@ public:
     // The actions of the buttons, for keyboard use and tests.
     void pickProject();
     void pickManager();
+    // Print: the record report on General and Notes, else the shown tab's grid report.
+    PreviewWindow *print();
+    // The task report of what the screen shows, unsaved edits included.
+    PreviewWindow *PrintGeneral();
+    RecordValues printValues() const;
 
     // Controls, named as users of the program know them.
     QLineEdit *txtTaskName = nullptr;
@@ -76,6 +84,7 @@ public:
     QComboBox *cmbRestday = nullptr;
     QComboBox *cmbLabourHours = nullptr;
     QPlainTextEdit *txtComments = nullptr;
+    QToolButton *cmdPrint = nullptr;
     EditGrid *DataGridPred = nullptr;
     EditGrid *EditGrid1 = nullptr; // staff
     EditGrid *EditGrid2 = nullptr; // materials

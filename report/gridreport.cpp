@@ -140,6 +140,9 @@ BuiltReport buildColumnReport(const QVector<ReportColumnSpec> &columns, const Re
     for (const char *name : {"Line1", "Line6", "Line2", "Line4", "Line3", "Line5"})
         r.control(QLatin1String(name)).width = ruleWidth;
     r.control(QStringLiteral("Line6")).top = r.control(QStringLiteral("Line1")).top + 20;
+    ReportControl &title = r.control(QStringLiteral("Label1"));
+    title.width = std::max(title.width, ruleWidth); // a long title wraps rather than being cut
+    title.canGrow = true;
     return out;
 }
 
