@@ -257,3 +257,25 @@ TEST_F(VelmoraAdmin, ImportsFromTheMailStoreAsTheWindowsDo)
     EXPECT_TRUE(err.contains("none")) << err.toStdString();
     EXPECT_EQ(queryText(db, "select count(*) from Task"), "5");
 }
+
+TEST_F(VelmoraAdmin, TwoImportsAtOnceAddEachContactOnce)
+{
+    const QString db = work("twice.mdb");
+    QByteArray err;
+    ASSERT_EQ(admin({"new", "--out", db}, &err), 0) << err.toStdString();
+    // Each import is one write transaction: the second waits for the first and then finds
+    // everything there.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VELMORA_PASSWORD"), QString());
+    QProcess a, b;
+    for (QProcess *p : {&a, &b}) {
+        p->setProcessEnvironment(env);
+        p->start(VELMORA_ADMIN, {"import-contacts", "--db", db, "--from", VELMORA_MAILSTORE});
+    }
+    for (QProcess *p : {&a, &b}) {
+        ASSERT_TRUE(p->waitForFinished(60000));
+        EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+    }
+    EXPECT_EQ(queryText(db, "select count(*) from Person"), "4");
+    EXPECT_EQ(queryText(db, "select count(*) from Company"), "2");
+}

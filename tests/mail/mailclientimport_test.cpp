@@ -337,3 +337,25 @@ TEST_F(MailClientImport, FoldersOfTheStore)
     ASSERT_EQ(one.size(), 1);
     EXPECT_EQ(one[0].files.size(), 1);
 }
+
+TEST_F(MailClientImport, ApostrophesInNamesAreMatchedNotExecuted)
+{
+    write("c.vcf", "BEGIN:VCARD\nVERSION:4.0\nN:O'Neill;Sean;;;\nORG:Smith's & Sons'--\n"
+                   "END:VCARD\n");
+    write("t.ics", "BEGIN:VCALENDAR\nBEGIN:VTODO\nSUMMARY:Sean's crane'); drop table Task;--\n"
+                   "END:VTODO\nBEGIN:VEVENT\nDTSTART:20261214T100000\nSUMMARY:O'Neill's visit\n"
+                   "END:VEVENT\nEND:VCALENDAR\n");
+    NoImportObserver none;
+    const QString store = m_home.file("store");
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_TRUE(contacts(store).ok());
+        ASSERT_TRUE(importTasks(folders(store, MailItemKind::Task), {}, none).ok());
+        ASSERT_TRUE(importCalendar(folders(store, MailItemKind::Calendar), none).ok());
+        EXPECT_EQ(scalar("select count(*) from Person where LastName='O''Neill'").toLongLong(), 1);
+        EXPECT_EQ(scalar("select CompanyName from Company").toString(), "Smith's & Sons'--");
+        EXPECT_EQ(scalar("select TskName from Task").toString(),
+                  "Sean's crane'); drop table Task;--");
+        EXPECT_EQ(scalar("select count(*) from Calendar").toLongLong(), 1);
+    }
+}
