@@ -4,6 +4,7 @@
 #include "browse/listwindow.h"
 #include "core/session.h"
 #include "edit/accounteditor.h"
+#include "edit/companyeditor.h"
 #include "edit/documenteditor.h"
 #include "edit/materialeditor.h"
 #include "edit/personeditor.h"
@@ -66,6 +67,7 @@ long AppNavigator::openEditorFor(const EditorRequest &request)
         {QStringLiteral("Material"), QStringLiteral("MaterialEdit")},
         {QStringLiteral("Account"), QStringLiteral("AccountEdit")},
         {QStringLiteral("Document"), QStringLiteral("DocumentEdit")},
+        {QStringLiteral("Company"), QStringLiteral("CompanyEdit")},
     };
     const QString form = forms.value(request.kind);
     if (form.isEmpty()) {
@@ -115,6 +117,7 @@ long AppNavigator::openEditorFor(const EditorRequest &request)
     if (request.kind == u"Material") return MaterialEditor::open(request, inMainWindow);
     if (request.kind == u"Account") return AccountEditor::open(request, inMainWindow);
     if (request.kind == u"Document") return DocumentEditor::open(request, inMainWindow);
+    if (request.kind == u"Company") return CompanyEditor::open(request, inMainWindow);
     return ProjectEditor::open(request, inMainWindow);
 }
 

@@ -140,6 +140,23 @@ void setTag(QWidget *box, long key)
     box->setProperty("Tag", qlonglong(key));
 }
 
+void keepKeyWithName(QLineEdit *box)
+{
+    QObject::connect(box, &QLineEdit::textEdited, box, [box](const QString &text) {
+        setTag(box, text == box->property("ChosenName").toString()
+                        ? ToLong(box->property("ChosenKey"))
+                        : 0);
+    });
+}
+
+void choose(QLineEdit *box, long key, const QString &name)
+{
+    box->setProperty("ChosenName", name);
+    box->setProperty("ChosenKey", qlonglong(key));
+    box->setText(name);
+    setTag(box, key);
+}
+
 QLineEdit *lockedBox(QWidget *parent)
 {
     auto *box = new QLineEdit(parent);

@@ -69,6 +69,12 @@ void setBackColor(QWidget *window, long rgb);
 // The key a box shows the name of, kept in its "Tag" property (0 = none).
 long tagOf(const QWidget *box);
 void setTag(QWidget *box, long key);
+// A box that shows the name of a chosen record and also takes typed text: `choose` shows the
+// record's name with its key in the tag; text typed over that name is no longer that record, so
+// the tag becomes 0 (typing the name back restores it).
+void keepKeyWithName(QLineEdit *box);
+void choose(QLineEdit *box, long key, const QString &name);
+
 // A box the user reads but does not type into (a chooser fills it).
 QLineEdit *lockedBox(QWidget *parent);
 // The small "..." button beside a box that opens a selection window.

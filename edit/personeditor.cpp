@@ -201,9 +201,7 @@ void PersonEditor::wireChanges()
     connect(txtNotes, &QPlainTextEdit::textChanged, this, &PersonEditor::changed);
     connect(cmdCompany, &QPushButton::clicked, this, &PersonEditor::pickCompany);
     // A name typed over the chosen company's is another company: the key goes with it.
-    connect(txtCompany, &QLineEdit::textEdited, this, [this](const QString &text) {
-        setTag(txtCompany, text == m_companyName ? m_companyKey : 0);
-    });
+    EditorSupport::keepKeyWithName(txtCompany);
     QLineEdit *boxes[] = {txtCity, txtCountry, txtPostalCode, txtState, txtDepartment, txtJobTitle};
     for (int i = 0; i < 6; ++i)
         installAutoComplete(boxes[i], m_hints[i]);
@@ -248,10 +246,8 @@ void PersonEditor::showCompany(long key)
     }
     if (c.eof()) return;
     const QString full = NullToEmpty(c.value(1));
-    m_companyName = full.trimmed().isEmpty() ? NullToEmpty(c.value(0)) : full;
-    m_companyKey = key;
-    txtCompany->setText(m_companyName);
-    setTag(txtCompany, key);
+    EditorSupport::choose(txtCompany, key,
+                          full.trimmed().isEmpty() ? NullToEmpty(c.value(0)) : full);
 }
 
 bool PersonEditor::loadRecord()
@@ -313,11 +309,9 @@ bool PersonEditor::loadRecord()
     txtNotes->setVisible(hasNotes);
     lblNotes->setVisible(hasNotes);
     if (hasNotes) txtNotes->setPlainText(text("Notes"));
-    txtCompany->setText(text("Company"));
-    m_companyName = txtCompany->text();
-    m_companyKey = ToLong(r.value(QStringLiteral("CompanyKey")));
-    setTag(txtCompany, m_companyKey);
-    if (m_companyKey > 0) showCompany(m_companyKey);
+    const long company = ToLong(r.value(QStringLiteral("CompanyKey")));
+    EditorSupport::choose(txtCompany, company, text("Company"));
+    if (company > 0) showCompany(company);
 
     QComboBox statuses;
     FillStatusList(&statuses);
@@ -360,10 +354,8 @@ void PersonEditor::openCompany()
     request.modal = true;
     request.parent = this;
     // The company's name may have changed there; this person's choice stays the same company.
-    if (Navigator::current().openEditorFor(request) > 0 && companyKey() == request.key) {
-        const bool typedOver = txtCompany->text() != m_companyName;
-        if (!typedOver) showCompany(request.key);
-    }
+    if (Navigator::current().openEditorFor(request) > 0 && companyKey() == request.key)
+        showCompany(request.key);
 }
 
 // --- saving

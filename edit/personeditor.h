@@ -127,8 +127,6 @@ private:
     PendingWork m_pending;
     int m_dropRow = 0; // the row a drop-down list writes into
     QListWidget *m_hints[6] = {};
-    QString m_companyName; // the name shown for the chosen company: typing another clears it
-    long m_companyKey = 0;
     bool m_jobsChanged = false;
     bool m_paymentsChanged = false;
     bool m_assignmentsChanged = false;

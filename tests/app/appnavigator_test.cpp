@@ -163,10 +163,10 @@ TEST(AppNavigator, NewBringsTheOpenNewEditorForwardAndUnbuiltEditorsSaySo)
             n += sub->widget() && sub->widget()->objectName() == name;
         return n;
     };
-    const std::pair<const char *, const char *> built[] = {{"Task", "TaskEdit"},
-                                                           {"Project", "ProjectEdit"},
-                                                           {"User", "frmUser"},
-                                                           {"Person", "PersonEdit"}};
+    const std::pair<const char *, const char *> built[] = {
+        {"Task", "TaskEdit"},       {"Project", "ProjectEdit"},  {"User", "frmUser"},
+        {"Person", "PersonEdit"},   {"Company", "CompanyEdit"},  {"Material", "MaterialEdit"},
+        {"Account", "AccountEdit"}, {"Document", "DocumentEdit"}};
     for (const auto &[kind, form] : built) {
         SCOPED_TRACE(kind);
         EditorRequest request;
@@ -179,7 +179,7 @@ TEST(AppNavigator, NewBringsTheOpenNewEditorForwardAndUnbuiltEditorsSaySo)
     }
     EXPECT_TRUE(prompter.texts().isEmpty());
 
-    for (const char *kind : {"Company"}) {
+    for (const char *kind : {"Calendar"}) { // a kind without an editor
         SCOPED_TRACE(kind);
         prompter.clear();
         const int before = main.mdiArea()->subWindowList().size();
