@@ -10,7 +10,6 @@
 #include "edit/personeditor.h"
 #include "edit/projecteditor.h"
 #include "edit/taskeditor.h"
-#include "mail/emailsender.h"
 #include "schedule/successors.h"
 #include "shell/formregistry.h"
 #include "shell/usereditor.h"
@@ -156,20 +155,6 @@ QString AppNavigator::buttonOfKind(const QString &kind)
         {QStringLiteral("User"), QStringLiteral("cmdUser")},
     };
     return buttons.value(kind);
-}
-
-EmailOutcome AppNavigator::sendEmail(const EmailRequest &request)
-{
-    EmailSender sender(request.parent ? request.parent : m_main);
-    sender.pbDocumentKey = request.documentKey;
-    sender.EmailSubject = request.subject;
-    sender.EmailBody = request.body;
-    sender.EmailAttachment = request.attachments;
-    sender.PersonTo = request.personTo;
-    sender.CompanyTo = request.companyTo;
-    if (!sender.load()) return {};
-    sender.exec();
-    return {sender.pbOk, sender.pbHistory};
 }
 
 } // namespace velmora

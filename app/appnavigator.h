@@ -24,8 +24,6 @@ public:
     long openEditorFor(const EditorRequest &request) override;
     void recordSaved(const QString &kind, long key, const QString &lastKey, int topRow) override;
     void openList(const QString &kind) override;
-    bool canSendEmail() const override { return true; }
-    EmailOutcome sendEmail(const EmailRequest &request) override;
 
     // The toolbar button of a list kind ("cmdTask" for "Task"); "" for an unknown kind.
     static QString buttonOfKind(const QString &kind);

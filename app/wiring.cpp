@@ -5,6 +5,9 @@
 #include "core/dataaccess.h"
 #include "core/session.h"
 #include "core/userauth.h"
+#include "edit/documenteditor.h"
+#include "edit/editorsupport.h"
+#include "mail/emailsender.h"
 #include "schedule/calendaroptions.h"
 #include "schedule/calendarwindow.h"
 #include "schedule/reminderwindow.h"
@@ -13,8 +16,10 @@
 #include "shell/logindialog.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
 
 namespace velmora {
 
@@ -53,6 +58,12 @@ void showCalendar()
 std::unique_ptr<MainWindow> createMainWindow()
 {
     installListCharts();
+    DocumentEditor::emailSender() = [](DocumentEditor *editor) {
+        return EmailSender::sendDocument(editor, editor->recordKey(), editor->txtSubject->text(),
+                                         editor->txtNotes->toPlainText(), editor->attachmentFiles(),
+                                         EditorSupport::tagOf(editor->txtPersonTo),
+                                         EditorSupport::tagOf(editor->txtCompanyTo));
+    };
     MainWindow::Hooks hooks;
     hooks.buildConnectString = [](const QString &database) {
         return BuildConnectionString(QStringLiteral("1"), database, QString(), QString(),

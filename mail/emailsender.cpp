@@ -239,6 +239,22 @@ bool EmailSender::load()
     return true;
 }
 
+QString EmailSender::sendDocument(QWidget *parent, long documentKey, const QString &subject,
+                                  const QString &body, const QStringList &files, long personTo,
+                                  long companyTo)
+{
+    EmailSender sender(parent);
+    sender.pbDocumentKey = documentKey;
+    sender.EmailSubject = subject;
+    sender.EmailBody = body;
+    sender.EmailAttachment = files.join(u';');
+    sender.PersonTo = personTo;
+    sender.CompanyTo = companyTo;
+    if (!sender.load()) return QString();
+    sender.exec();
+    return sender.pbOk && !sender.pbHistory.trimmed().isEmpty() ? sender.pbHistory : QString();
+}
+
 void EmailSender::choosePerson(long key)
 {
     Result<Recipient> r = personRecipient(key);

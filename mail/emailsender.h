@@ -47,6 +47,12 @@ public:
     // cannot open.
     bool load();
 
+    // The window for a document, modal: the history line it returns, "" when it could not open
+    // or sent nothing worth a line.
+    static QString sendDocument(QWidget *parent, long documentKey, const QString &subject,
+                                const QString &body, const QStringList &files, long personTo,
+                                long companyTo);
+
     enum Option { ToPerson = 0, ToCategory = 1, ToType = 2, ToCompany = 4, ToAssigned = 5 };
     void setOption(Option option);
     bool isSending() const;

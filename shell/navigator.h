@@ -29,23 +29,6 @@ struct EditorRequest
     int topRow = 0;         // pbTopRow
 };
 
-// What the document editor hands the e-mail sending window, and what comes back.
-struct EmailRequest
-{
-    long documentKey = 0;
-    QString subject;
-    QString body;
-    QString attachments; // paths joined by ";"
-    long personTo = 0;
-    long companyTo = 0;
-    QWidget *parent = nullptr;
-};
-struct EmailOutcome
-{
-    bool ok = false; // pbOk
-    QString history; // pbHistory: the line for the document's history
-};
-
 // Lets a lower folder open a window of a higher one (an editor opens the selection window, a
 // list window opens an editor) without the two folders depending on each other. app/ installs
 // the real one at start-up; tests install stubs.
@@ -65,15 +48,6 @@ public:
     virtual long openEditorFor(const EditorRequest &request)
     {
         return openEditor(request.kind, request.key, request.modal, request.parent);
-    }
-
-    // Whether this navigator can send e-mail (the document editor shows "Send email" then).
-    virtual bool canSendEmail() const { return false; }
-    // The e-mail sending window, modal.
-    virtual EmailOutcome sendEmail(const EmailRequest &request)
-    {
-        Q_UNUSED(request)
-        return {};
     }
 
     // Shows the list window of a kind.

@@ -13,6 +13,7 @@
 #include "mailfixture.h"
 #include "smtppeer.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -460,6 +462,36 @@ TEST_F(EmailSendDb, SingleSendWithoutTitleAndSendAgainAfterMissingAddress)
     // Closing wrote the sender's fields back.
     EXPECT_EQ(ReadIni(settingsFile(), QStringLiteral("SendEmail"), QStringLiteral("Signature")),
               QStringLiteral("Regards|~Office"));
+}
+
+TEST_F(EmailSendDb, DocumentSendToAssignedPersonsGivesTheHistoryLine)
+{
+    SmtpPeer peer(SmtpPeer::Plain);
+    ASSERT_TRUE(peer.started()) << peer.error().toStdString();
+    useServer(peer, SmtpPeer::Plain);
+    WriteIni(settingsFile(), QStringLiteral("SendEmail"), QStringLiteral("FromEmail"),
+             QStringLiteral("office@firm.example"));
+    run("insert into Document (PKey, DocumentName) values (7, 'Offer');");
+    run(QStringLiteral(
+            "insert into DocumentAssign (DocumentKey, PersonKey) values (7, %1), (7, %2);")
+            .arg(m_brown)
+            .arg(m_zed));
+
+    // The window is modal: it is driven from inside its own event loop.
+    QTimer::singleShot(0, [] {
+        auto *w = qobject_cast<EmailSender *>(QApplication::activeModalWidget());
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->txtPersonToEmail->text(), QStringLiteral("anna@brown.example"));
+        EXPECT_TRUE(w->optAssigned->isVisibleTo(w));
+        w->setOption(EmailSender::ToAssigned);
+        w->cmdSend->click();
+    });
+    const QString history = EmailSender::sendDocument(nullptr, 7, QStringLiteral("Offer"),
+                                                      QStringLiteral("Text"), {}, m_brown, 0);
+    EXPECT_TRUE(history.endsWith(QStringLiteral(" 2 messages are sent To assigned persons ")))
+        << history.toStdString();
+    EXPECT_EQ(peer.messageCount(), 2);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Marketing where DocumentKey=7")), 2);
 }
 
 // Runs a job to its end and collects what it reported.
