@@ -16,6 +16,7 @@
 #include "tests/support/testsupport.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QScrollBar>
 
@@ -138,6 +139,14 @@ TEST_F(DemoCharts, TimeSheetsOfPersonsMaterialsAndAccounts)
         auto *sheet = qobject_cast<TimeSheetChart *>(list->chart());
         ASSERT_TRUE(sheet);
         EXPECT_GT(sheet->grid()->rowCount(), 0);
+        // Every figure fits its column: the widest balance or stock in bold.
+        double widest = 0;
+        for (const SheetRow &r : sheet->grid()->data().rows)
+            widest = std::max(widest, std::abs(r.current));
+        QFont bold = sheet->grid()->font();
+        bold.setBold(true);
+        EXPECT_GE(sheet->grid()->dayColumnWidth(),
+                  QFontMetrics(bold).horizontalAdvance(QString::number(widest, 'f', 1)));
         test::savePng(list.get(), QStringLiteral("demo-timesheet-%1").arg(kind).toLower());
     }
     EXPECT_TRUE(m_prompter.texts().isEmpty()) << m_prompter.texts().join('|').toStdString();
