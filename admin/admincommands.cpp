@@ -1,4 +1,7 @@
 #include "admin/admincommands.h"
+#include "report/pageexport.h"
+#include "report/recordreport.h"
+#include "report/recordvalues.h"
 
 #include "core/dataaccess.h"
 #include "core/database.h"
@@ -95,6 +98,7 @@ struct Command
     QString summary;
     QString synopsis;
     bool login = false;   // reads or changes a database: logs in to it first
+    int positionals = 0;  // arguments without an option name it takes (report KIND KEY)
     QStringList required; // options without which it does not start
     QList<QCommandLineOption> options;
     std::function<int(const QCommandLineParser &, const QString &db)> run;
@@ -286,6 +290,39 @@ QList<Command> commands()
     };
     list.append(restore);
 
+    Command report;
+    report.name = QStringLiteral("report");
+    report.summary = QStringLiteral("Write the record report of one record as a PDF file, as the "
+                                    "editor's Print shows it.");
+    report.synopsis = QStringLiteral("report KIND KEY --pdf OUT [--db FILE] [--user NAME] "
+                                     "[--replace]   (KIND: task, project, person, company, "
+                                     "material, document, account)");
+    report.login = true;
+    report.positionals = 2;
+    report.options = {QCommandLineOption(QStringLiteral("pdf"), QStringLiteral("The PDF file."),
+                                         QStringLiteral("OUT")),
+                      kReplace};
+    report.required = {QStringLiteral("pdf")};
+    report.run = [](const QCommandLineParser &p, const QString &) {
+        const QString kind = p.positionalArguments().value(0);
+        bool ok = false;
+        const long key = p.positionalArguments().value(1).toLong(&ok);
+        const RecordForm *form = recordForm(kind);
+        if (!form) return failWith(tr("Unknown kind \"%1\" (see --help).").arg(kind), Usage);
+        if (!ok || key <= 0)
+            return failWith(
+                tr("The key \"%1\" is not a record key.").arg(p.positionalArguments().value(1)),
+                Usage);
+        const QString out = p.value(QStringLiteral("pdf"));
+        if (int rc = refuseExisting(p, out)) return rc;
+        const Result<RecordValues> values = readRecordValues(form->kind, key);
+        if (!values) return failWith(values.error());
+        const Report r = buildRecordReport(*form, *values, readReportFont(settingsFile()));
+        if (Status st = writePdf(layoutReport(r), out); !st) return failWith(st.error());
+        return int(Ok);
+    };
+    list.append(report);
+
     list.append(importCommand(
         MailItemKind::Contact, QStringLiteral("import-contacts"),
         QStringLiteral("Add the persons and companies of .vcf contacts that are not there yet."),
@@ -401,10 +438,12 @@ int run(const QStringList &arguments)
         std::fputs(text.toLocal8Bit().constData(), stdout);
         return Ok;
     }
-    if (!parser.positionalArguments().isEmpty())
+    if (parser.positionalArguments().size() > command.positionals)
         return failWith(tr("Unexpected argument \"%1\" (see --help).")
-                            .arg(parser.positionalArguments().first()),
+                            .arg(parser.positionalArguments().value(command.positionals)),
                         Usage);
+    if (parser.positionalArguments().size() < command.positionals)
+        return failWith(tr("Arguments are missing (see --help)."), Usage);
     for (const QCommandLineOption &o : command.options)
         if (!o.valueName().isEmpty() && parser.isSet(o) && parser.values(o).size() > 1)
             return failWith(tr("--%1 is given twice.").arg(o.names().first()), Usage);

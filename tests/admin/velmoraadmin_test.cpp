@@ -5,6 +5,7 @@
 #include "tests/files/filesfixture.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -278,4 +279,69 @@ TEST_F(VelmoraAdmin, TwoImportsAtOnceAddEachContactOnce)
     }
     EXPECT_EQ(queryText(db, "select count(*) from Person"), "4");
     EXPECT_EQ(queryText(db, "select count(*) from Company"), "2");
+}
+
+// The record report from a script: the same report the editor prints, as a PDF real tools read.
+TEST_F(VelmoraAdmin, ReportWritesTheRecordReportAsPdf)
+{
+    const QString db = work("r.mdb");
+    ASSERT_TRUE(createDatabaseFile(db).ok());
+    execOn(db, "INSERT INTO Company (PKey, CompanyName, Fullname, Parent, Contact, CreditLimit, "
+               "BillingAddress1, BillingCity, BillingState, BillingPostalCode) VALUES "
+               "(1,'Acme','Acme',0,'',0,'','','',''),"
+               "(2,'Acme North','Acme:Acme North',1,'Jo Park',25000,'1 Quay St','Hull','East "
+               "Riding','HU1 1AA');"
+               "INSERT INTO Project (PKey, ProjectName, PrFullname, Parent) VALUES "
+               "(5,'Roof','Roof',0);"
+               "INSERT INTO Task (PKey, TskName, Project, StartDate, DeliveryDate, Notes) VALUES "
+               "(7,'Tiles',5,45370.3333333,45372.7083333,'First line of the note.' || char(10) "
+               "|| 'Second line.' || char(10) || 'Third line.');");
+    struct Case
+    {
+        QStringList args;
+        QStringList expected;
+        QStringList absent;
+    };
+    const Case cases[] = {
+        {{"company", "2"},
+         {"Acme North", "Contact", "Jo Park", "Credit Limit", "25000.00", "Parent Company", "Acme",
+          "Billing Address", "1 Quay St", "East Riding, HU1 1AA"},
+         {}},
+        {{"company", "1"}, {"Acme", "Credit Limit"}, {"Parent Company"}},
+        {{"task", "7"},
+         {"Roof:", "Tiles", "Start Date", "Finish", "Notes", "First line of the note.",
+          "Second line.", "Third line."},
+         {"Page"}},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const QString pdf = work(QStringLiteral("r%1.pdf").arg(++n));
+        QByteArray err;
+        ASSERT_EQ(
+            admin(QStringList{"report"} + c.args + QStringList{"--pdf", pdf, "--db", db}, &err), 0)
+            << err.toStdString();
+        QByteArray text, info;
+        ASSERT_EQ(runTool("pdftotext", {"-layout", pdf, "-"}, &text), 0);
+        for (const QString &want : c.expected)
+            EXPECT_TRUE(QString::fromUtf8(text).contains(want)) << want.toStdString();
+        for (const QString &not_ : c.absent)
+            EXPECT_FALSE(QString::fromUtf8(text).contains(not_)) << not_.toStdString();
+        ASSERT_EQ(runTool("pdfinfo", {pdf}, &info), 0);
+        EXPECT_TRUE(info.contains("595 x 842 pts (A4)")) << info.toStdString();
+        QFile::copy(pdf, QDir(qEnvironmentVariable("VELMORA_TEST_OUTPUT"))
+                             .filePath(QStringLiteral("admin-report-%1.pdf").arg(n)));
+    }
+
+    // An existing file stays without --replace; mistakes are one-line reasons.
+    QByteArray err;
+    EXPECT_EQ(admin({"report", "task", "7", "--pdf", work("r1.pdf"), "--db", db}, &err), 1);
+    EXPECT_TRUE(err.contains("--replace")) << err.toStdString();
+    EXPECT_EQ(
+        admin({"report", "task", "7", "--pdf", work("r1.pdf"), "--db", db, "--replace"}, &err), 0);
+    EXPECT_EQ(admin({"report", "invoice", "7", "--pdf", work("x.pdf"), "--db", db}, &err), 2);
+    EXPECT_EQ(admin({"report", "task", "--pdf", work("x.pdf"), "--db", db}, &err), 2);
+    EXPECT_EQ(admin({"report", "task", "99", "--pdf", work("x.pdf"), "--db", db}, &err), 1);
+    EXPECT_TRUE(err.contains("99")) << err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(work("x.pdf")));
 }
