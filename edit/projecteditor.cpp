@@ -45,48 +45,23 @@ namespace velmora {
 
 namespace {
 
-constexpr long kBackColor = 0xFFC0C0;           // &H00FFC0C0
-constexpr long kSubprojectBackColor = 0xFFFFC0; // &H00FFFFC0
-const char kDepartmentFile[] = "afdepartment.dat";
+using EditorSupport::lockedBox;
+using EditorSupport::setTag;
+using EditorSupport::tagOf;
 
-long tagOf(const QWidget *w)
+QWidget *row(QWidget *parent, std::initializer_list<QWidget *> widgets, bool stretchFirst = true)
 {
-    return ToLong(w->property("Tag"));
-}
-
-void setTag(QWidget *w, long key)
-{
-    w->setProperty("Tag", qlonglong(key));
-}
-
-QLineEdit *lockedBox(QWidget *parent)
-{
-    auto *box = new QLineEdit(parent);
-    box->setReadOnly(true);
-    box->setFocusPolicy(Qt::ClickFocus);
-    return box;
+    return EditorSupport::inRow(parent, widgets, stretchFirst);
 }
 
 QPushButton *chooser(QWidget *parent)
 {
-    auto *b = new QPushButton(QStringLiteral("..."), parent);
-    b->setFixedWidth(28);
-    return b;
+    return EditorSupport::chooserButton(parent);
 }
 
-QWidget *row(QWidget *parent, std::initializer_list<QWidget *> widgets, bool stretchFirst = true)
-{
-    auto *w = new QWidget(parent);
-    auto *l = new QHBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(4);
-    bool first = true;
-    for (QWidget *x : widgets) {
-        l->addWidget(x, first && stretchFirst ? 1 : 0);
-        first = false;
-    }
-    return w;
-}
+constexpr long kBackColor = 0xFFC0C0;           // &H00FFC0C0
+constexpr long kSubprojectBackColor = 0xFFFFC0; // &H00FFFFC0
+const char kDepartmentFile[] = "afdepartment.dat";
 
 // The budget as the "Standard" number format writes it: groups and two decimals.
 QString standard(double value)

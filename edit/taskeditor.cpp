@@ -43,6 +43,20 @@ namespace velmora {
 
 namespace {
 
+using EditorSupport::lockedBox;
+using EditorSupport::setTag;
+using EditorSupport::tagOf;
+
+QWidget *row(QWidget *parent, std::initializer_list<QWidget *> widgets, bool stretchFirst = true)
+{
+    return EditorSupport::inRow(parent, widgets, stretchFirst);
+}
+
+QPushButton *chooser(QWidget *parent)
+{
+    return EditorSupport::chooserButton(parent);
+}
+
 constexpr long kBackColor = 0xE3EDD8; // &H00E3EDD8
 const char kDepartmentFile[] = "afdepartment.dat";
 
@@ -55,45 +69,6 @@ QList<QPointer<TaskEditor>> &openEditors()
 QString timeText(const QDateTime &moment)
 {
     return moment.toString(QStringLiteral("hh:mm"));
-}
-
-long tagOf(const QWidget *w)
-{
-    return ToLong(w->property("Tag"));
-}
-
-void setTag(QWidget *w, long key)
-{
-    w->setProperty("Tag", qlonglong(key));
-}
-
-QLineEdit *lockedBox(QWidget *parent)
-{
-    auto *box = new QLineEdit(parent);
-    box->setReadOnly(true);
-    box->setFocusPolicy(Qt::ClickFocus);
-    return box;
-}
-
-QPushButton *chooser(QWidget *parent)
-{
-    auto *b = new QPushButton(QStringLiteral("..."), parent);
-    b->setFixedWidth(28);
-    return b;
-}
-
-QWidget *row(QWidget *parent, std::initializer_list<QWidget *> widgets, bool stretchFirst = true)
-{
-    auto *w = new QWidget(parent);
-    auto *l = new QHBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(4);
-    bool first = true;
-    for (QWidget *x : widgets) {
-        l->addWidget(x, first && stretchFirst ? 1 : 0);
-        first = false;
-    }
-    return w;
 }
 
 } // namespace
