@@ -123,6 +123,17 @@ void PersonEditor::buildGrids()
         m_paymentsChanged = true;
         changed();
     });
+    connect(EditGrid3, &EditGrid::DblClick, this, [this] {
+        const MoneyGridColumns c = paymentColumns();
+        const long account = ToLong(EditGrid3->TextMatrix(EditGrid3->Row(), c.accountKey));
+        if (EditGrid3->Col() != c.account || account <= 0) return;
+        EditorRequest request;
+        request.kind = QStringLiteral("Account");
+        request.key = account;
+        request.modal = true;
+        request.parent = this;
+        Navigator::current().openEditorFor(request);
+    });
 
     connect(EditGrid4, &EditGrid::AddClick, this, [this](int column, int row, int, int) {
         if (column == AName) documentChosen(EditGrid4, row, true);

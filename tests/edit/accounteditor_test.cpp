@@ -2,6 +2,7 @@
 #include "edit/accounteditor.h"
 #include "edit/editgrid.h"
 #include "edit/movementrules.h"
+#include "edit/personeditor.h"
 #include "edit/projecteditor.h"
 #include "edit/taskeditor.h"
 #include "editorfixture.h"
@@ -204,7 +205,7 @@ TEST_F(AccountEditorWindow, SwiftStaysTextAndNamesAndRightsAreChecked)
               "Operating account");
 }
 
-TEST_F(AccountEditorWindow, TaskAndProjectRowsOpenTheirMaterialOrAccount)
+TEST_F(AccountEditorWindow, EditorRowsOpenTheirMaterialOrAccount)
 {
     TaskEditor task;
     task.pbTekKey = 12;
@@ -229,7 +230,19 @@ TEST_F(AccountEditorWindow, TaskAndProjectRowsOpenTheirMaterialOrAccount)
     project.EditGrid5->setRow(1);
     emit project.EditGrid5->DblClick();
 
-    ASSERT_EQ(m_navigator.editors.size(), 3);
+    PersonEditor person;
+    person.pbTekKey = 23;
+    ASSERT_TRUE(person.load());
+    person.show();
+    person.TabStrip1->setCurrentIndex(3); // payments
+    QApplication::processEvents();
+    person.EditGrid3->setRow(1);
+    person.EditGrid3->setCol(2);
+    emit person.EditGrid3->DblClick();
+
+    ASSERT_EQ(m_navigator.editors.size(), 4);
+    EXPECT_EQ(m_navigator.editors[3].kind, "Account");
+    EXPECT_EQ(m_navigator.editors[3].key, 52);
     EXPECT_EQ(m_navigator.editors[0].kind, "Material");
     EXPECT_TRUE(m_navigator.editors[0].key == 31 || m_navigator.editors[0].key == 33);
     EXPECT_TRUE(m_navigator.editors[0].modal);
