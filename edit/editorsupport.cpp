@@ -105,7 +105,10 @@ bool holdsRecord(const EditGrid *grid, int row, int column)
 void keepTrailingRow(EditGrid *grid, int keyColumn)
 {
     const int last = grid->Rows() - 1;
-    if (last < 1 || holdsRecord(grid, last, keyColumn)) appendRow(grid);
+    if (last < 1 || holdsRecord(grid, last, keyColumn))
+        appendRow(grid);
+    else
+        clearRow(grid, last); // the row an empty query shows has zeros in its number cells
 }
 
 void twoDecimals(EditGrid *grid, const QVector<int> &columns, int keyColumn)

@@ -55,7 +55,7 @@ void recolour(EditGrid *grid);
 // Whether a row holds a record: its key column is neither empty nor the "0" an empty row shows.
 bool holdsRecord(const EditGrid *grid, int row, int column);
 
-// One empty row under the last one that holds a record.
+// One empty row, with no zeros in it, under the last one that holds a record.
 void keepTrailingRow(EditGrid *grid, int keyColumn);
 
 // Shows the numbers of columns with two decimals in every row that holds a record; the cells
