@@ -6,6 +6,7 @@
 #include "core/conversions.h"
 #include "core/dataaccess.h"
 #include "core/recordset.h"
+#include "core/sqldialect.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -37,8 +38,23 @@ Result<std::shared_ptr<RawConnection>> rawConnection(const QString &file)
 // ---- recordset-open: 100,000 rows of every column of Task.
 
 constexpr const char *kTaskSelect = "select * from Task";
+// ---- list-page-open: the first page of the task list, as the remote server's "getdata.asp"
+// answers it (docs/benchmarks.md puts the server's figures beside these).
+constexpr const char *kPageSelect = "select top 128 * from TaskList where Categories=0";
+
+Result<Figures> openQuery(const QString &file, const char *sql);
 
 Result<Figures> recordsetOpen(const QString &file)
+{
+    return openQuery(file, kTaskSelect);
+}
+
+Result<Figures> listPageOpen(const QString &file)
+{
+    return openQuery(file, kPageSelect);
+}
+
+Result<Figures> openQuery(const QString &file, const char *sql)
 {
     using R = Result<Figures>;
     auto raw = rawConnection(file);
@@ -47,18 +63,19 @@ Result<Figures> recordsetOpen(const QString &file)
     auto oursRows = std::make_shared<int>(-1);
     auto limitRows = std::make_shared<int>(-1);
 
-    TimedRun ours = [oursRows]() -> Result<double> {
+    TimedRun ours = [oursRows, sql]() -> Result<double> {
         Recordset rs;
         Stopwatch watch;
-        if (Status st = OpenRecordset(rs, QString::fromLatin1(kTaskSelect)); !st)
+        if (Status st = OpenRecordset(rs, QString::fromLatin1(sql)); !st)
             return Result<double>::failure(st.error());
         const double ms = watch.ms();
         *oursRows = rs.recordCount();
         return ms;
     };
-    TimedRun limit = [conn, limitRows]() -> Result<double> {
+    TimedRun limit = [conn, limitRows, sql]() -> Result<double> {
         Stopwatch watch;
-        auto stmt = conn->prepare(kTaskSelect);
+        // SQLite's own form of the text: "limit" where the program writes "top".
+        auto stmt = conn->prepare(translateJetSql(QString::fromLatin1(sql)).toUtf8().constData());
         if (!stmt) return Result<double>::failure(stmt.error());
         quint64 sum = 0;
         int rows = 0;
@@ -256,6 +273,7 @@ std::vector<Benchmark> recordsetBenchmarks()
 {
     return {
         {QStringLiteral("recordset-open"), 3, false, recordsetOpen},
+        {QStringLiteral("list-page-open"), 3, false, listPageOpen},
         {QStringLiteral("recordset-save"), 3, true, recordsetSave},
         {QStringLiteral("new-records"), 3, true, newRecords},
     };

@@ -83,22 +83,32 @@ QByteArray WebPages::tokenOf(const QByteArray &cookieHeader)
     return QByteArray();
 }
 
-template <class Work> PageReply WebPages::withSession(const QByteArray &cookieHeader, Work work)
+template <class Work>
+PageReply WebPages::withSession(const QByteArray &cookieHeader, Hold hold, Work work)
 {
     const QByteArray token = tokenOf(cookieHeader);
     std::shared_ptr<WebSession> web = m_sessions.find(token);
     if (!web) return notLoggedOn();
-    std::lock_guard lock(web->busy);
-    Session::ActingScope acting(web->session);
-    // Rights as they stand now: a user whose rights were taken away, or who was removed, acts
-    // with what is left.
-    auto alive = m_store.refreshUser();
-    if (!alive) return textReply(500, alive.error());
-    if (!alive.value()) {
-        m_sessions.remove(token);
-        return notLoggedOn();
+    std::unique_lock lock(web->busy);
+    {
+        Session::ActingScope acting(web->session);
+        // Rights as they stand now: a user whose rights were taken away, or who was removed,
+        // acts with what is left.
+        auto alive = m_store.refreshUser();
+        if (!alive) return textReply(500, alive.error());
+        if (!alive.value()) {
+            m_sessions.remove(token);
+            return notLoggedOn();
+        }
     }
-    return work(token);
+    if (hold == Hold::WholeRun) {
+        Session::ActingScope acting(web->session);
+        return work();
+    }
+    Session copy = web->session;
+    lock.unlock();
+    Session::ActingScope acting(copy);
+    return work();
 }
 
 PageReply WebPages::logon(const QString &userName, const QString &password)
@@ -133,7 +143,7 @@ PageReply WebPages::logon(const QString &userName, const QString &password)
 
 PageReply WebPages::getdata(const QByteArray &cookieHeader, const QString &sql)
 {
-    return withSession(cookieHeader, [&](const QByteArray &) {
+    return withSession(cookieHeader, Hold::Copy, [&] {
         Recordset rs;
         if (Status st = m_store.query(sql, rs); !st) return textReply(400, st.error());
         return rowsetReply(rs);
@@ -142,7 +152,7 @@ PageReply WebPages::getdata(const QByteArray &cookieHeader, const QString &sql)
 
 PageReply WebPages::putdata(const QByteArray &cookieHeader, const QByteArray &body)
 {
-    return withSession(cookieHeader, [&](const QByteArray &) {
+    return withSession(cookieHeader, Hold::WholeRun, [&] {
         Recordset rs;
         if (Status st = readRowsetXml(body, rs); !st) return savedReply(400, st.error());
         // Where the new rows are, counted among the posted new rows; the save drops deleted
@@ -169,7 +179,7 @@ PageReply WebPages::putdata(const QByteArray &cookieHeader, const QByteArray &bo
 
 PageReply WebPages::exedata(const QByteArray &cookieHeader, const QString &sql)
 {
-    return withSession(cookieHeader, [&](const QByteArray &) {
+    return withSession(cookieHeader, Hold::WholeRun, [&] {
         if (Status st = m_store.execute(sql); !st)
             return textReply(400, QStringLiteral("Not Updated: ") + st.error());
         return textReply(200, QStringLiteral("Updated"));

@@ -38,7 +38,12 @@ public:
     static QByteArray tokenOf(const QByteArray &cookieHeader);
 
 private:
-    template <class Work> PageReply withSession(const QByteArray &cookieHeader, Work work);
+    // Runs `work` acting for the session of the cookie. Work that changes the session (saves)
+    // holds the session for its whole run; a read acts for a copy, so that the requests of one
+    // client read in parallel.
+    enum class Hold { WholeRun, Copy };
+    template <class Work>
+    PageReply withSession(const QByteArray &cookieHeader, Hold hold, Work work);
 
     WebStore &m_store;
     WebSessions &m_sessions;
