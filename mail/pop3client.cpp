@@ -217,22 +217,18 @@ Result<QVector<QByteArray>> receivePop3Messages(const Pop3Account &account,
         if (sent) *sent = client.sent();
         return result;
     };
-    if (Status s = client.login(); !s) {
-        (void)client.quit();
-        return finish(R::failure(s.error()));
-    }
+    // After a refusal the server still takes QUIT; after Cancel nobody waits for it.
+    auto giveUp = [&](const QString &error) {
+        if (error != kCancelled) (void)client.quit();
+        return finish(R::failure(error));
+    };
+    if (Status s = client.login(); !s) return giveUp(s.error());
     auto n = client.stat();
-    if (!n) {
-        (void)client.quit();
-        return finish(R::failure(n.error()));
-    }
+    if (!n) return giveUp(n.error());
     QVector<QByteArray> messages;
     for (int k = 1; k <= *n; ++k) {
         auto m = client.retrieve(k);
-        if (!m) {
-            if (m.error() != kCancelled) (void)client.quit();
-            return finish(R::failure(m.error()));
-        }
+        if (!m) return giveUp(m.error());
         messages.append(std::move(m).value());
         if (progress) progress(k, *n);
     }

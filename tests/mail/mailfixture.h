@@ -2,6 +2,7 @@
 
 // A database with the program's schema that the session works on, and helpers to write messages.
 
+#include "core/conversions.h"
 #include "mail/mailimport.h"
 #include "tests/edit/editorsession.h"
 
