@@ -9,6 +9,7 @@
 #include "core/webaddress.h"
 #include "files/filecommands.h"
 #include "files/filedialogs.h"
+#include "mail/importemailwindow.h"
 #include "mail/mailclientimportwindows.h"
 #include "schedule/reminders.h"
 #include "shell/desktophelpers.h"
@@ -191,7 +192,11 @@ void MainWindow::buildMenus()
             this, [this] { importFromMailClient(3); });
     connect(file->addAction(QStringLiteral("Import Calendar from Mail Client")),
             &QAction::triggered, this, [this] { importFromMailClient(1); });
-    file->addAction(QStringLiteral("Import Documents from Emails "))->setEnabled(false);
+    connect(file->addAction(QStringLiteral("Import Documents from Emails ")), &QAction::triggered,
+            this, [this] {
+                ImportEmailWindow window(this);
+                window.exec();
+            });
     file->addSeparator();
     connect(file->addAction(QStringLiteral("Send Email")), &QAction::triggered, this, [this] {
         const QString address = ReadIni(settingsFile(), kSection, QStringLiteral("SupportEmail"),

@@ -237,8 +237,9 @@ Status MessageImport::orderStep(Recordset &doc, const QString &sender)
     if (!v.subject.isEmpty()) doc.setValue(QStringLiteral("subject"), v.subject.trimmed());
     if (v.hasDate) doc.setValue(QStringLiteral("DateCreate"), v.date);
 
-    const long companyCat = o.hasCategories ? o.companyCategory : r.orderCompanyCategory;
-    const long personCat = o.hasCategories ? o.personCategory : r.orderPersonCategory;
+    // A category the options file leaves at 0 falls back to the import's own choice.
+    const long companyCat = o.companyCategory > 0 ? o.companyCategory : r.orderCompanyCategory;
+    const long personCat = o.personCategory > 0 ? o.personCategory : r.orderPersonCategory;
     auto company = [&](const QString &name, const QString &first, const QString &last,
                        const char *field) -> Status {
         if (name.trimmed().isEmpty()) return Status();
@@ -274,7 +275,7 @@ Status MessageImport::orderProduct(const QString &documentName)
 {
     const OrderValues &v = m_values;
     const long materialCat =
-        m_order->hasCategories ? m_order->materialCategory : r.materialCategory;
+        m_order->materialCategory > 0 ? m_order->materialCategory : r.materialCategory;
     auto byName = [&](const QString &name, Recordset &rs) {
         return OpenRecordset(rs, QStringLiteral("select * from Material where MaterialName='") +
                                      QuoteSql(name) + u'\'');

@@ -3,6 +3,7 @@
 #include "core/inifile.h"
 #include "core/programfolder.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -98,6 +99,75 @@ bool looksLikeMbox(const QString &path)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return false;
     return f.read(5) == "From ";
+}
+
+Result<QVector<StoredMessage>> listStoredMessages(const QString &path, MailFolderKind kind)
+{
+    using R = Result<QVector<StoredMessage>>;
+    QVector<StoredMessage> out;
+    if (kind == MailFolderKind::Maildir) {
+        if (!QFileInfo(path).isDir())
+            return R::failure(QStringLiteral("The mail folder %1 does not exist.").arg(path));
+        for (const char *sub : {"new", "cur"}) {
+            QDir dir(path + u'/' + QLatin1String(sub));
+            const QStringList names = dir.entryList(QDir::Files | QDir::Readable, QDir::Name);
+            for (const QString &name : names) {
+                if (name.startsWith(u'.')) continue;
+                const int flags = name.indexOf(u':');
+                out.append({flags > 0 ? name.left(flags) : name, dir.filePath(name), 0, {}});
+            }
+        }
+        return out;
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return R::failure(
+            QStringLiteral("The mail file %1 cannot be read: %2").arg(path, f.errorString()));
+    StoredMessage current;
+    bool inMessage = false;
+    auto finish = [&] {
+        if (!inMessage) return;
+        // The blank line that separates messages belongs to the file, not to the message.
+        if (current.bytes.endsWith("\n\n")) current.bytes.chop(1);
+        current.id =
+            QStringLiteral("mbox-") +
+            QString::fromLatin1(QCryptographicHash::hash(current.bytes, QCryptographicHash::Sha256)
+                                    .toHex()
+                                    .left(40));
+        current.path = path;
+        out.append(current);
+    };
+    bool lastBlank = true;
+    while (!f.atEnd()) {
+        const qint64 at = f.pos();
+        QByteArray line = f.readLine();
+        if (lastBlank && line.startsWith("From ")) {
+            finish();
+            current = StoredMessage();
+            current.offset = at;
+            inMessage = true;
+        } else if (inMessage) {
+            // mboxrd: ">From " lines were escaped once more when they were written.
+            int gt = 0;
+            while (gt < line.size() && line[gt] == '>')
+                ++gt;
+            if (gt > 0 && line.mid(gt).startsWith("From ")) line.remove(0, 1);
+            current.bytes += line;
+        }
+        lastBlank = line == "\n" || line == "\r\n";
+    }
+    finish();
+    return out;
+}
+
+Result<QByteArray> readStoredMessage(const StoredMessage &message)
+{
+    if (!message.bytes.isEmpty() || message.path.isEmpty()) return message.bytes;
+    QFile f(message.path);
+    if (!f.open(QIODevice::ReadOnly))
+        return Result<QByteArray>::failure(
+            QStringLiteral("The message %1 cannot be read: %2").arg(message.path, f.errorString()));
+    return f.readAll();
 }
 
 } // namespace velmora

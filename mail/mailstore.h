@@ -38,4 +38,19 @@ QString indentedFolderName(const MailFolder &folder);
 // True when the file starts like an mbox file (a "From " line).
 bool looksLikeMbox(const QString &path);
 
+// One message of a store folder. Its id does not change when a mail program reads the message:
+// a Maildir file's unique name without its ":2,..." flags; for an mbox message a digest of its
+// bytes.
+struct StoredMessage
+{
+    QString id;
+    QString path;      // the Maildir file, or the mbox file
+    qint64 offset = 0; // mbox: where the message starts
+    QByteArray bytes;  // mbox: the message itself (read with the listing)
+};
+
+// The messages of a Maildir folder (new/ and cur/) or an mbox file, in name or file order.
+Result<QVector<StoredMessage>> listStoredMessages(const QString &path, MailFolderKind kind);
+Result<QByteArray> readStoredMessage(const StoredMessage &message);
+
 } // namespace velmora

@@ -27,8 +27,7 @@ void chownNobody(const QString &path)
 {
     const passwd *pw = getpwnam("nobody");
     const group *gr = getgrnam("nogroup");
-    if (pw && gr)
-        (void)::chown(QFile::encodeName(path).constData(), pw->pw_uid, gr->gr_gid);
+    if (pw && gr) (void)::chown(QFile::encodeName(path).constData(), pw->pw_uid, gr->gr_gid);
 }
 
 bool writeText(const QString &path, const QByteArray &text)
@@ -63,66 +62,71 @@ Dovecot::Dovecot(Tls tls)
         chownNobody(d + "/" + sub);
     m_pop3 = freePort();
     m_pop3s = tls == Tls::Enabled ? freePort() : 0;
-    if (tls == Tls::Enabled
-        && !run("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout",
-                            d + "/key.pem", "-out", d + "/cert.pem", "-days", "1", "-subj",
-                            "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"}))
+    if (tls == Tls::Enabled &&
+        !run("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", d + "/key.pem",
+                         "-out", d + "/cert.pem", "-days", "1", "-subj", "/CN=127.0.0.1", "-addext",
+                         "subjectAltName=IP:127.0.0.1"}))
         return;
     const QByteArray D = QFile::encodeName(d);
     QByteArray conf = "protocols = pop3\n"
                       "listen = 127.0.0.1\n"
-                      "base_dir = " + D + "/run\n"
-                      "state_dir = " + D + "/state\n"
-                      "log_path = " + D + "/dovecot.log\n";
+                      "base_dir = " +
+                      D +
+                      "/run\n"
+                      "state_dir = " +
+                      D +
+                      "/state\n"
+                      "log_path = " +
+                      D + "/dovecot.log\n";
     if (tls == Tls::Enabled)
         conf += "ssl = yes\nssl_cert = <" + D + "/cert.pem\nssl_key = <" + D + "/key.pem\n";
     else
         conf += "ssl = no\n";
     conf += "disable_plaintext_auth = no\n"
             "auth_mechanisms = plain\n"
-            "passdb {\n  driver = passwd-file\n  args = scheme=PLAIN " + D + "/passwd\n}\n"
-            "userdb {\n  driver = static\n  args = uid=nobody gid=nogroup home=" + D + "/mail/%u\n}\n"
+            "passdb {\n  driver = passwd-file\n  args = scheme=PLAIN " +
+            D +
+            "/passwd\n}\n"
+            "userdb {\n  driver = static\n  args = uid=nobody gid=nogroup home=" +
+            D +
+            "/mail/%u\n}\n"
             "mail_location = maildir:~/Maildir\n"
             "first_valid_uid = 1\n"
             "default_login_user = dovenull\n"
             "default_internal_user = root\n"
             "default_internal_group = root\n"
             "service pop3-login {\n"
-            "  inet_listener pop3 {\n    port = " + QByteArray::number(m_pop3) + "\n  }\n"
-            "  inet_listener pop3s {\n    port = " + QByteArray::number(m_pop3s) + "\n"
-            + (tls == Tls::Enabled ? "    ssl = yes\n" : "") +
+            "  inet_listener pop3 {\n    port = " +
+            QByteArray::number(m_pop3) +
+            "\n  }\n"
+            "  inet_listener pop3s {\n    port = " +
+            QByteArray::number(m_pop3s) + "\n" + (tls == Tls::Enabled ? "    ssl = yes\n" : "") +
             "  }\n  chroot =\n}\n"
             "service anvil {\n  chroot =\n}\n";
-    if (!writeText(d + "/dovecot.conf", conf)
-        || !writeText(d + "/passwd", "user:{PLAIN}secret::::" + D + "/mail/user::\n")) {
+    if (!writeText(d + "/dovecot.conf", conf) ||
+        !writeText(d + "/passwd", "user:{PLAIN}secret::::" + D + "/mail/user::\n")) {
         m_error = "cannot write the configuration";
         return;
     }
-    if (!run("dovecot", {"-c", d + "/dovecot.conf"}))
-        return;
+    if (!run("dovecot", {"-c", d + "/dovecot.conf"})) return;
     // The master daemonises; it is ready once it has written its pid and listens.
     for (int i = 0; i < 100 && m_pid == 0; ++i) {
         QFile pidFile(d + "/run/master.pid");
-        if (pidFile.open(QIODevice::ReadOnly))
-            m_pid = pidFile.readAll().trimmed().toLongLong();
-        if (m_pid == 0)
-            QThread::msleep(50);
+        if (pidFile.open(QIODevice::ReadOnly)) m_pid = pidFile.readAll().trimmed().toLongLong();
+        if (m_pid == 0) QThread::msleep(50);
     }
-    if (m_pid == 0)
-        m_error = "dovecot did not start: " + log();
+    if (m_pid == 0) m_error = "dovecot did not start: " + log();
 }
 
 Dovecot::~Dovecot()
 {
-    if (m_pid <= 0)
-        return;
+    if (m_pid <= 0) return;
     ::kill(pid_t(m_pid), SIGTERM);
     // The master is not our child: it is gone once it is no process or only a zombie left for
     // whoever adopted it.
     auto alive = [this] {
         QFile stat(QString("/proc/%1/stat").arg(m_pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            return false;
+        if (!stat.open(QIODevice::ReadOnly)) return false;
         const QByteArray s = stat.readAll();
         const qsizetype close = s.lastIndexOf(')');
         return close > 0 && s.mid(close + 2, 1) != "Z";
@@ -134,9 +138,9 @@ Dovecot::~Dovecot()
 QString Dovecot::otherCertFile()
 {
     const QString d = m_dir.path();
-    run("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", d + "/other-key.pem",
-                    "-out", d + "/other.pem", "-days", "1", "-subj", "/CN=127.0.0.1", "-addext",
-                    "subjectAltName=IP:127.0.0.1"});
+    run("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout",
+                    d + "/other-key.pem", "-out", d + "/other.pem", "-days", "1", "-subj",
+                    "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
     return d + "/other.pem";
 }
 
@@ -152,8 +156,7 @@ bool Dovecot::deliver(const QByteArray &message)
                                             .arg(1700000000 + m_delivered)
                                             .arg(m_delivered));
     ++m_delivered;
-    if (!writeText(path, message))
-        return false;
+    if (!writeText(path, message)) return false;
     chownNobody(path);
     return true;
 }
@@ -161,8 +164,8 @@ bool Dovecot::deliver(const QByteArray &message)
 int Dovecot::messagesOnServer() const
 {
     const QString base = m_dir.filePath("mail/user/Maildir/");
-    return QDir(base + "new").entryList(QDir::Files).size()
-           + QDir(base + "cur").entryList(QDir::Files).size();
+    return QDir(base + "new").entryList(QDir::Files).size() +
+           QDir(base + "cur").entryList(QDir::Files).size();
 }
 
 } // namespace velmora::test

@@ -25,9 +25,10 @@ Pop3Account account(const test::Dovecot &server, MailSecurity security = MailSec
 QByteArray mail(int n)
 {
     // A body line that starts with a dot travels dot-stuffed and must come back as written.
-    return QString("From: \"Ann Lee\" <ann@x.com>\r\nTo: office@firm.example\r\nSubject: Mail %1\r\n"
-                   "Date: Tue, 17 Mar 2009 10:00:00 +0000\r\nMessage-ID: <pop-%1@x.com>\r\n\r\n"
-                   "Line one\r\n.hidden dot line\r\n..two dots\r\n")
+    return QString(
+               "From: \"Ann Lee\" <ann@x.com>\r\nTo: office@firm.example\r\nSubject: Mail %1\r\n"
+               "Date: Tue, 17 Mar 2009 10:00:00 +0000\r\nMessage-ID: <pop-%1@x.com>\r\n\r\n"
+               "Line one\r\n.hidden dot line\r\n..two dots\r\n")
         .arg(n)
         .toUtf8();
 }
@@ -56,11 +57,16 @@ TEST_F(Pop3, EveryMessageIsReceivedImportedOnceAndLeftOnTheServer)
     QVector<std::pair<int, int>> progress;
     QStringList sent;
     auto got = receivePop3Messages(
-        account(server), [&](int k, int total) { progress.append({k, total}); }, nullptr, &sent);
+        account(server),
+        [&](int k, int total) {
+            progress.append({k, total});
+        },
+        nullptr, &sent);
     ASSERT_TRUE(got.ok()) << got.error().toStdString() << server.log().toStdString();
     ASSERT_EQ(got->size(), 3);
     EXPECT_EQ(progress, (QVector<std::pair<int, int>>{{1, 3}, {2, 3}, {3, 3}}));
-    EXPECT_EQ(sent, (QStringList{"USER user", "PASS ****", "STAT", "RETR 1", "RETR 2", "RETR 3", "QUIT"}));
+    EXPECT_EQ(sent, (QStringList{"USER user", "PASS ****", "STAT", "RETR 1", "RETR 2", "RETR 3",
+                                 "QUIT"}));
     EXPECT_TRUE(got->at(0).endsWith("Line one\r\n.hidden dot line\r\n..two dots\r\n"));
 
     EmailImporter importer(ImportRules{});
@@ -117,7 +123,8 @@ TEST_F(Pop3, TlsChecksTheServersCertificate)
             QStringList refusedSent;
             auto refused = receivePop3Messages(untrusted, nullptr, nullptr, &refusedSent);
             ASSERT_FALSE(refused.ok());
-            EXPECT_TRUE(refused.error().contains("secure connection")) << refused.error().toStdString();
+            EXPECT_TRUE(refused.error().contains("secure connection"))
+                << refused.error().toStdString();
             EXPECT_FALSE(refusedSent.contains("PASS ****"));
         }
     }
