@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/result.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+namespace velmora {
+
+class PgConnection;
+
+// The PostgreSQL form of the schema scripts (schemaScript), translated from the same text so
+// the two engines never drift apart: keys become identity columns, text without case citext,
+// dates and amounts double precision, "NOT NULL ON CONFLICT REPLACE DEFAULT v" a BEFORE trigger
+// that stores the default for a Null, the stored-total triggers plpgsql functions, and the
+// identity sequences start after the lookup rows' keys.
+QString postgresSchemaScript(const QString &name);
+// Every script in run order, with the program's functions first.
+QString postgresSchemaSql();
+
+// The tables with an identity key, in creation order, with the key column's name.
+struct PgIdentityTable
+{
+    QString table;
+    QString keyColumn;
+};
+QVector<PgIdentityTable> postgresIdentityTables();
+
+// Writes the schema into an empty PostgreSQL database in one transaction; a database whose
+// public schema already holds a table is refused.
+Status createPostgresDatabase(PgConnection &db);
+
+} // namespace velmora
