@@ -9,6 +9,7 @@
 #include "core/programfolder.h"
 #include "core/session.h"
 #include "core/userauth.h"
+#include "data/pgmigrate.h"
 #include "files/databasefiles.h"
 #include "files/progress.h"
 #include "mail/mailclientimport.h"
@@ -231,6 +232,48 @@ Command importCommand(MailItemKind kind, const QString &name, const QString &sum
 QList<Command> commands()
 {
     QList<Command> list;
+
+    Command migrate;
+    migrate.name = QStringLiteral("migrate");
+    migrate.summary = QStringLiteral(
+        "Copy a database file into PostgreSQL (--from FILE --to-pg CONNINFO) or back "
+        "(--from-pg CONNINFO --to FILE), keys kept, in one transaction. A password is best given "
+        "in PGPASSWORD or ~/.pgpass rather than in CONNINFO.");
+    migrate.synopsis = QStringLiteral(
+        "migrate (--from FILE --to-pg CONNINFO | --from-pg CONNINFO --to FILE) [--replace]");
+    migrate.options = {
+        QCommandLineOption(QStringLiteral("from"), QStringLiteral("The database file to copy."),
+                           QStringLiteral("FILE")),
+        QCommandLineOption(QStringLiteral("to-pg"),
+                           QStringLiteral("The PostgreSQL database to copy into (a libpq "
+                                          "connection string)."),
+                           QStringLiteral("CONNINFO")),
+        QCommandLineOption(QStringLiteral("from-pg"),
+                           QStringLiteral("The PostgreSQL database to copy."),
+                           QStringLiteral("CONNINFO")),
+        QCommandLineOption(QStringLiteral("to"), QStringLiteral("The database file to write."),
+                           QStringLiteral("FILE")),
+        QCommandLineOption(QStringLiteral("replace"),
+                           QStringLiteral("Write over a PostgreSQL database that holds tables, or "
+                                          "replace an existing file."))};
+    migrate.run = [](const QCommandLineParser &p, const QString &) {
+        const bool toPg = p.isSet(QStringLiteral("from")) && p.isSet(QStringLiteral("to-pg"));
+        const bool fromPg = p.isSet(QStringLiteral("from-pg")) && p.isSet(QStringLiteral("to"));
+        if (toPg == fromPg ||
+            (toPg && (p.isSet(QStringLiteral("from-pg")) || p.isSet(QStringLiteral("to")))) ||
+            (fromPg && (p.isSet(QStringLiteral("from")) || p.isSet(QStringLiteral("to-pg")))))
+            return failWith(tr("Give either --from FILE --to-pg CONNINFO or --from-pg CONNINFO "
+                               "--to FILE (see --help)."),
+                            Usage);
+        const bool replace = p.isSet(QStringLiteral("replace"));
+        const Status st =
+            toPg ? migrateToPostgres(p.value(QStringLiteral("from")),
+                                     p.value(QStringLiteral("to-pg")), replace)
+                 : migrateFromPostgres(p.value(QStringLiteral("from-pg")),
+                                       p.value(QStringLiteral("to")), replace);
+        return st ? int(Ok) : failWith(st.error());
+    };
+    list << migrate;
 
     Command create;
     create.name = QStringLiteral("new");

@@ -127,6 +127,12 @@ CREATE AGGREGATE total(double precision) (SFUNC = float8pl, STYPE = double preci
                                           INITCOND = '0');
 CREATE FUNCTION velmora_time(double precision) RETURNS timestamp LANGUAGE sql IMMUTABLE
     AS $$ SELECT timestamp '1899-12-30' + $1 * interval '1 day' $$;
+-- SQLite's strftime over a Julian day number, for the formats the schema uses.
+CREATE FUNCTION strftime(text, double precision) RETURNS text LANGUAGE sql IMMUTABLE
+    AS $$ SELECT replace(replace(replace(replace(replace(replace($1,
+                     '%Y', to_char(t, 'YYYY')), '%m', to_char(t, 'MM')), '%d', to_char(t, 'DD')),
+                     '%H', to_char(t, 'HH24')), '%M', to_char(t, 'MI')), '%S', to_char(t, 'SS'))
+          FROM (SELECT velmora_time($2 - 2415018.5) AS t) s $$;
 CREATE FUNCTION year(double precision) RETURNS integer LANGUAGE sql IMMUTABLE
     AS $$ SELECT extract(year FROM velmora_time($1))::integer $$;
 CREATE FUNCTION month(double precision) RETURNS integer LANGUAGE sql IMMUTABLE

@@ -64,14 +64,41 @@ QString translateTables(const QString &sql)
     return out;
 }
 
+// PostgreSQL wants a name for every subquery in FROM; SQLite does not.
+QString nameSubqueries(QString sql)
+{
+    static const QRegularExpression subquery(QStringLiteral(R"(\b(FROM|JOIN)\s*\(\s*SELECT\b)"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression nextWord(QStringLiteral(R"(^\s*(\w+))"));
+    static const QStringList clauseWords = {
+        QStringLiteral("WHERE"), QStringLiteral("GROUP"),  QStringLiteral("ORDER"),
+        QStringLiteral("UNION"), QStringLiteral("ON"),     QStringLiteral("LIMIT"),
+        QStringLiteral("LEFT"),  QStringLiteral("JOIN"),   QStringLiteral("INNER"),
+        QStringLiteral("HAVING"), QStringLiteral("EXCEPT"), QStringLiteral("INTERSECT")};
+    int named = 0;
+    qsizetype from = 0;
+    for (;;) {
+        const QRegularExpressionMatch m = subquery.match(sql, from);
+        if (!m.hasMatch()) return sql;
+        qsizetype k = sql.indexOf(u'(', m.capturedStart());
+        int depth = 0;
+        for (; k < sql.size(); ++k) {
+            if (sql[k] == u'(') ++depth;
+            else if (sql[k] == u')' && --depth == 0) break;
+        }
+        if (k >= sql.size()) return sql;
+        const QRegularExpressionMatch after = nextWord.match(QStringView(sql).mid(k + 1));
+        if (!after.hasMatch() || clauseWords.contains(after.captured(1).toUpper()))
+            sql.insert(k + 1, QStringLiteral(" AS sub%1").arg(++named));
+        from = m.capturedEnd();
+    }
+}
+
 QString translateViews(const QString &sql)
 {
-    QString out = sql;
+    QString out = nameSubqueries(sql);
     out.replace(QRegularExpression(QStringLiteral(R"(\s+COLLATE NOCASE\b)")),
                 QStringLiteral("::citext"));
-    // The time of day of a serial date.
-    out.replace(QRegularExpression(QStringLiteral(R"(strftime\('%H:%M', ([\w.]+) \+ 2415018\.5\))")),
-                QStringLiteral("to_char(velmora_time(\\1), 'HH24:MI')"));
     // SQLite's CAST to INTEGER cuts the fraction off; PostgreSQL's rounds.
     out.replace(QRegularExpression(QStringLiteral(R"(CAST\(([\w.]+) AS INTEGER\))")),
                 QStringLiteral("CAST(trunc(\\1) AS INTEGER)"));
@@ -108,7 +135,7 @@ QString translateTriggers(const QString &sql)
     return out;
 }
 
-QString advanceSequences()
+QString advanceSequencesText()
 {
     QString out;
     for (const PgIdentityTable &t : postgresIdentityTables())
@@ -135,12 +162,17 @@ QVector<PgIdentityTable> postgresIdentityTables()
     return tables;
 }
 
+QString postgresAdvanceSequencesSql()
+{
+    return advanceSequencesText();
+}
+
 QString postgresSchemaScript(const QString &name)
 {
     const QString sql = schemaScript(name);
     if (name == u"triggers") return translateTriggers(sql);
     if (name == u"views") return translateViews(sql);
-    if (name == u"lookups") return sql + u'\n' + advanceSequences();
+    if (name == u"lookups") return sql + u'\n' + advanceSequencesText();
     return translateTables(sql);
 }
 

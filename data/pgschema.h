@@ -19,6 +19,10 @@ QString postgresSchemaScript(const QString &name);
 // Every script in run order, with the program's functions first.
 QString postgresSchemaSql();
 
+// Moves every identity sequence past the largest key its table holds, after rows were written
+// with their own keys (lookup rows, a migration).
+QString postgresAdvanceSequencesSql();
+
 // The tables with an identity key, in creation order, with the key column's name.
 struct PgIdentityTable
 {

@@ -349,7 +349,8 @@ FROM (SELECT p.PKey AS PersonKey,
       JOIN PersonJob j ON j.PersonKey = p.PKey
       LEFT JOIN Task t ON t.PKey = j.TaskKey
       LEFT JOIN Project pr ON pr.PKey = t.Project
-      GROUP BY p.PKey, j.TaskKey, p.LastName, p.FirstName, p.CompanyKey, p.Categories, p.cType)
+      GROUP BY p.PKey, j.TaskKey, p.LastName, p.FirstName, p.CompanyKey, p.Categories, p.cType,
+               t.PKey, pr.PKey)
 ORDER BY PersonName, PersonKey, TaskName, TaskKey;
 
 CREATE VIEW PersonUsageAct AS

@@ -5,11 +5,14 @@
 #include "core/pgconnection.h"
 #include "core/pgdialect.h"
 #include "core/sqldialect.h"
+#include "data/pgmigrate.h"
 #include "data/pgschema.h"
 #include "data/schema.h"
 #include "tests/data/testdb.h"
 #include "tests/support/pgcluster.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -78,6 +81,10 @@ const char *kFixture = R"(
         (1, 1, 0, 1, 45000, -100, 0, 1.1, 1), (1, 1, 0, 1, 45001, 0, -90, 1, 1.2),
         (1, 1, 0, 2, 45002, 0, 500, 1, 1), (1, 0, 2, 0, 45003, 0, -50, 1, 1);
     INSERT INTO Calendar (ESubject, StartDate, FinishDate) VALUES ('Meet', 45000.5, 45000.75);
+)";
+
+// Rows that take their keys from the engine, after the rows above brought their own.
+const char *kFixtureNewKeys = R"(
     INSERT INTO Statusn (StatusDesc) VALUES ('Fresh key after the lookup rows');
     INSERT INTO Task (TskName, Manager, Status) VALUES ('Null numbers take the default', NULL, 1);
 )";
@@ -111,6 +118,13 @@ protected:
         ASSERT_TRUE(createDatabaseFile(path).ok());
         m_lite = std::make_unique<TestDb>(path);
         ASSERT_TRUE(registerJetFunctions(m_lite->handle()));
+    }
+
+    void fixture()
+    {
+        fixture();
+        ASSERT_TRUE(m_pg->exec(postgresAdvanceSequencesSql()).ok());
+        both(QString::fromUtf8(kFixtureNewKeys));
     }
 
     // Runs a program text on both engines (each through its own translation).
@@ -165,6 +179,15 @@ protected:
         }
     }
 
+    QString newDatabase()
+    {
+        static int serial = 0;
+        const QString name = QStringLiteral("migrate%1").arg(++serial);
+        const QString error = s_cluster->createDatabase(name);
+        EXPECT_EQ(error, QString());
+        return s_cluster->conninfo(name);
+    }
+
     static PgCluster *s_cluster;
     QTemporaryDir m_dir;
     std::unique_ptr<TestDb> m_lite;
@@ -175,7 +198,7 @@ PgCluster *PgSchema::s_cluster = nullptr;
 
 TEST_F(PgSchema, EveryTableAndStoredQueryReadsTheSameAfterEveryKindOfWrite)
 {
-    both(QString::fromUtf8(kFixture));
+    fixture();
     expectEverythingAlike();
 
     // Stored totals follow updates, moves and deletes on both engines alike.
@@ -201,7 +224,7 @@ TEST_F(PgSchema, EveryTableAndStoredQueryReadsTheSameAfterEveryKindOfWrite)
 
 TEST_F(PgSchema, ProgramTextsRunUnchangedOnBothEngines)
 {
-    both(QString::fromUtf8(kFixture));
+    fixture();
     const char *texts[] = {
         "select top 1 CurrRate from MonAccountAction where AccountKey=1 order by DateAct desc",
         "select * from (select top 2 PKey from Task order by PKey desc) x",
@@ -239,6 +262,68 @@ TEST_F(PgSchema, ConstructsPostgresCannotRunAreRefusedByName)
     const Status again = createPostgresDatabase(*m_pg);
     ASSERT_FALSE(again.ok());
     EXPECT_TRUE(again.error().contains(QStringLiteral("not empty")));
+}
+
+TEST_F(PgSchema, MigrationRoundTripKeepsEveryRowAndKey)
+{
+    fixture();
+    both(QStringLiteral("delete from Task where PKey = 3")); // a gap in the keys
+    const QString file = m_dir.filePath(QStringLiteral("fixture.ddb"));
+    const QString target = newDatabase();
+
+    ASSERT_TRUE(migrateToPostgres(file, target, false).ok());
+    // The target now holds a database: a second copy is refused unless asked for, and leaves it.
+    const Status refused = migrateToPostgres(file, target, false);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_TRUE(refused.error().contains(QStringLiteral("--replace")));
+    {
+        auto pg = PgConnection::open(target);
+        ASSERT_TRUE(pg.ok());
+        // The sequence continues after the copied keys; the new row is then deleted, and its key
+        // must stay used after the way back.
+        const Result<PgRows> added = (*pg)->query(
+            QStringLiteral("INSERT INTO Task (TskName) VALUES ('x') RETURNING PKey"));
+        ASSERT_TRUE(added.ok()) << added.error().toStdString();
+        EXPECT_EQ(added->rows[0][0].toLongLong(), 6);
+        ASSERT_TRUE((*pg)->exec(QStringLiteral("DELETE FROM Task WHERE PKey = 6")).ok());
+    }
+    ASSERT_TRUE(migrateToPostgres(file, target, true).ok()); // --replace writes it anew
+    {
+        auto pg = PgConnection::open(target);
+        ASSERT_TRUE(pg.ok());
+        ASSERT_TRUE((*pg)->exec(QStringLiteral("INSERT INTO Task (TskName) VALUES ('y'); "
+                                               "DELETE FROM Task WHERE TskName = 'y'"))
+                        .ok());
+    }
+
+    const QString back = m_dir.filePath(QStringLiteral("back.ddb"));
+    ASSERT_TRUE(migrateFromPostgres(target, back, false).ok());
+    const Status exists = migrateFromPostgres(target, back, false);
+    ASSERT_FALSE(exists.ok());
+    EXPECT_TRUE(exists.error().contains(QStringLiteral("--replace")));
+
+    TestDb copy(back);
+    const QStringList tables = schemaObjects("table");
+    for (const QString &table : tables + QStringList{QStringLiteral("sqlite_sequence")}) {
+        const QString sql = QStringLiteral("select * from ") + table;
+        if (table == u"sqlite_sequence") continue;
+        EXPECT_EQ(canonicalRows(copy.rows(sql)), canonicalRows(m_lite->rows(sql)))
+            << table.toStdString();
+    }
+    // Key 6 was handed out on the server: the file never hands it out again.
+    ASSERT_EQ(copy.exec(QStringLiteral("INSERT INTO Task (TskName) VALUES ('z')")), QString());
+    EXPECT_EQ(copy.value(QStringLiteral("select max(PKey) from Task")).toLongLong(), 7);
+}
+
+TEST_F(PgSchema, MigrationIntoAnUnreachableServerSaysSoAndWritesNothing)
+{
+    const QString back = m_dir.filePath(QStringLiteral("never.ddb"));
+    const Status st = migrateFromPostgres(
+        QStringLiteral("host=127.0.0.1 port=1 user=postgres dbname=none connect_timeout=2"), back,
+        false);
+    ASSERT_FALSE(st.ok());
+    EXPECT_FALSE(QFileInfo::exists(back));
+    EXPECT_EQ(QDir(m_dir.path()).entryList({QStringLiteral("never*")}, QDir::Files).size(), 0);
 }
 
 } // namespace

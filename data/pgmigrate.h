@@ -1,0 +1,19 @@
+#pragma once
+
+#include "core/result.h"
+
+#include <QString>
+
+namespace velmora {
+
+// Copies a Velmora database file into a PostgreSQL database, every row with its key, and moves
+// the identity sequences past the copied keys; all in one transaction, so the target holds the
+// whole copy or stays as it was. A target that already holds tables is refused unless replace
+// is set, when its public schema is dropped and written anew (in the same transaction).
+Status migrateToPostgres(const QString &file, const QString &conninfo, bool replace);
+
+// Copies a PostgreSQL Velmora database into a new database file. An existing file is refused
+// unless replace is set; it is then replaced only by a complete copy.
+Status migrateFromPostgres(const QString &conninfo, const QString &file, bool replace);
+
+} // namespace velmora
