@@ -266,11 +266,10 @@ QList<Command> commands()
                                "--to FILE (see --help)."),
                             Usage);
         const bool replace = p.isSet(QStringLiteral("replace"));
-        const Status st =
-            toPg ? migrateToPostgres(p.value(QStringLiteral("from")),
-                                     p.value(QStringLiteral("to-pg")), replace)
-                 : migrateFromPostgres(p.value(QStringLiteral("from-pg")),
-                                       p.value(QStringLiteral("to")), replace);
+        const Status st = toPg ? migrateToPostgres(p.value(QStringLiteral("from")),
+                                                   p.value(QStringLiteral("to-pg")), replace)
+                               : migrateFromPostgres(p.value(QStringLiteral("from-pg")),
+                                                     p.value(QStringLiteral("to")), replace);
         return st ? int(Ok) : failWith(st.error());
     };
     list << migrate;

@@ -19,8 +19,8 @@ constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kFloat4 = 700, kFl
 QVariant cellValue(const PGresult *res, int row, int column)
 {
     if (PQgetisnull(res, row, column)) return {};
-    const QString text = QString::fromUtf8(PQgetvalue(res, row, column),
-                                           PQgetlength(res, row, column));
+    const QString text =
+        QString::fromUtf8(PQgetvalue(res, row, column), PQgetlength(res, row, column));
     switch (PQftype(res, column)) {
     case kBool:
         return text == u"t";
@@ -75,14 +75,15 @@ Result<std::unique_ptr<PgConnection>> PgConnection::open(const QString &conninfo
 {
     pg_conn *conn = PQconnectdb(conninfo.toUtf8().constData());
     if (!conn || PQstatus(conn) != CONNECTION_OK) {
-        const QString message = conn ? QString::fromUtf8(PQerrorMessage(conn)).trimmed()
-                                     : tr("out of memory");
+        const QString message =
+            conn ? QString::fromUtf8(PQerrorMessage(conn)).trimmed() : tr("out of memory");
         PQfinish(conn);
         return Result<std::unique_ptr<PgConnection>>::failure(
             tr("The PostgreSQL database cannot be reached: %1").arg(message));
     }
     // Notices (for example "extension exists, skipping") are not the user's concern.
-    PQsetNoticeProcessor(conn, [](void *, const char *) {}, nullptr);
+    PQsetNoticeProcessor(
+        conn, [](void *, const char *) {}, nullptr);
     return std::unique_ptr<PgConnection>(new PgConnection(conn));
 }
 

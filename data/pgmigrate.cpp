@@ -81,12 +81,12 @@ Result<QList<QPair<QString, QStringList>>> sqliteTables(sqlite3 *db)
     if (!names) return Result<Tables>::failure(names.error());
     Tables tables;
     while (sqlite3_step(names->get()) == SQLITE_ROW)
-        tables.append({QString::fromUtf8(reinterpret_cast<const char *>(
-                           sqlite3_column_text(names->get(), 0))),
+        tables.append({QString::fromUtf8(
+                           reinterpret_cast<const char *>(sqlite3_column_text(names->get(), 0))),
                        {}});
     for (auto &table : tables) {
-        auto columns = prepare(db, QStringLiteral("SELECT name FROM pragma_table_info('%1')")
-                                       .arg(table.first));
+        auto columns = prepare(
+            db, QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(table.first));
         if (!columns) return Result<Tables>::failure(columns.error());
         while (sqlite3_step(columns->get()) == SQLITE_ROW)
             table.second << QString::fromUtf8(
@@ -119,7 +119,8 @@ Status copyToPostgres(sqlite3 *from, PgConnection &to)
         // The new schema's own rows (lookups, the administrator) give way to the file's.
         if (const Status st = to.exec(QStringLiteral("DELETE FROM %1").arg(table)); !st)
             return Status::failure(tr("Table %1: %2").arg(table, st.error()));
-        auto read = prepare(from, QStringLiteral("SELECT %1 FROM %2").arg(columns.join(u','), table));
+        auto read =
+            prepare(from, QStringLiteral("SELECT %1 FROM %2").arg(columns.join(u','), table));
         if (!read) return Status::failure(tr("Table %1: %2").arg(table, read.error()));
         QStringList params;
         for (int i = 1; i <= columns.size(); ++i)
@@ -133,8 +134,8 @@ Status copyToPostgres(sqlite3 *from, PgConnection &to)
                 values.append(sqliteValue(read->get(), c));
             const Result<PgRows> st = to.queryParams(insert, values);
             if (!st)
-                return Status::failure(tr("Table %1, key %2: %3")
-                                           .arg(table, values.value(0).toString(), st.error()));
+                return Status::failure(
+                    tr("Table %1, key %2: %3").arg(table, values.value(0).toString(), st.error()));
         }
         if (rc != SQLITE_DONE)
             return Status::failure(tr("Table %1: %2").arg(table, sqliteError(from)));
@@ -186,18 +187,19 @@ Status copyFromPostgres(PgConnection &from, sqlite3 *to)
     }
     // Keys PostgreSQL already handed out (and whose rows were deleted) stay used in the file too.
     for (const PgIdentityTable &t : postgresIdentityTables()) {
-        const Result<PgRows> last = from.query(
-            QStringLiteral("SELECT coalesce(pg_sequence_last_value("
-                           "pg_get_serial_sequence('%1', '%2')::regclass), 0)")
-                .arg(t.table.toLower(), t.keyColumn.toLower()));
+        const Result<PgRows> last =
+            from.query(QStringLiteral("SELECT coalesce(pg_sequence_last_value("
+                                      "pg_get_serial_sequence('%1', '%2')::regclass), 0)")
+                           .arg(t.table.toLower(), t.keyColumn.toLower()));
         if (!last || last->rows.isEmpty()) continue;
         const qlonglong used = last->rows[0][0].toLongLong();
         if (const Status st = sqliteExec(
-                to, QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, %1) WHERE name = '%2';"
-                                   "INSERT INTO sqlite_sequence (name, seq) SELECT '%2', %1 "
-                                   "WHERE NOT EXISTS (SELECT 1 FROM sqlite_sequence WHERE name = '%2')")
-                        .arg(used)
-                        .arg(t.table));
+                to,
+                QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, %1) WHERE name = '%2';"
+                               "INSERT INTO sqlite_sequence (name, seq) SELECT '%2', %1 "
+                               "WHERE NOT EXISTS (SELECT 1 FROM sqlite_sequence WHERE name = '%2')")
+                    .arg(used)
+                    .arg(t.table));
             !st)
             return st;
     }
@@ -226,8 +228,9 @@ Status migrateToPostgres(const QString &file, const QString &conninfo, bool repl
     if (const Status st = sqliteExec(from->get(), QStringLiteral("BEGIN")); !st)
         return Status::failure(st.error());
     if (const Status st = pg.exec(QStringLiteral("BEGIN")); !st) return st;
-    Status st = replace ? pg.exec(QStringLiteral("DROP SCHEMA public CASCADE; CREATE SCHEMA public"))
-                        : Status();
+    Status st = replace
+                    ? pg.exec(QStringLiteral("DROP SCHEMA public CASCADE; CREATE SCHEMA public"))
+                    : Status();
     if (st) st = pg.exec(postgresSchemaSql());
     if (st) st = copyToPostgres(from->get(), pg);
     if (st) st = pg.exec(QStringLiteral("COMMIT"));
@@ -262,8 +265,8 @@ Status migrateFromPostgres(const QString &conninfo, const QString &file, bool re
         if (st) st = sqliteExec(to->get(), QStringLiteral("COMMIT"));
         static_cast<void>(pg.exec(QStringLiteral("ROLLBACK")));
     }
-    if (st && std::rename(QFile::encodeName(part).constData(),
-                          QFile::encodeName(file).constData()) != 0)
+    if (st &&
+        std::rename(QFile::encodeName(part).constData(), QFile::encodeName(file).constData()) != 0)
         st = Status::failure(tr("The database file %1 cannot be written.").arg(file));
     if (!st) {
         QFile::remove(part);

@@ -71,9 +71,9 @@ QString nameSubqueries(QString sql)
                                              QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression nextWord(QStringLiteral(R"(^\s*(\w+))"));
     static const QStringList clauseWords = {
-        QStringLiteral("WHERE"), QStringLiteral("GROUP"),  QStringLiteral("ORDER"),
-        QStringLiteral("UNION"), QStringLiteral("ON"),     QStringLiteral("LIMIT"),
-        QStringLiteral("LEFT"),  QStringLiteral("JOIN"),   QStringLiteral("INNER"),
+        QStringLiteral("WHERE"),  QStringLiteral("GROUP"),  QStringLiteral("ORDER"),
+        QStringLiteral("UNION"),  QStringLiteral("ON"),     QStringLiteral("LIMIT"),
+        QStringLiteral("LEFT"),   QStringLiteral("JOIN"),   QStringLiteral("INNER"),
         QStringLiteral("HAVING"), QStringLiteral("EXCEPT"), QStringLiteral("INTERSECT")};
     int named = 0;
     qsizetype from = 0;
@@ -83,8 +83,10 @@ QString nameSubqueries(QString sql)
         qsizetype k = sql.indexOf(u'(', m.capturedStart());
         int depth = 0;
         for (; k < sql.size(); ++k) {
-            if (sql[k] == u'(') ++depth;
-            else if (sql[k] == u')' && --depth == 0) break;
+            if (sql[k] == u'(')
+                ++depth;
+            else if (sql[k] == u')' && --depth == 0)
+                break;
         }
         if (k >= sql.size()) return sql;
         const QRegularExpressionMatch after = nextWord.match(QStringView(sql).mid(k + 1));
@@ -123,12 +125,14 @@ QString translateTriggers(const QString &sql)
         when.replace(QRegularExpression(QStringLiteral(R"(\bIS NOT\s*\()")),
                      QStringLiteral("IS DISTINCT FROM ("));
         // A PostgreSQL trigger's WHEN cannot hold a subquery: the condition goes into the body.
-        if (!when.isEmpty()) body = QStringLiteral("IF %1 THEN\n    %2\n    END IF;").arg(when, body);
+        if (!when.isEmpty())
+            body = QStringLiteral("IF %1 THEN\n    %2\n    END IF;").arg(when, body);
         out += QStringView(sql).mid(pos, m.capturedStart() - pos);
-        out += QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $$\n"
-                              "BEGIN\n    %2\n    RETURN NULL;\nEND $$;\n"
-                              "CREATE TRIGGER %1 AFTER %3 ON %4 FOR EACH ROW EXECUTE FUNCTION %1();")
-                   .arg(name, body, event, m.captured(3));
+        out +=
+            QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $$\n"
+                           "BEGIN\n    %2\n    RETURN NULL;\nEND $$;\n"
+                           "CREATE TRIGGER %1 AFTER %3 ON %4 FOR EACH ROW EXECUTE FUNCTION %1();")
+                .arg(name, body, event, m.captured(3));
         pos = int(m.capturedEnd());
     }
     out += QStringView(sql).mid(pos);
@@ -150,7 +154,8 @@ QString advanceSequencesText()
 QVector<PgIdentityTable> postgresIdentityTables()
 {
     QVector<PgIdentityTable> tables;
-    static const QRegularExpression key(QStringLiteral(R"((\w+) INTEGER PRIMARY KEY AUTOINCREMENT)"));
+    static const QRegularExpression key(
+        QStringLiteral(R"((\w+) INTEGER PRIMARY KEY AUTOINCREMENT)"));
     for (const QString &script : schemaScriptNames()) {
         auto it = createTable().globalMatch(schemaScript(script));
         while (it.hasNext()) {
@@ -189,7 +194,8 @@ Status createPostgresDatabase(PgConnection &db)
     const Result<PgRows> tables = db.query(QStringLiteral(
         "SELECT count(*) FROM information_schema.tables WHERE table_schema = 'public'"));
     if (!tables)
-        return Status::failure(tr("The PostgreSQL database cannot be read: %1").arg(tables.error()));
+        return Status::failure(
+            tr("The PostgreSQL database cannot be read: %1").arg(tables.error()));
     if (tables->rows.value(0).value(0).toLongLong() > 0)
         return Status::failure(tr("The PostgreSQL database is not empty; a new Velmora database "
                                   "needs an empty one."));

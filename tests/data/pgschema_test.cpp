@@ -122,7 +122,7 @@ protected:
 
     void fixture()
     {
-        fixture();
+        both(QString::fromUtf8(kFixture));
         ASSERT_TRUE(m_pg->exec(postgresAdvanceSequencesSql()).ok());
         both(QString::fromUtf8(kFixtureNewKeys));
     }
@@ -169,7 +169,8 @@ protected:
         for (const QString &name : tables + views) {
             expectSameRows(QStringLiteral("select * from ") + name);
             // Columns keep their names and order, so texts that read by position agree too.
-            const QStringList liteColumns = m_lite->columns(QStringLiteral("select * from ") + name);
+            const QStringList liteColumns =
+                m_lite->columns(QStringLiteral("select * from ") + name);
             const Result<PgRows> pg =
                 m_pg->query(QStringLiteral("select * from %1 where false").arg(name));
             ASSERT_TRUE(pg.ok()) << pg.error().toStdString();
@@ -210,14 +211,14 @@ TEST_F(PgSchema, EveryTableAndStoredQueryReadsTheSameAfterEveryKindOfWrite)
     both(QStringLiteral("update Task set EstimateCost = 12345 where PKey = 1"));
     expectEverythingAlike();
 
-    const Result<PgRows> task = m_pg->query(QStringLiteral(
-        "select EstimateCost, ActualCost, Manager from Task where PKey = 1"));
+    const Result<PgRows> task = m_pg->query(
+        QStringLiteral("select EstimateCost, ActualCost, Manager from Task where PKey = 1"));
     ASSERT_TRUE(task.ok());
     EXPECT_DOUBLE_EQ(task->rows[0][0].toDouble(), 10 * 20 + 5 * 30 + 40 * 2.1 + 100 * 1.1);
     EXPECT_DOUBLE_EQ(task->rows[0][1].toDouble(), 4 * 40 + 20 * 2);
-    const Result<PgRows> defaults = m_pg->query(QStringLiteral(
-        "select Manager, Status from Task "
-        "where TskName = 'Null numbers take the default'"));
+    const Result<PgRows> defaults =
+        m_pg->query(QStringLiteral("select Manager, Status from Task "
+                                   "where TskName = 'Null numbers take the default'"));
     ASSERT_TRUE(defaults.ok()) << defaults.error().toStdString();
     EXPECT_EQ(defaults->rows[0][0].toLongLong(), 0);
 }
@@ -248,7 +249,8 @@ TEST_F(PgSchema, ProgramTextsRunUnchangedOnBothEngines)
 
 TEST_F(PgSchema, ConstructsPostgresCannotRunAreRefusedByName)
 {
-    const Result<QString> bracket = translateForPostgres(QStringLiteral("select [Tsk Name] from Task"));
+    const Result<QString> bracket =
+        translateForPostgres(QStringLiteral("select [Tsk Name] from Task"));
     ASSERT_FALSE(bracket.ok());
     EXPECT_TRUE(bracket.error().contains(QStringLiteral("[Tsk Name]")));
     const Result<QString> glob =
@@ -281,8 +283,8 @@ TEST_F(PgSchema, MigrationRoundTripKeepsEveryRowAndKey)
         ASSERT_TRUE(pg.ok());
         // The sequence continues after the copied keys; the new row is then deleted, and its key
         // must stay used after the way back.
-        const Result<PgRows> added = (*pg)->query(
-            QStringLiteral("INSERT INTO Task (TskName) VALUES ('x') RETURNING PKey"));
+        const Result<PgRows> added =
+            (*pg)->query(QStringLiteral("INSERT INTO Task (TskName) VALUES ('x') RETURNING PKey"));
         ASSERT_TRUE(added.ok()) << added.error().toStdString();
         EXPECT_EQ(added->rows[0][0].toLongLong(), 6);
         ASSERT_TRUE((*pg)->exec(QStringLiteral("DELETE FROM Task WHERE PKey = 6")).ok());
@@ -291,8 +293,9 @@ TEST_F(PgSchema, MigrationRoundTripKeepsEveryRowAndKey)
     {
         auto pg = PgConnection::open(target);
         ASSERT_TRUE(pg.ok());
-        ASSERT_TRUE((*pg)->exec(QStringLiteral("INSERT INTO Task (TskName) VALUES ('y'); "
-                                               "DELETE FROM Task WHERE TskName = 'y'"))
+        ASSERT_TRUE((*pg)
+                        ->exec(QStringLiteral("INSERT INTO Task (TskName) VALUES ('y'); "
+                                              "DELETE FROM Task WHERE TskName = 'y'"))
                         .ok());
     }
 

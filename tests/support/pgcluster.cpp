@@ -77,7 +77,9 @@ QString PgCluster::run(const QString &command)
 
 QString PgCluster::conninfo(const QString &database) const
 {
-    return QStringLiteral("host=127.0.0.1 port=%1 user=postgres dbname=%2").arg(m_port).arg(database);
+    return QStringLiteral("host=127.0.0.1 port=%1 user=postgres dbname=%2")
+        .arg(m_port)
+        .arg(database);
 }
 
 QString PgCluster::createDatabase(const QString &name)
