@@ -146,7 +146,8 @@ protected:
         ASSERT_TRUE(pgSql.ok()) << pgSql.error().toStdString();
         const Result<PgRows> pg = m_pg->query(*pgSql);
         ASSERT_TRUE(pg.ok()) << sql.toStdString() << ": " << pg.error().toStdString();
-        EXPECT_EQ(canonicalRows(*pg), lite) << sql.toStdString();
+        EXPECT_EQ(canonicalRows(*pg).join(u'\n').toStdString(), lite.join(u'\n').toStdString())
+            << sql.toStdString();
     }
 
     QStringList schemaObjects(const char *type)
@@ -214,12 +215,14 @@ TEST_F(PgSchema, EveryTableAndStoredQueryReadsTheSameAfterEveryKindOfWrite)
     const Result<PgRows> task = m_pg->query(
         QStringLiteral("select EstimateCost, ActualCost, Manager from Task where PKey = 1"));
     ASSERT_TRUE(task.ok());
+    ASSERT_EQ(task->rows.size(), 1);
     EXPECT_DOUBLE_EQ(task->rows[0][0].toDouble(), 10 * 20 + 5 * 30 + 40 * 2.1 + 100 * 1.1);
     EXPECT_DOUBLE_EQ(task->rows[0][1].toDouble(), 4 * 40 + 20 * 2);
     const Result<PgRows> defaults =
         m_pg->query(QStringLiteral("select Manager, Status from Task "
                                    "where TskName = 'Null numbers take the default'"));
     ASSERT_TRUE(defaults.ok()) << defaults.error().toStdString();
+    ASSERT_EQ(defaults->rows.size(), 1);
     EXPECT_EQ(defaults->rows[0][0].toLongLong(), 0);
 }
 
@@ -286,6 +289,7 @@ TEST_F(PgSchema, MigrationRoundTripKeepsEveryRowAndKey)
         const Result<PgRows> added =
             (*pg)->query(QStringLiteral("INSERT INTO Task (TskName) VALUES ('x') RETURNING PKey"));
         ASSERT_TRUE(added.ok()) << added.error().toStdString();
+        ASSERT_EQ(added->rows.size(), 1);
         EXPECT_EQ(added->rows[0][0].toLongLong(), 6);
         ASSERT_TRUE((*pg)->exec(QStringLiteral("DELETE FROM Task WHERE PKey = 6")).ok());
     }
@@ -310,7 +314,8 @@ TEST_F(PgSchema, MigrationRoundTripKeepsEveryRowAndKey)
     for (const QString &table : tables + QStringList{QStringLiteral("sqlite_sequence")}) {
         const QString sql = QStringLiteral("select * from ") + table;
         if (table == u"sqlite_sequence") continue;
-        EXPECT_EQ(canonicalRows(copy.rows(sql)), canonicalRows(m_lite->rows(sql)))
+        EXPECT_EQ(canonicalRows(copy.rows(sql)).join(u'\n').toStdString(),
+                  canonicalRows(m_lite->rows(sql)).join(u'\n').toStdString())
             << table.toStdString();
     }
     // Key 6 was handed out on the server: the file never hands it out again.
