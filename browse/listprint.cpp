@@ -34,19 +34,19 @@ QString chartPreviewCaption(const QString &regim)
 BuiltReport buildListReport(const ListTable &table, const QString &regim, const ReportFont &font,
                             const QPageSize &paper)
 {
-    QVector<ReportColumnSpec> columns;
+    QVector<ReportColumnLayout> columns;
     ReportData data;
     for (int i = 0; i < table.captions.size(); ++i) {
         const int type = table.types.value(i);
-        ReportColumnSpec spec;
-        spec.caption = table.captions[i];
-        spec.field = i;
-        spec.width = table.widths.value(i);
-        spec.alignment = isNumericAdoType(type)  ? Qt::AlignRight
-                         : type == AdoType::Date ? Qt::AlignHCenter
-                                                 : Qt::AlignLeft;
-        if (!spec.caption.isEmpty()) columns << spec;
-        data.columns << ReportColumn{spec.caption, ReportColumn::Type::Text};
+        ReportColumnLayout column;
+        column.caption = table.captions[i];
+        column.field = i;
+        column.width = table.widths.value(i);
+        column.alignment = isNumericAdoType(type)  ? Qt::AlignRight
+                           : type == AdoType::Date ? Qt::AlignHCenter
+                                                   : Qt::AlignLeft;
+        if (!column.caption.isEmpty()) columns << column;
+        data.columns << ReportColumn{column.caption, ReportColumn::Type::Text};
     }
     data.rows.reserve(table.rows.size());
     for (const QStringList &row : table.rows) {

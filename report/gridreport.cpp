@@ -62,7 +62,7 @@ void placeTotals(Report &r, const ColumnReportRequest &request, int printed, Bui
 
 } // namespace
 
-BuiltReport buildColumnReport(const QVector<ReportColumnSpec> &columns, const ReportData &data,
+BuiltReport buildColumnReport(const QVector<ReportColumnLayout> &columns, const ReportData &data,
                               const ColumnReportRequest &request)
 {
     BuiltReport out;
@@ -84,7 +84,7 @@ BuiltReport buildColumnReport(const QVector<ReportColumnSpec> &columns, const Re
     int x = kStartLeft;
     int k = 0;
     QStringList dropped;
-    for (const ReportColumnSpec &col : columns) {
+    for (const ReportColumnLayout &col : columns) {
         if (k == kReportFields) {
             dropped << col.caption;
             continue;
@@ -148,7 +148,7 @@ BuiltReport buildColumnReport(const QVector<ReportColumnSpec> &columns, const Re
 
 BuiltReport PrintGridReport(const GridContent &grid, const ColumnReportRequest &request)
 {
-    QVector<ReportColumnSpec> columns;
+    QVector<ReportColumnLayout> columns;
     QStringList beyond;
     for (int c = 1; c < grid.headers.size(); ++c) {
         const QString header = grid.headers.value(c);
@@ -158,13 +158,13 @@ BuiltReport PrintGridReport(const GridContent &grid, const ColumnReportRequest &
             beyond << header;
             continue;
         }
-        ReportColumnSpec spec;
-        spec.caption = header;
-        spec.field = c;
-        spec.width = width;
+        ReportColumnLayout column;
+        column.caption = header;
+        column.field = c;
+        column.width = width;
         const bool number = grid.data.columns.value(c).type == ReportColumn::Type::Number;
-        spec.alignment = number ? Qt::AlignRight : Qt::AlignHCenter;
-        columns << spec;
+        column.alignment = number ? Qt::AlignRight : Qt::AlignHCenter;
+        columns << column;
     }
     ColumnReportRequest req = request;
     if (req.label.isEmpty()) req.label = request.title + QStringLiteral(" -Report");

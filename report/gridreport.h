@@ -7,7 +7,7 @@
 namespace velmora {
 
 // One printed column of a grid or list report.
-struct ReportColumnSpec
+struct ReportColumnLayout
 {
     QString caption;
     int field = 0; // the data column the detail field shows
@@ -38,7 +38,7 @@ struct BuiltReport
 // Fills RptList with columns in a row, left to right: portrait while they fit the portrait width
 // less 1500 twips, landscape when not, and a further printed line per record when even the
 // landscape width is exceeded. The totals, the total-cost block and the rules are placed too.
-BuiltReport buildColumnReport(const QVector<ReportColumnSpec> &columns, const ReportData &data,
+BuiltReport buildColumnReport(const QVector<ReportColumnLayout> &columns, const ReportData &data,
                               const ColumnReportRequest &request);
 
 // A grid as a grid report: headers of row 0, column widths in twips, field c = column c.
