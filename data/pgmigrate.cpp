@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -95,20 +96,111 @@ Result<QList<QPair<QString, QStringList>>> sqliteTables(sqlite3 *db)
     return tables;
 }
 
-QVariant sqliteValue(sqlite3_stmt *s, int column)
+// COPY's text format: a tab between columns, \N for Null, and backslash escapes for the
+// characters that would end a column or a row.
+void appendCopyText(QByteArray &line, const char *text, int size)
+{
+    for (int i = 0; i < size; ++i) {
+        const char c = text[i];
+        switch (c) {
+        case '\\':
+            line += "\\\\";
+            break;
+        case '\t':
+            line += "\\t";
+            break;
+        case '\n':
+            line += "\\n";
+            break;
+        case '\r':
+            line += "\\r";
+            break;
+        default:
+            line += c;
+        }
+    }
+}
+
+void appendCopyValue(QByteArray &line, sqlite3_stmt *s, int column)
 {
     switch (sqlite3_column_type(s, column)) {
     case SQLITE_NULL:
-        return {};
+        line += "\\N";
+        break;
     case SQLITE_INTEGER:
-        return qlonglong(sqlite3_column_int64(s, column));
+        line += QByteArray::number(qlonglong(sqlite3_column_int64(s, column)));
+        break;
     case SQLITE_FLOAT:
         // All 17 digits, so the copy holds the very same double.
-        return QString::number(sqlite3_column_double(s, column), 'g', 17);
+        line += QByteArray::number(sqlite3_column_double(s, column), 'g', 17);
+        break;
     default:
-        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, column)),
-                                 sqlite3_column_bytes(s, column));
+        appendCopyText(line, reinterpret_cast<const char *>(sqlite3_column_text(s, column)),
+                       sqlite3_column_bytes(s, column));
     }
+}
+
+QString pgError(pg_conn *conn)
+{
+    return QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+}
+
+// Ends a COPY: its result, which carries the server's complaint about any row.
+Status finishCopy(pg_conn *conn)
+{
+    Status st;
+    while (PGresult *res = PQgetResult(conn)) {
+        if (PQresultStatus(res) != PGRES_COMMAND_OK && st)
+            st = Status::failure(QString::fromUtf8(PQresultErrorMessage(res)).trimmed());
+        PQclear(res);
+    }
+    return st;
+}
+
+Status startCopy(pg_conn *conn, const QString &sql, ExecStatusType expected)
+{
+    PGresult *res = PQexec(conn, sql.toUtf8().constData());
+    const bool started = res && PQresultStatus(res) == expected;
+    const QString message =
+        res ? QString::fromUtf8(PQresultErrorMessage(res)).trimmed() : pgError(conn);
+    PQclear(res);
+    return started ? Status() : Status::failure(message.isEmpty() ? pgError(conn) : message);
+}
+
+// One table's rows through COPY FROM STDIN, sent in blocks of about a megabyte.
+Status copyTableToPostgres(sqlite3 *from, pg_conn *to, const QString &table,
+                           const QStringList &columns)
+{
+    auto read = prepare(from, QStringLiteral("SELECT %1 FROM %2").arg(columns.join(u','), table));
+    if (!read) return Status::failure(read.error());
+    if (Status st =
+            startCopy(to, QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, columns.join(u',')),
+                      PGRES_COPY_IN);
+        !st)
+        return st;
+    QByteArray block;
+    block.reserve(1 << 20);
+    Status st;
+    int rc;
+    while ((rc = sqlite3_step(read->get())) == SQLITE_ROW) {
+        for (int c = 0; c < columns.size(); ++c) {
+            if (c > 0) block += '\t';
+            appendCopyValue(block, read->get(), c);
+        }
+        block += '\n';
+        if (block.size() >= (1 << 20)) {
+            if (PQputCopyData(to, block.constData(), int(block.size())) != 1) break;
+            block.clear();
+        }
+    }
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) st = Status::failure(sqliteError(from));
+    if (st && !block.isEmpty() && PQputCopyData(to, block.constData(), int(block.size())) != 1)
+        st = Status::failure(pgError(to));
+    // A failed read ends the COPY with an error, so the server keeps none of its rows.
+    if (PQputCopyEnd(to, st ? nullptr : "the copy was broken off") != 1 && st)
+        st = Status::failure(pgError(to));
+    const Status done = finishCopy(to);
+    return st ? done : st;
 }
 
 Status copyToPostgres(sqlite3 *from, PgConnection &to)
@@ -116,75 +208,184 @@ Status copyToPostgres(sqlite3 *from, PgConnection &to)
     const auto tables = sqliteTables(from);
     if (!tables) return Status::failure(tables.error());
     for (const auto &[table, columns] : *tables) {
-        // The new schema's own rows (lookups, the administrator) give way to the file's.
-        if (const Status st = to.exec(QStringLiteral("DELETE FROM %1").arg(table)); !st)
+        // The file's stored totals are copied as they stand, not summed again row by row: the
+        // triggers that keep them wait until every row is in (the tables are this
+        // transaction's own, so only it sees them so).
+        if (const Status st = to.exec(QStringLiteral("ALTER TABLE %1 DISABLE TRIGGER USER; "
+                                                     "DELETE FROM %1")
+                                          .arg(table));
+            !st)
             return Status::failure(tr("Table %1: %2").arg(table, st.error()));
-        auto read =
-            prepare(from, QStringLiteral("SELECT %1 FROM %2").arg(columns.join(u','), table));
-        if (!read) return Status::failure(tr("Table %1: %2").arg(table, read.error()));
-        QStringList params;
-        for (int i = 1; i <= columns.size(); ++i)
-            params << QStringLiteral("$%1").arg(i);
-        const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                   .arg(table, columns.join(u','), params.join(u','));
-        int rc;
-        while ((rc = sqlite3_step(read->get())) == SQLITE_ROW) {
-            QVector<QVariant> values;
-            for (int c = 0; c < columns.size(); ++c)
-                values.append(sqliteValue(read->get(), c));
-            const Result<PgRows> st = to.queryParams(insert, values);
-            if (!st)
-                return Status::failure(
-                    tr("Table %1, key %2: %3").arg(table, values.value(0).toString(), st.error()));
-        }
-        if (rc != SQLITE_DONE)
-            return Status::failure(tr("Table %1: %2").arg(table, sqliteError(from)));
+        if (const Status st = copyTableToPostgres(from, to.handle(), table, columns); !st)
+            return Status::failure(tr("Table %1: %2").arg(table, st.error()));
+        if (const Status st =
+                to.exec(QStringLiteral("ALTER TABLE %1 ENABLE TRIGGER USER").arg(table));
+            !st)
+            return Status::failure(tr("Table %1: %2").arg(table, st.error()));
     }
     return to.exec(postgresAdvanceSequencesSql());
 }
 
-Status bindValue(sqlite3_stmt *s, int index, const QVariant &v)
+// How a column's text from COPY is stored in the file, by the column's declared type.
+enum class FileType { Integer, Real, Text };
+
+FileType fileTypeOf(const QString &declared)
+{
+    const QString upper = declared.toUpper();
+    if (upper.contains(u"INT")) return FileType::Integer;
+    if (upper.contains(u"REAL") || upper.contains(u"DATE") || upper.contains(u"DOUB") ||
+        upper.contains(u"FLOA"))
+        return FileType::Real;
+    return FileType::Text;
+}
+
+Result<QVector<FileType>> fileTypes(sqlite3 *db, const QString &table)
+{
+    auto columns =
+        prepare(db, QStringLiteral("SELECT type FROM pragma_table_info('%1')").arg(table));
+    if (!columns) return Result<QVector<FileType>>::failure(columns.error());
+    QVector<FileType> types;
+    while (sqlite3_step(columns->get()) == SQLITE_ROW)
+        types.append(fileTypeOf(QString::fromUtf8(
+            reinterpret_cast<const char *>(sqlite3_column_text(columns->get(), 0)))));
+    return types;
+}
+
+// One column of a COPY text row, escapes undone; false for \N (Null).
+bool takeCopyColumn(const char *&p, const char *end, QByteArray &out)
+{
+    out.clear();
+    if (end - p >= 2 && p[0] == '\\' && p[1] == 'N' && (end - p == 2 || p[2] == '\t')) {
+        p += 2;
+        if (p < end) ++p;
+        return false;
+    }
+    for (; p < end && *p != '\t'; ++p) {
+        if (*p != '\\' || p + 1 >= end) {
+            out += *p;
+            continue;
+        }
+        switch (*++p) {
+        case 't':
+            out += '\t';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case 'b':
+            out += '\b';
+            break;
+        case 'f':
+            out += '\f';
+            break;
+        case 'v':
+            out += '\v';
+            break;
+        default:
+            out += *p; // "\\" and any other escaped character stand for themselves
+        }
+    }
+    if (p < end) ++p; // the tab
+    return true;
+}
+
+Status bindCopyColumn(sqlite3_stmt *s, int index, FileType type, bool present,
+                      const QByteArray &text)
 {
     int rc;
-    if (!v.isValid() || v.isNull())
+    if (!present) {
         rc = sqlite3_bind_null(s, index);
-    else if (v.typeId() == QMetaType::LongLong)
-        rc = sqlite3_bind_int64(s, index, v.toLongLong());
-    else if (v.typeId() == QMetaType::Double)
-        rc = sqlite3_bind_double(s, index, v.toDouble());
-    else if (v.typeId() == QMetaType::Bool)
-        rc = sqlite3_bind_int(s, index, v.toBool() ? 1 : 0);
-    else {
-        const QByteArray text = v.toString().toUtf8();
+    } else if (type == FileType::Integer) {
+        bool ok = false;
+        const qlonglong v = text.toLongLong(&ok);
+        rc = ok ? sqlite3_bind_int64(s, index, v)
+                : sqlite3_bind_text(s, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    } else if (type == FileType::Real) {
+        // Qt reads the server's shortest form back into the very same double.
+        bool ok = false;
+        const double v = text.toDouble(&ok);
+        rc = ok ? sqlite3_bind_double(s, index, v)
+                : sqlite3_bind_text(s, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    } else {
         rc = sqlite3_bind_text(s, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
     }
     return rc == SQLITE_OK ? Status() : Status::failure(QString::fromUtf8(sqlite3_errstr(rc)));
+}
+
+// One table's rows through COPY TO STDOUT into the file, row by row as they arrive.
+Status copyTableFromPostgres(pg_conn *from, sqlite3 *to, const QString &table,
+                             const QStringList &columns)
+{
+    const auto types = fileTypes(to, table);
+    if (!types) return Status::failure(types.error());
+    QStringList params(columns.size(), QStringLiteral("?"));
+    auto insert = prepare(to, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                  .arg(table, columns.join(u','), params.join(u',')));
+    if (!insert) return Status::failure(insert.error());
+    if (Status st =
+            startCopy(from, QStringLiteral("COPY %1 (%2) TO STDOUT").arg(table, columns.join(u',')),
+                      PGRES_COPY_OUT);
+        !st)
+        return st;
+    Status st;
+    QByteArray text;
+    for (;;) {
+        char *buffer = nullptr;
+        const int size = PQgetCopyData(from, &buffer, 0);
+        if (size < 0) {
+            if (size == -2 && st) st = Status::failure(pgError(from));
+            break;
+        }
+        if (st) {
+            const char *p = buffer;
+            const char *end = buffer + size - (size > 0 && buffer[size - 1] == '\n' ? 1 : 0);
+            sqlite3_reset(insert->get());
+            for (int c = 0; c < columns.size() && st; ++c) {
+                const bool present = takeCopyColumn(p, end, text);
+                st = bindCopyColumn(insert->get(), c + 1, types->value(c, FileType::Text), present,
+                                    text);
+            }
+            if (st && sqlite3_step(insert->get()) != SQLITE_DONE)
+                st = Status::failure(sqliteError(to));
+        }
+        PQfreemem(buffer);
+    }
+    const Status done = finishCopy(from);
+    return st ? done : st;
 }
 
 Status copyFromPostgres(PgConnection &from, sqlite3 *to)
 {
     const auto tables = sqliteTables(to);
     if (!tables) return Status::failure(tables.error());
+    // The stored totals arrive as the server holds them: the file's triggers would sum them again
+    // row by row. They are put back, as they were written, once every row is in.
+    auto triggers = prepare(
+        to, QStringLiteral(
+                "SELECT name, sql FROM sqlite_master WHERE type = 'trigger' ORDER BY rowid"));
+    if (!triggers) return Status::failure(triggers.error());
+    QStringList triggerSql;
+    QStringList drops;
+    while (sqlite3_step(triggers->get()) == SQLITE_ROW) {
+        drops << QStringLiteral("DROP TRIGGER %1;")
+                     .arg(QString::fromUtf8(
+                         reinterpret_cast<const char *>(sqlite3_column_text(triggers->get(), 0))));
+        triggerSql << QString::fromUtf8(
+                          reinterpret_cast<const char *>(sqlite3_column_text(triggers->get(), 1))) +
+                          u';';
+    }
+    sqlite3_reset(triggers->get()); // done reading the schema before changing it
+    if (const Status st = sqliteExec(to, drops.join(u'\n')); !st) return st;
     for (const auto &[table, columns] : *tables) {
         if (const Status st = sqliteExec(to, QStringLiteral("DELETE FROM %1").arg(table)); !st)
             return Status::failure(tr("Table %1: %2").arg(table, st.error()));
-        const Result<PgRows> rows =
-            from.query(QStringLiteral("SELECT %1 FROM %2").arg(columns.join(u','), table));
-        if (!rows) return Status::failure(tr("Table %1: %2").arg(table, rows.error()));
-        QStringList params(columns.size(), QStringLiteral("?"));
-        auto insert = prepare(to, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                      .arg(table, columns.join(u','), params.join(u',')));
-        if (!insert) return Status::failure(tr("Table %1: %2").arg(table, insert.error()));
-        for (const auto &row : rows->rows) {
-            sqlite3_reset(insert->get());
-            for (int c = 0; c < row.size(); ++c)
-                if (const Status st = bindValue(insert->get(), c + 1, row[c]); !st)
-                    return Status::failure(tr("Table %1: %2").arg(table, st.error()));
-            if (sqlite3_step(insert->get()) != SQLITE_DONE)
-                return Status::failure(tr("Table %1, key %2: %3")
-                                           .arg(table, row.value(0).toString(), sqliteError(to)));
-        }
+        if (const Status st = copyTableFromPostgres(from.handle(), to, table, columns); !st)
+            return Status::failure(tr("Table %1: %2").arg(table, st.error()));
     }
+    if (const Status st = sqliteExec(to, triggerSql.join(u'\n')); !st) return st;
     // Keys PostgreSQL already handed out (and whose rows were deleted) stay used in the file too.
     for (const PgIdentityTable &t : postgresIdentityTables()) {
         const Result<PgRows> last =
