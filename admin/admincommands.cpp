@@ -1,4 +1,5 @@
 #include "admin/admincommands.h"
+#include "admin/importmail.h"
 #include "report/pageexport.h"
 #include "report/recordreport.h"
 #include "report/recordvalues.h"
@@ -381,6 +382,15 @@ QList<Command> commands()
     list.append(importCommand(
         MailItemKind::Calendar, QStringLiteral("import-calendar"),
         QStringLiteral("Add the events (VEVENT) of .ics files not there yet on their day."), {}));
+
+    Command mail;
+    mail.name = QStringLiteral("import-mail");
+    mail.summary = importMailSummary();
+    mail.synopsis = importMailSynopsis();
+    mail.login = true;
+    mail.options = importMailOptions();
+    mail.run = [](const QCommandLineParser &p, const QString &) { return importMail(p); };
+    list.append(mail);
     return list;
 }
 

@@ -10,6 +10,7 @@
 #include "edit/personeditor.h"
 #include "edit/projecteditor.h"
 #include "edit/taskeditor.h"
+#include "mail/importemailwindow.h"
 #include "schedule/successors.h"
 #include "shell/formregistry.h"
 #include "shell/usereditor.h"
@@ -155,6 +156,12 @@ QString AppNavigator::buttonOfKind(const QString &kind)
         {QStringLiteral("User"), QStringLiteral("cmdUser")},
     };
     return buttons.value(kind);
+}
+
+void AppNavigator::openEmailImport(QWidget *parent)
+{
+    ImportEmailWindow window(parent ? parent : m_main);
+    window.exec();
 }
 
 } // namespace velmora

@@ -24,6 +24,7 @@ public:
     long openEditorFor(const EditorRequest &request) override;
     void recordSaved(const QString &kind, long key, const QString &lastKey, int topRow) override;
     void openList(const QString &kind) override;
+    void openEmailImport(QWidget *parent) override;
 
     // The toolbar button of a list kind ("cmdTask" for "Task"); "" for an unknown kind.
     static QString buttonOfKind(const QString &kind);

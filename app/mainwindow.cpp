@@ -9,13 +9,13 @@
 #include "core/webaddress.h"
 #include "files/filecommands.h"
 #include "files/filedialogs.h"
-#include "mail/importemailwindow.h"
 #include "mail/mailclientimportwindows.h"
 #include "schedule/reminders.h"
 #include "shell/desktophelpers.h"
 #include "shell/fontsettings.h"
 #include "shell/formregistry.h"
 #include "shell/help.h"
+#include "shell/navigator.h"
 #include "shell/webservicedialog.h"
 #include "shell/winunits.h"
 
@@ -193,10 +193,7 @@ void MainWindow::buildMenus()
     connect(file->addAction(QStringLiteral("Import Calendar from Mail Client")),
             &QAction::triggered, this, [this] { importFromMailClient(1); });
     connect(file->addAction(QStringLiteral("Import Documents from Emails ")), &QAction::triggered,
-            this, [this] {
-                ImportEmailWindow window(this);
-                window.exec();
-            });
+            this, [this] { Navigator::current().openEmailImport(this); });
     file->addSeparator();
     connect(file->addAction(QStringLiteral("Send Email")), &QAction::triggered, this, [this] {
         const QString address = ReadIni(settingsFile(), kSection, QStringLiteral("SupportEmail"),

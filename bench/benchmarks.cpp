@@ -5,8 +5,9 @@ namespace velmora::bench {
 std::vector<Benchmark> allBenchmarks()
 {
     std::vector<Benchmark> all = listBenchmarks();
-    for (auto group : {recordsetBenchmarks(), hierarchyBenchmarks(), rollupBenchmarks(),
-                       backupBenchmarks(), calendarBenchmarks(), chartBenchmarks()})
+    for (auto group :
+         {recordsetBenchmarks(), hierarchyBenchmarks(), rollupBenchmarks(), backupBenchmarks(),
+          calendarBenchmarks(), chartBenchmarks(), mailBenchmarks()})
         all.insert(all.end(), group.begin(), group.end());
     return all;
 }

@@ -30,5 +30,6 @@ std::vector<Benchmark> hierarchyBenchmarks();
 std::vector<Benchmark> backupBenchmarks();
 std::vector<Benchmark> calendarBenchmarks();
 std::vector<Benchmark> chartBenchmarks();
+std::vector<Benchmark> mailBenchmarks();
 
 } // namespace velmora::bench

@@ -186,12 +186,16 @@ void ListWindow::buildControls()
                       tr("Print what the list shows"));
     cmdExport = button(QStringLiteral("cmdExport"), tr("Export"), m_buttonBar,
                        tr("Save what the list shows as a CSV file"));
+    cmdImportEmail =
+        button(QStringLiteral("cmdImportEmail"),
+               QStringLiteral("Import documents from emails, parse orders"), m_buttonBar);
+    cmdImportEmail->hide();
     cmdSelect = button(QStringLiteral("cmdSelect"), QStringLiteral("Select  "), m_buttonBar);
     cmdCancel = button(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"), m_buttonBar);
     auto *bar = new QHBoxLayout(m_buttonBar);
     bar->setContentsMargins(0, 0, 0, 0);
     for (QPushButton *b : {cmdSelect, cmdCancel, cmdNew, cmdEdit, cmdDelete, cmdFind, cmdFilter,
-                           cmdOptions, cmdPrint, cmdExport, cmdHelp}) {
+                           cmdOptions, cmdPrint, cmdExport, cmdImportEmail, cmdHelp}) {
         // Captions are never cut: a narrow window narrows the tree, not the buttons.
         b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         bar->addWidget(b);
@@ -317,6 +321,8 @@ void ListWindow::buildControls()
     connect(cmdOptions, &QPushButton::clicked, this, &ListWindow::options);
     connect(cmdPrint, &QPushButton::clicked, this, &ListWindow::printList);
     connect(cmdExport, &QPushButton::clicked, this, &ListWindow::exportList);
+    connect(cmdImportEmail, &QPushButton::clicked, this,
+            [this] { Navigator::current().openEmailImport(this); });
     connect(cmdHelp, &QPushButton::clicked, this,
             [this] { showHelp(m_kind ? m_kind->helpContext : 0, this); });
     connect(cmdSelect, &QPushButton::clicked, this, &ListWindow::selectRecord);
@@ -405,6 +411,7 @@ void ListWindow::applyKind()
     if (m_form == Form::Mdi) setHelpContext(this, m_kind->helpContext);
     applyRights();
     cmdDelete->setVisible(m_form == Form::Mdi);
+    cmdImportEmail->setVisible(m_form == Form::Mdi && m_kind->regim == QLatin1String("Document"));
     if (m_form == Form::Mdi && !m_chartButton) {
         if (auto provider = listChartFor(m_kind->regim)) {
             m_chartButton = new QPushButton(provider->caption, m_buttonBar);

@@ -115,6 +115,7 @@ public:
     QPushButton *cmdHelp = nullptr;
     QPushButton *cmdPrint = nullptr;
     QPushButton *cmdExport = nullptr;
+    QPushButton *cmdImportEmail = nullptr; // the document list only
     QPushButton *cmdSelect = nullptr;
     QPushButton *cmdCancel = nullptr;
     QPushButton *cmdNewGroup = nullptr;

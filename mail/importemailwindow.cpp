@@ -84,7 +84,9 @@ QVector<int> chooseMessages(QWidget *parent, const QString &caption,
     list->header()->resizeSection(0, 220);
     list->header()->resizeSection(1, 260);
     auto *selectAll = new QPushButton(QStringLiteral("Select all"));
+    selectAll->setObjectName(QStringLiteral("cmdSelectAll"));
     auto *import = new QPushButton(QStringLiteral("Import"));
+    import->setObjectName(QStringLiteral("cmdImport"));
     auto *cancel = new QPushButton(QStringLiteral("Cancel"));
     import->setDefault(true);
     auto *buttons = new QHBoxLayout;
@@ -128,6 +130,7 @@ ImportEmailWindow::ImportEmailWindow(QWidget *parent)
     m_tabs->addTab(m_order, QStringLiteral("Parse orders  from emails"));
 
     ProgressBar1 = new QProgressBar;
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setVisible(false);
     lblImport = new QLabel;
     lblImport->setObjectName(QStringLiteral("lblImport"));
@@ -292,9 +295,12 @@ void ImportEmailWindow::buildGeneralTab(QWidget *tab)
     rules->addWidget(cmbCategoryP2, row++, 3, 1, 2);
     rules->addWidget(chkAddCompany, row, 0, 1, 3);
     rules->addWidget(cmbCategoryC2, row++, 3, 1, 2);
-    rules->addWidget(chkAttachFolder, row, 0);
-    rules->addWidget(txtAttachFolder, row, 1, 1, 3);
-    rules->addWidget(cmdAttachFolder, row++, 4);
+    // The check box on a row of its own: beside its folder it would widen the labels' column.
+    rules->addWidget(chkAttachFolder, row++, 0, 1, 5);
+    rules->addWidget(txtAttachFolder, row, 0, 1, 4);
+    rules->addWidget(cmdAttachFolder, row++, 4, Qt::AlignLeft);
+    rules->setColumnStretch(1, 3);
+    rules->setColumnStretch(4, 2);
     rules->setColumnStretch(1, 2);
     rules->setColumnStretch(4, 1);
 
@@ -309,6 +315,7 @@ void ImportEmailWindow::buildGeneralTab(QWidget *tab)
     ListView1->header()->resizeSection(0, 200);
     ListView1->header()->resizeSection(1, 240);
     auto *cmdSelectAll = new QPushButton(QStringLiteral("Select all"));
+    cmdSelectAll->setObjectName(QStringLiteral("cmdSelectAll"));
     auto *cmdReceive = new QPushButton(QStringLiteral("Receive"));
     cmdReceive->setObjectName(QStringLiteral("cmdReceive"));
     auto *cmdClose = new QPushButton(QStringLiteral("Close"));
@@ -363,11 +370,12 @@ void ImportEmailWindow::buildGeneralTab(QWidget *tab)
 void ImportEmailWindow::loadSettings()
 {
     const ImportSettings s = ImportSettings::load(settingsFile());
-    auto load = [this](QVector<ListChoice> &out, const Result<QVector<ListChoice>> &got) {
+    QStringList problems;
+    auto load = [&problems](QVector<ListChoice> &out, const Result<QVector<ListChoice>> &got) {
         if (got.ok())
             out = got.value();
         else
-            m_problems << got.error();
+            problems << got.error();
     };
     load(m_documents, classChoices(QStringLiteral("DocumentGroup")));
     load(m_types, classChoices(QStringLiteral("DocumentType")));
@@ -384,10 +392,9 @@ void ImportEmailWindow::loadSettings()
     fillChoices(cmbCategoryP2, m_persons);
     fillChoices(cmbCategoryC2, m_companies);
     m_order->load(m_documents, m_companies, m_persons, m_materials);
-    if (!m_problems.isEmpty())
-        Session::current().prompter().message(m_problems.join(u'\n'), kTitle,
+    if (!problems.isEmpty())
+        Session::current().prompter().message(problems.join(u'\n'), kTitle,
                                               Prompter::Icon::Warning);
-    m_problems.clear();
 
     txtFolder->setText(s.emailDir);
     txtDocumentName->setText(s.txtName);
@@ -596,9 +603,7 @@ void ImportEmailWindow::okClicked()
         prompter.message(st.error(), kTitle, Prompter::Icon::Warning);
     if (Status st = collectSettings().save(settingsFile()); !st)
         prompter.message(st.error(), kTitle, Prompter::Icon::Warning);
-    m_added = m_updated = m_skipped = 0;
-    m_problems.clear();
-    m_pending.clear();
+    m_tally = ImportTally();
     const ImportRules rules = currentRules();
     if (rules.saveAttachments && rules.attachFolder.isEmpty()) {
         prompter.message(tr("Choose the folder for the attachment files."), kTitle,
@@ -609,11 +614,7 @@ void ImportEmailWindow::okClicked()
         startPop3();
         return;
     }
-    if (m_optStore->isChecked()) {
-        if (!importStoreFolder(rules)) return;
-    } else {
-        importFolder(rules);
-    }
+    if (!(m_optStore->isChecked() ? importStoreFolder(rules) : importFolder(rules))) return;
     showSummary();
     if (!m_cancelRequested) accept();
 }
@@ -626,49 +627,35 @@ bool ImportEmailWindow::importStoreFolder(const ImportRules &rules)
                                               Prompter::Icon::Warning);
         return false;
     }
-    auto stored = listStoredMessages(folder->path, folder->kind);
-    if (!stored) {
-        Session::current().prompter().message(stored.error(), kTitle, Prompter::Icon::Critical);
+    auto messages = storeMessages(folder->path, folder->kind, &m_tally.problems);
+    if (!messages) {
+        Session::current().prompter().message(messages.error(), kTitle, Prompter::Icon::Critical);
         return false;
     }
-    QVector<IncomingMessage> messages;
     QVector<MailMessage> shown;
-    for (const StoredMessage &sm : stored.value()) {
-        auto bytes = readStoredMessage(sm);
-        if (!bytes) {
-            m_problems << bytes.error();
-            continue;
-        }
-        IncomingMessage in;
-        in.raw = bytes.value();
-        in.storeId = sm.id;
-        in.origin = folder->path + u'/' + sm.id;
-        in.fileName = sm.id;
-        messages.append(in);
+    for (const IncomingMessage &in : messages.value())
         shown.append(readMimeMessage(in.raw).valueOr(MailMessage()));
-    }
     const QVector<int> chosen = chooseMessages(this, folder->name, shown);
     if (chosen.isEmpty()) return false;
     QVector<IncomingMessage> picked;
     for (int i : chosen)
-        picked.append(messages[i]);
+        picked.append(messages->at(i));
     runImport(rules, picked);
     return true;
 }
 
-void ImportEmailWindow::importFolder(const ImportRules &rules)
+bool ImportEmailWindow::importFolder(const ImportRules &rules)
 {
     const QString folder = txtFolder->text().trimmed();
-    const QStringList files = ListFiles(folder);
-    QVector<IncomingMessage> messages;
-    for (const QString &path : files) {
-        IncomingMessage in;
-        in.origin = path;
-        in.fileName = path;
-        messages.append(in); // read one by one while importing: a folder may be large
+    auto messages = folderMessages(folder);
+    if (!messages) {
+        Session::current().prompter().message(messages.error(), kTitle, Prompter::Icon::Critical);
+        return false;
     }
-    if (files.isEmpty()) m_problems << tr("The folder %1 holds no .msg or .eml file.").arg(folder);
-    runImport(rules, messages);
+    if (messages->isEmpty())
+        m_tally.problems << tr("The folder %1 holds no .msg or .eml file.").arg(folder);
+    runImport(rules, messages.value());
+    return true;
 }
 
 bool ImportEmailWindow::runImport(const ImportRules &rules,
@@ -691,33 +678,17 @@ bool ImportEmailWindow::runImport(const ImportRules &rules,
     for (int i = 0; i < messages.size(); ++i) {
         if (m_cancelRequested) break;
         const IncomingMessage &in = messages[i];
-        lblImport->setText(
-            QStringLiteral("%1 -%2").arg(i + 1).arg(QFileInfo(in.fileName).fileName()));
+        lblImport->setText(QStringLiteral("%1 -%2").arg(i + 1).arg(incomingName(in)));
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        auto done = in.raw.isEmpty() && !in.origin.isEmpty() && QFileInfo(in.origin).isFile()
-                        ? importer.importFile(in.origin)
-                        : importer.importMessage(in);
-        long key = 0;
-        if (!done) {
-            m_problems << QStringLiteral("%1: %2").arg(QFileInfo(in.fileName).fileName(),
-                                                       done.error());
-        } else {
-            key = done->documentKey;
-            if (!done->warning.isEmpty())
-                m_problems << QStringLiteral("%1: %2").arg(QFileInfo(in.fileName).fileName(),
-                                                           done->warning);
-            if (!done->pendingOrder.isEmpty()) m_pending << done->pendingOrder;
-            (done->kind == MessageOutcome::Added     ? m_added
-             : done->kind == MessageOutcome::Updated ? m_updated
-                                                     : m_skipped)++;
-        }
-        if (keys) keys->append(key);
+        const auto done = importIncoming(importer, in);
+        m_tally.record(in, done);
+        if (keys) keys->append(done ? done->documentKey : 0);
         ProgressBar1->setValue(i + 1);
         // Cancel is read between messages: a message is imported whole or not at all.
         QApplication::processEvents();
     }
     setBusy(false);
-    if (m_added + m_updated > 0)
+    if (m_tally.added + m_tally.updated > 0)
         Navigator::current().recordSaved(QStringLiteral("Document"), 0, QString(), 0);
     return !m_cancelRequested;
 }
@@ -729,24 +700,32 @@ void ImportEmailWindow::setBusy(bool busy)
     ProgressBar1->setVisible(busy || m_receiver->isRunning());
     m_tabs->setEnabled(!busy);
     OKButton->setEnabled(!busy && !FramePOP3->isVisible());
-    if (busy && !isModal()) setWindowModality(Qt::ApplicationModal);
+    if (busy && !isModal()) {
+        // Shown without exec(): modal for the import's length, so that no other window's save
+        // joins its transactions. Modality takes effect only when the window is shown again.
+        const bool shown = isVisible();
+        setVisible(false);
+        setWindowModality(Qt::ApplicationModal);
+        setVisible(shown);
+    }
 }
 
 void ImportEmailWindow::showSummary()
 {
-    QString text = QStringLiteral("%1 added, %2 updated, %3 already imported.")
-                       .arg(m_added)
-                       .arg(m_updated)
-                       .arg(m_skipped);
+    QString text = m_tally.counts();
     if (m_cancelRequested) text = tr("Cancelled. ") + text;
-    if (!m_pending.isEmpty())
-        text += u'\n' + tr("Orders whose product needs a name:") + u'\n' + m_pending.join(u'\n');
-    if (!m_problems.isEmpty())
+    if (!m_tally.pending.isEmpty())
         text +=
-            u'\n' + tr("Not imported or imported with a warning:") + u'\n' + m_problems.join(u'\n');
-    lblImport->setText(QStringLiteral("%1 added, %2 updated").arg(m_added).arg(m_updated));
-    Session::current().prompter().message(
-        text, kTitle, m_problems.isEmpty() ? Prompter::Icon::Information : Prompter::Icon::Warning);
+            u'\n' + tr("Orders whose product needs a name:") + u'\n' + m_tally.pending.join(u'\n');
+    if (!m_tally.problems.isEmpty())
+        text += u'\n' + tr("Not imported or imported with a warning:") + u'\n' +
+                m_tally.problems.join(u'\n');
+    lblImport->setText(
+        (m_cancelRequested ? tr("Cancelled. ") : QString()) +
+        QStringLiteral("%1 added, %2 updated").arg(m_tally.added).arg(m_tally.updated));
+    Session::current().prompter().message(text, kTitle,
+                                          m_tally.problems.isEmpty() ? Prompter::Icon::Information
+                                                                     : Prompter::Icon::Warning);
 }
 
 void ImportEmailWindow::startPop3()
@@ -807,21 +786,14 @@ void ImportEmailWindow::receiveChecked()
     if (m_busy || m_receiver->isRunning()) return;
     QVector<IncomingMessage> picked;
     QVector<int> rows;
-    const QString origin =
-        QStringLiteral("POP3 %1 %2").arg(txtHost->text().trimmed(), txtUsername->text().trimmed());
     for (int i = 0; i < ListView1->topLevelItemCount() && i < m_pop3Messages.size(); ++i) {
         if (ListView1->topLevelItem(i)->checkState(0) != Qt::Checked) continue;
-        IncomingMessage in;
-        in.raw = m_pop3Messages[i];
-        in.origin = origin;
-        in.fileName = readMimeMessage(in.raw).valueOr(MailMessage()).importId(in.raw);
-        picked.append(in);
+        picked.append(pop3Message(m_pop3Messages[i], txtHost->text().trimmed(),
+                                  txtUsername->text().trimmed()));
         rows.append(i);
     }
     if (picked.isEmpty()) return;
-    m_added = m_updated = m_skipped = 0;
-    m_problems.clear();
-    m_pending.clear();
+    m_tally = ImportTally();
     QVector<long> keys;
     runImport(currentRules(), picked, &keys);
     for (int i = 0; i < keys.size(); ++i)

@@ -2,6 +2,7 @@
 
 #include "mail/importsettings.h"
 #include "mail/mailimport.h"
+#include "mail/mailsources.h"
 #include "mail/mailstore.h"
 
 #include <QDialog>
@@ -34,10 +35,7 @@ public:
     ~ImportEmailWindow() override;
 
     // What the last import did, as shown at its end (for tests and the caller).
-    int added() const { return m_added; }
-    int updated() const { return m_updated; }
-    int skipped() const { return m_skipped; }
-    QStringList problems() const { return m_problems; }
+    const ImportTally &tally() const { return m_tally; }
 
     // Asks for an order's product name; tests replace the input box.
     void setProductNamePrompt(EmailImporter::ProductNamePrompt prompt)
@@ -63,7 +61,7 @@ private:
     void pickCaFile();
 
     bool importStoreFolder(const ImportRules &rules);
-    void importFolder(const ImportRules &rules);
+    bool importFolder(const ImportRules &rules);
     void startPop3();
     void pop3Finished(bool ok, const QString &error, const QVector<QByteArray> &messages);
     void receiveChecked();
@@ -105,8 +103,7 @@ private:
     QVector<long> m_pop3Keys;
     bool m_busy = false;
     bool m_cancelRequested = false;
-    int m_added = 0, m_updated = 0, m_skipped = 0;
-    QStringList m_problems, m_pending;
+    ImportTally m_tally;
     EmailImporter::ProductNamePrompt m_prompt;
 };
 

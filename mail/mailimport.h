@@ -43,6 +43,7 @@ struct ImportRules
 struct IncomingMessage
 {
     QByteArray raw;   // the message text (for a .msg file its bytes are not read as MIME)
+    QString filePath; // a .eml or .msg file, read when the message is imported (raw stays empty)
     QString origin;   // the path, or where else it came from, for the import note
     QString fileName; // the "message file" of the naming rules
     QString storeId;  // a mail-store message's lasting name: its id in the program

@@ -53,6 +53,9 @@ public:
     // Shows the list window of a kind.
     virtual void openList(const QString &kind) = 0;
 
+    // The e-mail import window, modal over `parent` (the File menu and the document list).
+    virtual void openEmailImport(QWidget *parent) { Q_UNUSED(parent) }
+
     // An editor saved a record of `kind`: the list window of that kind, when open, reloads and
     // selects it (AfterEdit with the list state the editor was given).
     virtual void recordSaved(const QString &kind, long key, const QString &lastKey, int topRow)

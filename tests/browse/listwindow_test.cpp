@@ -72,6 +72,8 @@ struct RecordingNavigator : Navigator
         return answer;
     }
     void openList(const QString &) override {}
+    QVector<QWidget *> emailImports;
+    void openEmailImport(QWidget *parent) override { emailImports.append(parent); }
 };
 
 struct Fixture
@@ -385,6 +387,18 @@ TEST(ListWindow, EmptyListCountsItsOneEmptyRowAndShowsTheKindsColourAndIcon)
         EXPECT_FALSE(kindIcon(kind.icon).isNull());
         EXPECT_FALSE(kindIcon(kind.selectIcon).isNull());
     }
+}
+
+TEST(ListWindow, OnlyTheDocumentListOpensTheEmailImport)
+{
+    Fixture f;
+    auto person = f.open("Person");
+    EXPECT_FALSE(person->cmdImportEmail->isVisible());
+    auto documents = f.open("Document");
+    ASSERT_TRUE(documents->cmdImportEmail->isVisible());
+    EXPECT_EQ(documents->cmdImportEmail->text(), "Import documents from emails, parse orders");
+    documents->cmdImportEmail->click();
+    EXPECT_EQ(f.navigator.emailImports, (QVector<QWidget *>{documents.get()}));
 }
 
 TEST(ListWindow, EveryKindsHelpContextHasAPage)
