@@ -5,9 +5,10 @@
 #include "core/session.h"
 #include "edit/detailsync.h"
 #include "edit/editgrid.h"
+#include "edit/editorrecord.h"
 #include "edit/editorsupport.h"
 #include "edit/movementrules.h"
-#include "edit/recordrow.h"
+#include "report/recordvalues.h"
 #include "shell/combos.h"
 #include "shell/desktophelpers.h"
 #include "shell/navigator.h"
@@ -55,6 +56,12 @@ const char kFromDocument[] = "This record from document.You can not edit this fi
 QString num(long value)
 {
     return QString::number(value);
+}
+
+// The labels the account report prints read the same table as the report.
+QString formCaption(const char *field)
+{
+    return recordForm(QStringLiteral("Account"))->caption(QLatin1String(field));
 }
 
 long tagOf(const QWidget *w)
@@ -106,9 +113,9 @@ AccountEditor::AccountEditor(QWidget *parent)
     head->setHorizontalSpacing(8);
     head->addWidget(new QLabel(QStringLiteral("Account Name"), this), 0, 0);
     head->addWidget(txtAccountName, 0, 1);
-    head->addWidget(new QLabel(QStringLiteral("Currency"), this), 0, 2);
+    head->addWidget(new QLabel(formCaption("Currency"), this), 0, 2);
     head->addWidget(cmbCurrency, 0, 3);
-    head->addWidget(new QLabel(QStringLiteral("Amount"), this), 0, 4);
+    head->addWidget(new QLabel(formCaption("Amount"), this), 0, 4);
     head->addWidget(txtOnHand, 0, 5);
     head->setColumnStretch(1, 1);
     headLayout()->addLayout(head);
@@ -160,15 +167,15 @@ QWidget *AccountEditor::buildGeneralTab()
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(6);
     auto label = [page](const QString &text) { return new QLabel(text, page); };
-    grid->addWidget(label(tr("Company:")), 0, 0);
+    grid->addWidget(label(formCaption("Company")), 0, 0);
     grid->addWidget(boxWithChooser(page, txtCompany, cmdCompany), 0, 1);
-    grid->addWidget(label(tr("Person:")), 1, 0);
+    grid->addWidget(label(formCaption("Person")), 1, 0);
     grid->addWidget(boxWithChooser(page, txtPerson, cmdPerson), 1, 1);
-    grid->addWidget(label(QStringLiteral("Account No")), 2, 0);
+    grid->addWidget(label(formCaption("AccountNumber")), 2, 0);
     grid->addWidget(txtAccountNumber, 2, 1);
-    grid->addWidget(label(QStringLiteral("SWIFT")), 3, 0);
+    grid->addWidget(label(formCaption("Swift")), 3, 0);
     grid->addWidget(txtSwift, 3, 1);
-    grid->addWidget(label(tr("Category:")), 4, 0);
+    grid->addWidget(label(formCaption("Category")), 4, 0);
     grid->addWidget(cmbCategory, 4, 1);
     grid->addWidget(label(tr("Type:")), 5, 0);
     grid->addWidget(cmbType, 5, 1);
@@ -179,7 +186,7 @@ QWidget *AccountEditor::buildGeneralTab()
     auto *b = new QGridLayout(bank);
     b->setHorizontalSpacing(8);
     b->setVerticalSpacing(6);
-    b->addWidget(new QLabel(QStringLiteral("Bank name:"), bank), 0, 0);
+    b->addWidget(new QLabel(formCaption("BankName"), bank), 0, 0);
     b->addWidget(txtBankName, 0, 1, 1, 3);
     b->addWidget(new QLabel(tr("Address:"), bank), 1, 0);
     b->addWidget(txtBankAddress, 1, 1, 1, 3);
@@ -196,9 +203,9 @@ QWidget *AccountEditor::buildGeneralTab()
     b->addWidget(txtPostalCode, 6, 3);
     b->addWidget(new QLabel(tr("Phone:"), bank), 7, 0);
     b->addWidget(txtPhone, 7, 1, 1, 3);
-    b->addWidget(new QLabel(QStringLiteral("Email:"), bank), 8, 0);
+    b->addWidget(new QLabel(formCaption("Email"), bank), 8, 0);
     b->addWidget(txtEmailAddress, 8, 1, 1, 3);
-    b->addWidget(new QLabel(QStringLiteral("Web page"), bank), 9, 0);
+    b->addWidget(new QLabel(formCaption("Webpage"), bank), 9, 0);
     b->addWidget(txtWebPage, 9, 1, 1, 3);
     b->setColumnStretch(1, 1);
     b->setColumnStretch(3, 1);
@@ -312,8 +319,8 @@ bool AccountEditor::loadRecord()
     showBalance();
     const long company = ToLong(r.value(QStringLiteral("CompanyKey")));
     const long person = ToLong(r.value(QStringLiteral("PersonKey")));
-    auto companyName = RecordRow::companyName(company);
-    auto personName = RecordRow::personName(person, true);
+    auto companyName = EditorRecord::companyName(company);
+    auto personName = EditorRecord::personName(person, true);
     if (!companyName || !personName) {
         EditorSupport::showError(!companyName ? companyName.error() : personName.error(), caption);
         return false;
@@ -365,7 +372,7 @@ void AccountEditor::pickCompany()
     const long key =
         Navigator::current().pickRecord(QStringLiteral("Company"), tagOf(txtCompany), cmdCompany);
     if (key <= 0) return;
-    auto name = RecordRow::companyName(key);
+    auto name = EditorRecord::companyName(key);
     if (!name) {
         showError(name.error());
         return;
@@ -381,7 +388,7 @@ void AccountEditor::pickPerson()
     const long key =
         Navigator::current().pickRecord(QStringLiteral("Person"), tagOf(txtPerson), cmdPerson);
     if (key <= 0) return;
-    auto name = RecordRow::personName(key, true);
+    auto name = EditorRecord::personName(key, true);
     if (!name) {
         showError(name.error());
         return;
@@ -446,13 +453,13 @@ Result<long> AccountEditor::saveEarly()
 {
     Recordset rs = m_record;
     setFields(rs);
-    return RecordRow::save(rs, QStringLiteral("MonAccount"), 0, true);
+    return EditorRecord::save(rs, QStringLiteral("MonAccount"), 0, true);
 }
 
 Status AccountEditor::giveUpEarlySave()
 {
     // Saved only for its tabs and then given up: it goes unless something names it meanwhile.
-    auto gone = RecordRow::discardEarly(
+    auto gone = EditorRecord::discardEarly(
         QStringLiteral("MonAccount"), m_key,
         {QStringLiteral("select PKey from MonAccountAction where AccountKey=")});
     if (!gone) return Status::failure(gone.error());
@@ -465,7 +472,7 @@ Result<long> AccountEditor::writeRecord()
 {
     Recordset rs = m_record;
     setFields(rs);
-    auto key = RecordRow::save(rs, QStringLiteral("MonAccount"), m_key, false);
+    auto key = EditorRecord::save(rs, QStringLiteral("MonAccount"), m_key, false);
     if (!key) return key;
     for (bool persons : {false, true}) {
         EditGrid *grid = persons ? EditGrid2 : EditGrid1;
@@ -590,7 +597,7 @@ void AccountEditor::partyChosen(bool persons, int row)
         persons ? QStringLiteral("Person") : QStringLiteral("Company"),
         ToLong(grid->TextMatrix(row, CPartyKey)), grid->chooserButton());
     if (key <= 0) return;
-    auto name = persons ? RecordRow::personName(key, false) : RecordRow::companyName(key);
+    auto name = persons ? EditorRecord::personName(key, false) : EditorRecord::companyName(key);
     if (!name) {
         showError(name.error());
         return;
@@ -651,6 +658,35 @@ long AccountEditor::open(const EditorRequest &request, const std::function<void(
     return EditorFrame::open(
         QStringLiteral("AccountEdit"), request,
         [](QWidget *parent) { return new AccountEditor(parent); }, host);
+}
+
+// --- printing
+
+RecordValues AccountEditor::printValues() const
+{
+    RecordValues v;
+    v.title = txtAccountName->text().trimmed();
+    v.values[QStringLiteral("Currency")] = cmbCurrency->currentText();
+    v.values[QStringLiteral("Amount")] = txtOnHand->text();
+    v.values[QStringLiteral("Company")] = txtCompany->text();
+    v.values[QStringLiteral("Person")] = txtPerson->text();
+    v.values[QStringLiteral("Category")] = comboCaption(cmbCategory->currentText());
+    v.values[QStringLiteral("AccountNumber")] = txtAccountNumber->text();
+    v.values[QStringLiteral("Swift")] = txtSwift->text();
+    v.values[QStringLiteral("BankName")] = txtBankName->text();
+    v.values[QStringLiteral("Webpage")] = txtWebPage->text();
+    v.values[QStringLiteral("Email")] = txtEmailAddress->text();
+    v.closingText = addressBlock({txtBankAddress->text(), txtBankAddress2->text(),
+                                  txtBankAddress3->text(), txtBankAddress4->text(), txtCity->text(),
+                                  txtState->text(), txtPostalCode->text(), txtCountry->text()});
+    return v;
+}
+
+QVector<EditorFrame::GridPrint> AccountEditor::gridPrints() const
+{
+    const QString name = txtAccountName->text().trimmed();
+    return {{EditGrid1, QStringLiteral("Company transactions from the account ") + name},
+            {EditGrid2, QStringLiteral("Person payments from the account ") + name}};
 }
 
 } // namespace velmora

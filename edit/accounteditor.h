@@ -29,6 +29,9 @@ public:
     void pickCompany();
     void pickPerson();
 
+    // The account report prints on General; the other tabs print their grids.
+    RecordValues printValues() const override;
+
     QLineEdit *txtAccountName = nullptr;
     QComboBox *cmbCurrency = nullptr;
     QLineEdit *txtOnHand = nullptr;
@@ -69,6 +72,7 @@ protected:
     Status giveUpEarlySave() override;
     void tabShown(int index) override;
     void lockControls() override;
+    QVector<GridPrint> gridPrints() const override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -23,7 +23,6 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStyle>
 #include <QToolButton>
 
 namespace velmora {
@@ -54,11 +53,6 @@ CompanyEditor::CompanyEditor(QWidget *parent)
     CancelButton->setText(QStringLiteral("&Cancel"));
     cmdHelp = new QPushButton(QStringLiteral("&Help"), this);
     buttonRow()->addWidget(cmdHelp);
-    cmdPrint = new QToolButton(this);
-    cmdPrint->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    cmdPrint->setToolTip(QStringLiteral("Print report"));
-    cmdPrint->setEnabled(false); // printing comes with the reports
-    buttonRow()->insertWidget(0, cmdPrint);
     connect(cmdHelp, &QPushButton::clicked, this, [this] { showHelp(1006, this); });
     resize(860, 500);
     wireChanges();
@@ -99,7 +93,10 @@ QWidget *CompanyEditor::buildGeneralTab()
     txtEmail = box();
     txtEmail->setToolTip(tr("Double-click to write an e-mail"));
     txtWebpage = box();
-    chkParent = new QCheckBox(QStringLiteral("Parent Company"), page);
+    // The labels the company report prints read the same table as the report.
+    const RecordForm &form = *recordForm(QStringLiteral("Company"));
+    const auto caption = [&form](const char *field) { return form.caption(QLatin1String(field)); };
+    chkParent = new QCheckBox(caption("ParentCompany"), page);
     txtParent = EditorSupport::lockedBox(page);
     cmdParent = EditorSupport::chooserButton(page);
     txtAccountNumber = box();
@@ -151,15 +148,14 @@ QWidget *CompanyEditor::buildGeneralTab()
     grid->addWidget(label(QStringLiteral("Company Name")), 0, 0);
     grid->addWidget(txtCompanyName, 0, 1, 1, 3);
     grid->addWidget(chkInActive, 0, 4);
-    grid->addWidget(label(QStringLiteral("Contact")), 1, 0);
+    grid->addWidget(label(caption("Contact")), 1, 0);
     grid->addWidget(EditorSupport::inRow(page, {txtContact, cmdContact}), 1, 1, 1, 3);
     grid->addWidget(chkParent, 2, 0);
     grid->addWidget(EditorSupport::inRow(page, {txtParent, cmdParent}), 2, 1, 1, 3);
     // Addresses side by side with "=>" between them.
     auto *addresses = new QHBoxLayout;
-    addresses->addWidget(address(QStringLiteral("Billing Address"), txtBillingAddress,
-                                 txtBillingCity, txtBillingState, txtBillingCountry,
-                                 txtBillingPostalCode),
+    addresses->addWidget(address(form.closingCaption, txtBillingAddress, txtBillingCity,
+                                 txtBillingState, txtBillingCountry, txtBillingPostalCode),
                          1);
     addresses->addWidget(cmdCopy, 0, Qt::AlignVCenter);
     addresses->addWidget(address(QStringLiteral("Shipping Address"), txtShippAddress, txtShippCity,
@@ -167,26 +163,26 @@ QWidget *CompanyEditor::buildGeneralTab()
                          1);
     grid->addLayout(addresses, 3, 0, 1, 5);
     // The rest in two columns of label and box.
-    const std::pair<const char *, QWidget *> left[] = {
-        {"Phone:", txtPhone1},
-        {"Phone:", txtPhone2},
-        {"Email:", txtEmail},
-        {"Web:", txtWebpage},
-        {"FAX", txtFax},
-        {"Alt. Contact", EditorSupport::inRow(page, {txtAltContact, cmdAltContact})}};
-    const std::pair<const char *, QWidget *> right[] = {
-        {"Category", cmbCategory},        {"Type:", cmbCompanyType},
-        {"Account No", txtAccountNumber}, {"Bank", txtBank},
-        {"Resale No.", txtResaleNumber},  {"Credit Limit", txtCreditLimit},
-        {"Payment term", txtPaymentTerm}};
+    const std::pair<QString, QWidget *> left[] = {
+        {caption("Phone"), txtPhone1},
+        {QStringLiteral("Phone:"), txtPhone2},
+        {caption("Email"), txtEmail},
+        {caption("Webpage"), txtWebpage},
+        {caption("Fax"), txtFax},
+        {caption("AltContact"), EditorSupport::inRow(page, {txtAltContact, cmdAltContact})}};
+    const std::pair<QString, QWidget *> right[] = {
+        {QStringLiteral("Category"), cmbCategory},       {QStringLiteral("Type:"), cmbCompanyType},
+        {caption("AccountNumber"), txtAccountNumber},    {caption("Bank"), txtBank},
+        {QStringLiteral("Resale No."), txtResaleNumber}, {caption("CreditLimit"), txtCreditLimit},
+        {caption("PaymentTerm"), txtPaymentTerm}};
     int r = 4;
     for (const auto &[text, w] : left) {
-        grid->addWidget(label(QLatin1String(text)), r, 0);
+        grid->addWidget(label(text), r, 0);
         grid->addWidget(w, r++, 1);
     }
     r = 4;
     for (const auto &[text, w] : right) {
-        grid->addWidget(label(QLatin1String(text)), r, 2);
+        grid->addWidget(label(text), r, 2);
         grid->addWidget(w, r++, 3, 1, 2);
     }
     grid->addWidget(label(QStringLiteral("Comments:")), 10, 0, Qt::AlignTop);
@@ -488,6 +484,31 @@ long CompanyEditor::open(const EditorRequest &request, const std::function<void(
     return EditorFrame::open(
         QStringLiteral("CompanyEdit"), request,
         [](QWidget *parent) { return new CompanyEditor(parent); }, host);
+}
+
+RecordValues CompanyEditor::printValues() const
+{
+    RecordValues v;
+    v.title = txtCompanyName->text().trimmed();
+    const std::pair<const char *, const QLineEdit *> boxes[] = {{"Contact", txtContact},
+                                                                {"Phone", txtPhone1},
+                                                                {"Bank", txtBank},
+                                                                {"AccountNumber", txtAccountNumber},
+                                                                {"AltContact", txtAltContact},
+                                                                {"Fax", txtFax},
+                                                                {"Email", txtEmail},
+                                                                {"Webpage", txtWebpage},
+                                                                {"CreditLimit", txtCreditLimit},
+                                                                {"PaymentTerm", txtPaymentTerm}};
+    for (const auto &[field, box] : boxes)
+        v.values[QLatin1String(field)] = box->text();
+    // The parent's row prints only for a company under a parent.
+    if (chkParent->isChecked()) v.values[QStringLiteral("ParentCompany")] = txtParent->text();
+    v.closingText = addressBlock({txtBillingAddress[0]->text(), txtBillingAddress[1]->text(),
+                                  txtBillingAddress[2]->text(), txtBillingAddress[3]->text(),
+                                  txtBillingCity->text(), txtBillingState->text(),
+                                  txtBillingPostalCode->text(), txtBillingCountry->text()});
+    return v;
 }
 
 } // namespace velmora

@@ -10,7 +10,6 @@ class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
-class QToolButton;
 
 namespace velmora {
 
@@ -32,6 +31,9 @@ public:
     void pickParent();
     void pickContact(bool alternative);
     void copyAddress(); // "=>"
+
+    // The company report prints on every tab.
+    RecordValues printValues() const override;
 
     QLineEdit *txtCompanyName = nullptr;
     QLineEdit *txtContact = nullptr;
@@ -67,7 +69,6 @@ public:
     QLineEdit *txtFax = nullptr;
     QPlainTextEdit *txtComments = nullptr;
     QPushButton *cmdHelp = nullptr;
-    QToolButton *cmdPrint = nullptr;
     EditGrid *EditGrid1 = nullptr; // persons
     EditGrid *EditGrid2 = nullptr; // projects
     EditGrid *EditGrid3 = nullptr; // documents

@@ -6,9 +6,10 @@
 #include "core/session.h"
 #include "edit/documentfiles.h"
 #include "edit/editgrid.h"
+#include "edit/editorrecord.h"
 #include "edit/editorsupport.h"
 #include "edit/optionaldateedit.h"
-#include "edit/recordrow.h"
+#include "report/recordvalues.h"
 #include "shell/combos.h"
 #include "shell/dialogs.h"
 #include "shell/navigator.h"
@@ -38,6 +39,12 @@ constexpr long kBackColor = 0xF0E8E0;
 QString num(long value)
 {
     return QString::number(value);
+}
+
+// The labels the document report prints read the same table as the report.
+QString formCaption(const char *field)
+{
+    return recordForm(QStringLiteral("Document"))->caption(QLatin1String(field));
 }
 
 long tagOf(const QWidget *w)
@@ -112,7 +119,7 @@ DocumentEditor::DocumentEditor(QWidget *parent)
     head->setHorizontalSpacing(8);
     head->addWidget(new QLabel(QStringLiteral("Document Name"), this), 0, 0);
     head->addWidget(txtDocumentName, 0, 1);
-    head->addWidget(new QLabel(QStringLiteral("Date create"), this), 0, 2);
+    head->addWidget(new QLabel(formCaption("DateCreate"), this), 0, 2);
     head->addWidget(dtDateCreate, 0, 3);
     head->setColumnStretch(1, 1);
     headLayout()->addLayout(head);
@@ -174,13 +181,13 @@ QWidget *DocumentEditor::buildGeneralTab()
     auto label = [page](const QString &text) { return new QLabel(text, page); };
     grid->addWidget(label(tr("Subject:")), 0, 0);
     grid->addWidget(txtSubject, 0, 1, 1, 4);
-    grid->addWidget(label(tr("From person:")), 1, 0);
+    grid->addWidget(label(formCaption("FromPerson")), 1, 0);
     grid->addWidget(boxWithChooser(page, txtPersonFrom, cmdPersonFrom), 1, 1);
-    grid->addWidget(label(tr("To person:")), 1, 3);
+    grid->addWidget(label(formCaption("ToPerson")), 1, 3);
     grid->addWidget(boxWithChooser(page, txtPersonTo, cmdPersonTo), 1, 4);
-    grid->addWidget(label(tr("From company:")), 2, 0);
+    grid->addWidget(label(formCaption("FromCompany")), 2, 0);
     grid->addWidget(boxWithChooser(page, txtCompanyFrom, cmdCompanyFrom), 2, 1);
-    grid->addWidget(label(tr("To company:")), 2, 3);
+    grid->addWidget(label(formCaption("ToCompany")), 2, 3);
     grid->addWidget(boxWithChooser(page, txtCompanyTo, cmdCompanyTo), 2, 4);
     grid->addWidget(label(tr("Project:")), 3, 0);
     grid->addWidget(boxWithChooser(page, txtProject, cmdProject), 3, 1);
@@ -188,19 +195,19 @@ QWidget *DocumentEditor::buildGeneralTab()
     grid->addWidget(boxWithChooser(page, txtTask, cmdTask), 3, 4);
     grid->addWidget(label(QStringLiteral("Parent document")), 4, 0);
     grid->addWidget(boxWithChooser(page, txtParentDocument, cmdDocument), 4, 1, 1, 4);
-    grid->addWidget(label(tr("Category:")), 5, 0);
+    grid->addWidget(label(formCaption("Category")), 5, 0);
     grid->addWidget(cmbCategory, 5, 1);
-    grid->addWidget(label(tr("Type:")), 5, 3);
+    grid->addWidget(label(formCaption("Type")), 5, 3);
     grid->addWidget(cmbType, 5, 4);
-    grid->addWidget(label(QStringLiteral("Date record")), 6, 0);
+    grid->addWidget(label(formCaption("DateRecord")), 6, 0);
     grid->addWidget(dtDateRec, 6, 1);
-    grid->addWidget(label(tr("Status:")), 6, 3);
+    grid->addWidget(label(formCaption("Status")), 6, 3);
     grid->addWidget(cmbStatus, 6, 4);
-    grid->addWidget(label(QStringLiteral("Date reply")), 7, 0);
+    grid->addWidget(label(formCaption("DateReply")), 7, 0);
     grid->addWidget(dtDateRepl, 7, 1);
     grid->addWidget(label(QStringLiteral("Reply status")), 7, 3);
     grid->addWidget(cmbStatusRepl, 7, 4);
-    grid->addWidget(label(tr("Priority:")), 8, 0);
+    grid->addWidget(label(formCaption("Priority")), 8, 0);
     grid->addWidget(cmbPriority, 8, 1);
 
     auto *mail = new QGroupBox(QStringLiteral("For  email"), page);
@@ -331,10 +338,10 @@ void DocumentEditor::showLinkedNames()
         if (!name) showError(name.error());
         box->setText(name ? *name : QString());
     };
-    show(txtCompanyFrom, RecordRow::companyName(tagOf(txtCompanyFrom)));
-    show(txtCompanyTo, RecordRow::companyName(tagOf(txtCompanyTo)));
-    show(txtPersonFrom, RecordRow::personName(tagOf(txtPersonFrom), true));
-    show(txtPersonTo, RecordRow::personName(tagOf(txtPersonTo), true));
+    show(txtCompanyFrom, EditorRecord::companyName(tagOf(txtCompanyFrom)));
+    show(txtCompanyTo, EditorRecord::companyName(tagOf(txtCompanyTo)));
+    show(txtPersonFrom, EditorRecord::personName(tagOf(txtPersonFrom), true));
+    show(txtPersonTo, EditorRecord::personName(tagOf(txtPersonTo), true));
     txtProject->clear();
     if (const long project = tagOf(txtProject); project > 0) {
         Recordset rs;
@@ -386,7 +393,7 @@ void DocumentEditor::pickPerson(bool from)
     const long key = Navigator::current().pickRecord(QStringLiteral("Person"), tagOf(box),
                                                      from ? cmdPersonFrom : cmdPersonTo);
     if (key <= 0) return;
-    auto name = RecordRow::personName(key, false);
+    auto name = EditorRecord::personName(key, false);
     if (!name) {
         showError(name.error());
         return;
@@ -403,7 +410,7 @@ void DocumentEditor::pickCompany(bool from)
     const long key = Navigator::current().pickRecord(QStringLiteral("Company"), tagOf(box),
                                                      from ? cmdCompanyFrom : cmdCompanyTo);
     if (key <= 0) return;
-    auto name = RecordRow::companyName(key);
+    auto name = EditorRecord::companyName(key);
     if (!name) {
         showError(name.error());
         return;
@@ -595,13 +602,13 @@ Result<long> DocumentEditor::saveEarly()
 {
     Recordset rs = m_record;
     setFields(rs);
-    return RecordRow::save(rs, QStringLiteral("Document"), 0, true);
+    return EditorRecord::save(rs, QStringLiteral("Document"), 0, true);
 }
 
 Status DocumentEditor::giveUpEarlySave()
 {
     // Saved only for its tabs and then given up: it goes unless something names it meanwhile.
-    auto gone = RecordRow::discardEarly(
+    auto gone = EditorRecord::discardEarly(
         QStringLiteral("Document"), m_key,
         {QStringLiteral("select PKey from DocumentFiles where DocumentKey="),
          QStringLiteral("select PKey from DocumentAssign where DocumentKey="),
@@ -618,7 +625,7 @@ Result<long> DocumentEditor::writeRecord()
 {
     Recordset rs = m_record;
     setFields(rs);
-    auto key = RecordRow::save(rs, QStringLiteral("Document"), m_key, false);
+    auto key = EditorRecord::save(rs, QStringLiteral("Document"), m_key, false);
     if (!key) return key;
     if (Status st = writeDetails(*key); !st) return Result<long>::failure(st.error());
     return key;
@@ -644,6 +651,48 @@ long DocumentEditor::open(const EditorRequest &request, const std::function<void
             return editor;
         },
         host);
+}
+
+// --- printing
+
+RecordValues DocumentEditor::printValues() const
+{
+    RecordValues v;
+    v.title = txtDocumentName->text();
+    v.subtitle = txtSubject->text();
+    v.values[QStringLiteral("DateCreate")] = reportDate(dtDateCreate->date());
+    v.values[QStringLiteral("DateRecord")] = reportDate(dtDateRec->value().value_or(QDate()));
+    v.values[QStringLiteral("DateReply")] = reportDate(dtDateRepl->value().value_or(QDate()));
+    v.values[QStringLiteral("Status")] = comboCaption(cmbStatus->currentText());
+    v.values[QStringLiteral("Type")] = comboCaption(cmbType->currentText());
+    v.values[QStringLiteral("Category")] = comboCaption(cmbCategory->currentText());
+    v.values[QStringLiteral("Priority")] = comboCaption(cmbPriority->currentText());
+    v.values[QStringLiteral("FromPerson")] = txtPersonFrom->text();
+    v.values[QStringLiteral("FromCompany")] = txtCompanyFrom->text();
+    v.values[QStringLiteral("ToPerson")] = txtPersonTo->text();
+    v.values[QStringLiteral("ToCompany")] = txtCompanyTo->text();
+    v.closingText = txtNotes->toPlainText();
+    return v;
+}
+
+QVector<EditorFrame::GridPrint> DocumentEditor::gridPrints() const
+{
+    const QString name = txtDocumentName->text();
+    // The orders print under the document's date and its parties, one a line.
+    QString parties =
+        QStringLiteral("                             Date     ") + reportDate(dtDateCreate->date());
+    const std::pair<const char *, const QLineEdit *> lines[] = {{" From - ", txtCompanyFrom},
+                                                                {" From person - ", txtPersonFrom},
+                                                                {" To - ", txtCompanyTo},
+                                                                {" To person - ", txtPersonTo}};
+    for (const auto &[prefix, box] : lines)
+        if (!box->text().trimmed().isEmpty())
+            parties += QLatin1Char('\n') + QLatin1String(prefix) + box->text();
+    return {{EditGrid1, QStringLiteral("Files for document ") + name},
+            {EditGrid2, QStringLiteral("Persons assign to document ") + name},
+            {EditGrid3, name, QStringLiteral("4,5"), parties},
+            {EditGrid4, name, QString(), parties},
+            {EditGrid5, QStringLiteral("Child documents of the ") + name}};
 }
 
 } // namespace velmora

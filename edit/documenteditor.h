@@ -60,6 +60,10 @@ public:
     // The files of the Files tab that exist: what goes with an e-mail.
     QStringList attachmentFiles() const;
 
+    // The document report prints on General, Notes and History; the other tabs print their
+    // grids.
+    RecordValues printValues() const override;
+
     QLineEdit *txtDocumentName = nullptr;
     QDateEdit *dtDateCreate = nullptr;
     QLineEdit *txtSubject = nullptr;
@@ -110,6 +114,7 @@ protected:
     bool tabNeedsKey(int index) const override;
     void tabShown(int index) override;
     void lockControls() override;
+    QVector<GridPrint> gridPrints() const override;
 
 private:
     QWidget *buildGeneralTab();

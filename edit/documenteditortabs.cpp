@@ -10,9 +10,9 @@
 #include "edit/documentfiles.h"
 #include "edit/dropdownlist.h"
 #include "edit/editgrid.h"
+#include "edit/editorrecord.h"
 #include "edit/editorsupport.h"
 #include "edit/movementrules.h"
-#include "edit/recordrow.h"
 #include "shell/navigator.h"
 
 #include <QComboBox>
@@ -309,7 +309,7 @@ void DocumentEditor::assignedPersonChosen(int row)
                                               windowTitle(), Prompter::Icon::Information);
         return;
     }
-    auto name = RecordRow::personName(key, false);
+    auto name = EditorRecord::personName(key, false);
     if (!name) {
         showError(name.error());
         return;
@@ -422,7 +422,6 @@ void DocumentEditor::loadMaterials()
     EditGrid3->setActNumber(OActual);
     EditGrid3->setActRateNumber(OActPrice);
     EditGrid3->TotalPos(4300, 1200, 1200, QStringLiteral("Total cost :"));
-    EditGrid3->Total = QStringLiteral("4,5");
     EditorSupport::keepTrailingRow(EditGrid3, kMaterialKey);
     EditGrid3->CalcJob();
 }

@@ -46,6 +46,7 @@ EditorFrame::EditorFrame(const EditorKind &kind, QWidget *parent)
     layout->addLayout(m_head);
     layout->addWidget(TabStrip1, 1);
     layout->addLayout(m_buttons);
+    addPrintButton();
 
     connect(OKButton, &QPushButton::clicked, this, [this] { save(); });
     connect(CancelButton, &QPushButton::clicked, this, &EditorFrame::reject);

@@ -2,6 +2,7 @@
 
 #include "core/recordset.h"
 #include "core/result.h"
+#include "report/recordreport.h"
 
 #include <QDialog>
 
@@ -9,12 +10,14 @@
 
 class QPushButton;
 class QTabWidget;
+class QToolButton;
 class QVBoxLayout;
 class QHBoxLayout;
 
 namespace velmora {
 
 class EditGrid;
+class PreviewWindow;
 struct EditorRequest;
 
 // What a record editor is: the kind it edits ("Task": its rights, the list it tells after a
@@ -45,7 +48,10 @@ struct EditorKind
 // - closing in any way with unsaved changes asks "Save or don't save?"; a record saved early and
 //   then given up goes to giveUpEarlySave();
 // - open() shows the editor modeless (from a list) or modal (from an editor or a selection
-//   window, the saved key handed back).
+//   window, the saved key handed back);
+// - Print (cmdPrint, also in a read-only editor): on a tab that shows a grid of gridPrints()
+//   that grid's report, elsewhere the record report of what the screen shows (printValues(),
+//   unsaved edits included) with the captions of the kind's record form.
 // An editor calls load() once after its public fields are set.
 class EditorFrame : public QDialog
 {
@@ -70,6 +76,14 @@ public:
     QTabWidget *TabStrip1 = nullptr;
     QPushButton *OKButton = nullptr;
     QPushButton *CancelButton = nullptr;
+    QToolButton *cmdPrint = nullptr; // "Print report", at the left end of the button row
+
+    // Print: the shown tab's grid report, or the record report (editorprint.cpp).
+    PreviewWindow *print();
+    // The record report of what the screen shows, unsaved edits included.
+    PreviewWindow *PrintGeneral();
+    // The values the record report prints, read from the controls as they are now.
+    virtual RecordValues printValues() const = 0;
 
     long recordKey() const { return m_key; }
     const EditorKind &editorKind() const { return m_kind; }
@@ -89,6 +103,22 @@ public:
 
 protected:
     // --- what an editor provides
+    // How a grid on a tab prints: the report's title, totals list ("2,3") and subtitle.
+    struct GridPrint
+    {
+        GridPrint(EditGrid *grid, QString title, QString totals = {}, QString subtitle = {})
+            : grid(grid)
+            , title(std::move(title))
+            , totals(std::move(totals))
+            , subtitle(std::move(subtitle))
+        {}
+        EditGrid *grid;
+        QString title;
+        QString totals;
+        QString subtitle;
+    };
+    // The grids Print prints as grid reports; a tab without one prints the record report.
+    virtual QVector<GridPrint> gridPrints() const { return {}; }
     // Reads the record into m_record (a new row added for key 0) and fills the controls.
     virtual bool loadRecord() = 0;
     // The caption, e.g. "Plastering - Task".
@@ -150,6 +180,7 @@ protected:
 private:
     bool confirmClose();
     bool earlySave();
+    void addPrintButton();
     void applyReadOnly();
 
     EditorKind m_kind;

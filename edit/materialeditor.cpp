@@ -6,10 +6,11 @@
 #include "edit/actualworkdialog.h"
 #include "edit/detailsync.h"
 #include "edit/editgrid.h"
+#include "edit/editorrecord.h"
 #include "edit/editorsupport.h"
 #include "edit/movementrules.h"
-#include "edit/recordrow.h"
 #include "edit/spinbuttons.h"
+#include "report/recordvalues.h"
 #include "shell/combos.h"
 #include "shell/navigator.h"
 
@@ -144,29 +145,34 @@ QWidget *MaterialEditor::buildGeneralTab()
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(8);
     auto label = [page](const QString &text) { return new QLabel(text, page); };
+    // The labels the material report prints read the same table as the report.
+    const RecordForm &form = *recordForm(QStringLiteral("Material"));
+    const auto caption = [&](const char *field) {
+        return label(form.caption(QLatin1String(field)));
+    };
     grid->addWidget(label(tr("Material Name:")), 0, 0);
     grid->addWidget(txtMaterialName, 0, 1, 1, 4);
-    grid->addWidget(label(QStringLiteral("Material Unit")), 1, 0);
+    grid->addWidget(caption("Unit"), 1, 0);
     grid->addWidget(txtMUnit, 1, 1);
-    grid->addWidget(label(QStringLiteral("On Hand")), 1, 3);
+    grid->addWidget(caption("OnHand"), 1, 3);
     grid->addWidget(txtOnHand, 1, 4);
-    grid->addWidget(label(tr("Cost:")), 2, 0);
+    grid->addWidget(caption("Cost"), 2, 0);
     grid->addWidget(row(page, {txtCost, UpDown1}), 2, 1);
-    grid->addWidget(label(QStringLiteral("Sales price")), 2, 3);
+    grid->addWidget(caption("SalesPrice"), 2, 3);
     grid->addWidget(row(page, {txtSalesPrice, UpDown2}), 2, 4);
-    grid->addWidget(label(tr("Category:")), 3, 0);
+    grid->addWidget(caption("Category"), 3, 0);
     grid->addWidget(cmbCategory, 3, 1);
-    grid->addWidget(label(tr("Type:")), 3, 3);
+    grid->addWidget(caption("Type"), 3, 3);
     grid->addWidget(cmbType, 3, 4);
-    grid->addWidget(label(tr("Vendor:")), 4, 0);
+    grid->addWidget(caption("Vendor"), 4, 0);
     grid->addWidget(row(page, {txtVendor, cmdVendor}), 4, 1, 1, 4);
-    grid->addWidget(label(tr("Label:")), 5, 0);
+    grid->addWidget(caption("MaterialLabel"), 5, 0);
     grid->addWidget(txtMaterialLabel, 5, 1);
-    grid->addWidget(label(tr("Bar code:")), 5, 3);
+    grid->addWidget(caption("BarCode"), 5, 3);
     grid->addWidget(txtBarCode, 5, 4);
     grid->addWidget(label(tr("Identifier:")), 6, 0);
     grid->addWidget(txtMaterialID, 6, 1);
-    grid->addWidget(label(tr("Notes:")), 7, 0, Qt::AlignTop);
+    grid->addWidget(label(form.closingCaption), 7, 0, Qt::AlignTop);
     grid->addWidget(txtNotes, 7, 1, 1, 4);
     grid->setColumnStretch(1, 1);
     grid->setColumnMinimumWidth(2, 16);
@@ -265,7 +271,7 @@ bool MaterialEditor::loadRecord()
     txtMUnit->setText(text("MUnit"));
     txtNotes->setPlainText(text("Notes"));
     if (const long vendor = ToLong(r.value(QStringLiteral("Vendor"))); vendor > 0) {
-        auto name = RecordRow::companyName(vendor);
+        auto name = EditorRecord::companyName(vendor);
         if (!name) {
             EditorSupport::showError(name.error(), caption);
             return false;
@@ -317,7 +323,7 @@ void MaterialEditor::pickVendor()
     const long key =
         Navigator::current().pickRecord(QStringLiteral("Company"), tagOf(txtVendor), cmdVendor);
     if (key <= 0) return;
-    auto name = RecordRow::companyName(key);
+    auto name = EditorRecord::companyName(key);
     if (!name) {
         showError(name.error());
         return;
@@ -357,13 +363,13 @@ Result<long> MaterialEditor::saveEarly()
 {
     Recordset rs = m_record;
     setFields(rs);
-    return RecordRow::save(rs, QStringLiteral("Material"), 0, true);
+    return EditorRecord::save(rs, QStringLiteral("Material"), 0, true);
 }
 
 Status MaterialEditor::giveUpEarlySave()
 {
     // Saved only for its tabs and then given up: it goes unless something names it meanwhile.
-    auto gone = RecordRow::discardEarly(
+    auto gone = EditorRecord::discardEarly(
         QStringLiteral("Material"), m_key,
         {QStringLiteral("select PKey from MaterialAction where MaterialKey=")});
     if (!gone) return Status::failure(gone.error());
@@ -376,7 +382,7 @@ Result<long> MaterialEditor::writeRecord()
 {
     Recordset rs = m_record;
     setFields(rs);
-    auto key = RecordRow::save(rs, QStringLiteral("Material"), m_key, false);
+    auto key = EditorRecord::save(rs, QStringLiteral("Material"), m_key, false);
     if (!key) return key;
     if (m_tasksChanged) {
         PendingWork pending = m_pending; // kept as it was when the save fails
@@ -469,7 +475,6 @@ void MaterialEditor::loadTasks()
     EditGrid2->setActNumber(TActual);
     EditGrid2->setActRateNumber(TActPrice);
     EditGrid2->TotalPos(4500, 1200, 1200, QStringLiteral("Total cost "));
-    EditGrid2->Total = QStringLiteral("2,3");
     EditorSupport::keepTrailingRow(EditGrid2, TTask);
     EditGrid2->CalcJob();
 }
@@ -603,7 +608,6 @@ void MaterialEditor::loadReceipts()
     EditGrid1->setActNumber(RActual);
     EditGrid1->setActRateNumber(RActPrice);
     EditGrid1->TotalPos(3800, 1100, 1100, QStringLiteral("Total cost: "));
-    EditGrid1->Total = QStringLiteral("3,4");
     EditorSupport::keepTrailingRow(EditGrid1, RKey);
     EditGrid1->CalcJob();
 }
@@ -625,7 +629,7 @@ void MaterialEditor::receiptCompanyChosen(int row)
         QStringLiteral("Company"), ToLong(EditGrid1->TextMatrix(row, RCompanyKey)),
         EditGrid1->chooserButton());
     if (key <= 0) return;
-    auto name = RecordRow::companyName(key);
+    auto name = EditorRecord::companyName(key);
     if (!name) {
         showError(name.error());
         return;
@@ -665,6 +669,34 @@ long MaterialEditor::open(const EditorRequest &request, const std::function<void
             return editor;
         },
         host);
+}
+
+// --- printing
+
+RecordValues MaterialEditor::printValues() const
+{
+    RecordValues v;
+    v.title = txtMaterialName->text().trimmed();
+    v.values[QStringLiteral("OnHand")] = txtOnHand->text();
+    v.values[QStringLiteral("Unit")] = txtMUnit->text();
+    v.values[QStringLiteral("Cost")] = txtCost->text();
+    v.values[QStringLiteral("SalesPrice")] = txtSalesPrice->text();
+    v.values[QStringLiteral("Category")] = comboCaption(cmbCategory->currentText());
+    v.values[QStringLiteral("Type")] = comboCaption(cmbType->currentText());
+    v.values[QStringLiteral("Vendor")] = txtVendor->text();
+    v.values[QStringLiteral("MaterialLabel")] = txtMaterialLabel->text();
+    v.values[QStringLiteral("BarCode")] = txtBarCode->text();
+    v.closingText = txtNotes->toPlainText();
+    return v;
+}
+
+QVector<EditorFrame::GridPrint> MaterialEditor::gridPrints() const
+{
+    const QString name = txtMaterialName->text().trimmed();
+    return {{EditGrid2, QStringLiteral("Using  material ") + name + QStringLiteral(" in tasks."),
+             QStringLiteral("2,3")},
+            {EditGrid1, QStringLiteral("Receiving and shipping of the material ") + name,
+             QStringLiteral("3,4")}};
 }
 
 } // namespace velmora

@@ -33,6 +33,9 @@ public:
 
     void pickVendor();
 
+    // The material report prints on General; the other tabs print their grids.
+    RecordValues printValues() const override;
+
     QLineEdit *txtMaterialName = nullptr;
     QLineEdit *txtMUnit = nullptr;
     QLineEdit *txtCost = nullptr;
@@ -63,6 +66,7 @@ protected:
     Status giveUpEarlySave() override;
     void tabShown(int index) override;
     void lockControls() override;
+    QVector<GridPrint> gridPrints() const override;
 
 private:
     QWidget *buildGeneralTab();

@@ -1,6 +1,4 @@
 #include "edit/personeditor.h"
-#include "edit/editorprint.h"
-#include "report/recordpreview.h"
 #include "report/recordvalues.h"
 
 #include "core/conversions.h"
@@ -54,8 +52,6 @@ PersonEditor::PersonEditor(QWidget *parent)
 {
     addPage(buildGeneralTab(), QStringLiteral("General"), "general");
     buildGrids();
-    cmdPrint = printButton(this, buttonRow());
-    connect(cmdPrint, &QToolButton::clicked, this, &PersonEditor::PrintGeneral);
     resize(800, 470);
     wireChanges();
 }
@@ -474,10 +470,6 @@ long PersonEditor::open(const EditorRequest &request, const std::function<void(Q
         host);
 }
 
-} // namespace velmora
-
-namespace velmora {
-
 RecordValues PersonEditor::printValues() const
 {
     RecordValues v;
@@ -499,11 +491,6 @@ RecordValues PersonEditor::printValues() const
                                   txtPhone2->text(), txtCity->text(), txtState->text(),
                                   txtPostalCode->text(), txtCountry->text()});
     return v;
-}
-
-PreviewWindow *PersonEditor::PrintGeneral()
-{
-    return showRecordReport(QStringLiteral("Person"), printValues(), this);
 }
 
 } // namespace velmora

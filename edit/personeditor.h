@@ -67,11 +67,9 @@ public:
     QLineEdit *txtWebPage = nullptr;
     QPlainTextEdit *txtNotes = nullptr;
     QLabel *lblNotes = nullptr;
-    QToolButton *cmdPrint = nullptr;
 
-    // The person report of what the screen shows, unsaved edits included.
-    PreviewWindow *PrintGeneral();
-    RecordValues printValues() const;
+    // The person report prints on every tab.
+    RecordValues printValues() const override;
     EditGrid *EditGrid1 = nullptr; // job in projects
     EditGrid *EditGrid2 = nullptr; // documents from and to
     EditGrid *EditGrid3 = nullptr; // payments

@@ -1,5 +1,4 @@
 #include "edit/projecteditor.h"
-#include "edit/editorprint.h"
 #include "report/recordreport.h"
 
 #include "browse/listwindow.h"
@@ -100,8 +99,6 @@ void ProjectEditor::buildControls()
     addPage(EditGrid5, QStringLiteral("Used Material "), "material");
     addPage(EditGrid6, QStringLiteral("Company payments"), "moneycomp");
     addPage(EditGrid7, QStringLiteral("Person payments"), "moneypers");
-    cmdPrint = printButton(this, buttonRow());
-    connect(cmdPrint, &QToolButton::clicked, this, &ProjectEditor::print);
 
     auto *head = new QGridLayout;
     head->setHorizontalSpacing(8);

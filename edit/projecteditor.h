@@ -49,13 +49,9 @@ public:
     void pickClient();
     void pickManager();
 
-    // Print: the project report on General, else the shown tab's grid report.
-    PreviewWindow *print();
-    // The project report of what the screen shows, unsaved edits included.
-    PreviewWindow *PrintGeneral();
-    RecordValues printValues() const;
+    // The project report prints on General; the other tabs print their grids.
+    RecordValues printValues() const override;
 
-    QToolButton *cmdPrint = nullptr;
     QLineEdit *txtProjectName = nullptr;
     QCheckBox *chkParent = nullptr;
     QLineEdit *txtParent = nullptr;
@@ -109,6 +105,7 @@ protected:
     void tabShown(int index) override;
     void lockControls() override;
     void closing() override;
+    QVector<GridPrint> gridPrints() const override;
 
 private:
     void buildControls();

@@ -1,7 +1,6 @@
 // The project editor's printing: the project report and the grid reports of its tabs.
 #include "edit/editgrid.h"
 #include "edit/projecteditor.h"
-#include "report/recordpreview.h"
 #include "report/recordvalues.h"
 
 #include <QComboBox>
@@ -30,32 +29,17 @@ RecordValues ProjectEditor::printValues() const
     return v;
 }
 
-PreviewWindow *ProjectEditor::PrintGeneral()
+QVector<EditorFrame::GridPrint> ProjectEditor::gridPrints() const
 {
-    return showRecordReport(QStringLiteral("Project"), printValues(), this);
-}
-
-PreviewWindow *ProjectEditor::print()
-{
-    QWidget *tab = TabStrip1->currentWidget();
-    const struct
-    {
-        EditGrid *grid;
-        const char *title;
-        const char *totals;
-    } grids[] = {{EditGrid1, "Subprojects of the ", "5,6,7,8,9,10"},
-                 {EditGrid2, "Tasks for project ", "5,6,7,8,9,10"},
-                 {EditGrid3, "Documents for project ", ""},
-                 {EditGrid4, "Job for project ", "2,3"},
-                 {EditGrid5, "Materials for project ", ""},
-                 {EditGrid6, "Company money for project ", ""},
-                 {EditGrid7, "Person money for project ", ""}};
-    for (const auto &g : grids) {
-        if (tab != g.grid) continue;
-        g.grid->Total = QLatin1String(g.totals);
-        return g.grid->PreviewGrid(QLatin1String(g.title) + txtProjectName->text());
-    }
-    return PrintGeneral();
+    const QString name = txtProjectName->text();
+    const QString sums = QStringLiteral("5,6,7,8,9,10");
+    return {{EditGrid1, QStringLiteral("Subprojects of the ") + name, sums},
+            {EditGrid2, QStringLiteral("Tasks for project ") + name, sums},
+            {EditGrid3, QStringLiteral("Documents for project ") + name},
+            {EditGrid4, QStringLiteral("Job for project ") + name, QStringLiteral("2,3")},
+            {EditGrid5, QStringLiteral("Materials for project ") + name},
+            {EditGrid6, QStringLiteral("Company money for project ") + name},
+            {EditGrid7, QStringLiteral("Person money for project ") + name}};
 }
 
 } // namespace velmora

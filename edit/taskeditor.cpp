@@ -6,7 +6,6 @@
 #include "core/lookups.h"
 #include "core/session.h"
 #include "edit/editgrid.h"
-#include "edit/editorprint.h"
 #include "edit/editorsupport.h"
 #include "edit/newrecord.h"
 #include "edit/projectname.h"
@@ -99,8 +98,6 @@ void TaskEditor::buildControls()
     addPage(EditGrid3, QStringLiteral("Documents"), "document");
     txtComments = new QPlainTextEdit(this);
     addPage(txtComments, QStringLiteral("Notes"), "notes");
-    cmdPrint = printButton(this, buttonRow());
-    connect(cmdPrint, &QToolButton::clicked, this, &TaskEditor::print);
     resize(760, 470);
     wireChanges();
 }

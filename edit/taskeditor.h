@@ -50,11 +50,8 @@ public:
     // The actions of the buttons, for keyboard use and tests.
     void pickProject();
     void pickManager();
-    // Print: the record report on General and Notes, else the shown tab's grid report.
-    PreviewWindow *print();
-    // The task report of what the screen shows, unsaved edits included.
-    PreviewWindow *PrintGeneral();
-    RecordValues printValues() const;
+    // The task report prints on General and Notes; the other tabs print their grids.
+    RecordValues printValues() const override;
 
     // Controls, named as users of the program know them.
     QLineEdit *txtTaskName = nullptr;
@@ -84,7 +81,6 @@ public:
     QComboBox *cmbRestday = nullptr;
     QComboBox *cmbLabourHours = nullptr;
     QPlainTextEdit *txtComments = nullptr;
-    QToolButton *cmdPrint = nullptr;
     EditGrid *DataGridPred = nullptr;
     EditGrid *EditGrid1 = nullptr; // staff
     EditGrid *EditGrid2 = nullptr; // materials
@@ -111,6 +107,7 @@ protected:
     void tabShown(int index) override;
     void lockControls() override;
     void closing() override;
+    QVector<GridPrint> gridPrints() const override;
 
 private:
     void buildControls();

@@ -1,7 +1,6 @@
 // The task editor's printing: the task report and the grid reports of its tabs.
 #include "edit/editgrid.h"
 #include "edit/taskeditor.h"
-#include "report/recordpreview.h"
 #include "report/recordvalues.h"
 
 #include <QComboBox>
@@ -32,28 +31,15 @@ RecordValues TaskEditor::printValues() const
     return v;
 }
 
-PreviewWindow *TaskEditor::PrintGeneral()
+QVector<EditorFrame::GridPrint> TaskEditor::gridPrints() const
 {
-    return showRecordReport(QStringLiteral("Task"), printValues(), this);
-}
-
-PreviewWindow *TaskEditor::print()
-{
-    QWidget *tab = TabStrip1->currentWidget();
     const QString name = txtTaskName->text();
-    if (tab == DataGridPred)
-        return DataGridPred->PreviewGrid(QStringLiteral("Predecessors of the ") + name);
-    const std::pair<EditGrid *, const char *> grids[] = {{EditGrid1, "Tasks for project "},
-                                                         {EditGrid2, "Materials for project "},
-                                                         {EditGrid4, "Company money for project "},
-                                                         {EditGrid5, "Person money for project "},
-                                                         {EditGrid3, "Documents for project "}};
-    for (const auto &[grid, title] : grids) {
-        if (tab != grid) continue;
-        if (grid == EditGrid1) grid->Total = QStringLiteral("2,3");
-        return grid->PreviewGrid(QLatin1String(title) + name);
-    }
-    return PrintGeneral();
+    return {{DataGridPred, QStringLiteral("Predecessors of the ") + name},
+            {EditGrid1, QStringLiteral("Tasks for project ") + name, QStringLiteral("2,3")},
+            {EditGrid2, QStringLiteral("Materials for project ") + name},
+            {EditGrid4, QStringLiteral("Company money for project ") + name},
+            {EditGrid5, QStringLiteral("Person money for project ") + name},
+            {EditGrid3, QStringLiteral("Documents for project ") + name}};
 }
 
 } // namespace velmora

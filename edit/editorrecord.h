@@ -11,7 +11,7 @@ class Recordset;
 
 // What the material, account and document editors do alike with their own row and the names
 // of the records it links to.
-namespace RecordRow {
+namespace EditorRecord {
 
 // Writes the editor's row: a new one by the temporary-mark protocol (kept marked as being
 // created when `early`), a stored one stamped with the current user and now. Joins the
@@ -29,6 +29,6 @@ Result<QString> companyName(long key);
 // and last name joined by blanks.
 Result<QString> personName(long key, bool preferFullname);
 
-} // namespace RecordRow
+} // namespace EditorRecord
 
 } // namespace velmora

@@ -1,4 +1,4 @@
-#include "edit/recordrow.h"
+#include "edit/editorrecord.h"
 
 #include "core/conversions.h"
 #include "core/dataaccess.h"
@@ -9,7 +9,7 @@
 #include <QDateTime>
 #include <QStringList>
 
-namespace velmora::RecordRow {
+namespace velmora::EditorRecord {
 
 Result<long> save(Recordset &record, const QString &table, long key, bool early)
 {
@@ -66,4 +66,4 @@ Result<QString> personName(long key, bool preferFullname)
     return parts.join(QLatin1Char(' '));
 }
 
-} // namespace velmora::RecordRow
+} // namespace velmora::EditorRecord
