@@ -7,6 +7,7 @@
 #include "edit/editgrid.h"
 #include "edit/editorrecord.h"
 #include "edit/editorsupport.h"
+#include "edit/movementrows.h"
 #include "edit/movementrules.h"
 #include "report/recordvalues.h"
 #include "shell/combos.h"
@@ -51,8 +52,6 @@ enum Column {
     CTaskKey = 11
 };
 
-const char kFromDocument[] = "This record from document.You can not edit this field.";
-
 QString num(long value)
 {
     return QString::number(value);
@@ -64,35 +63,12 @@ QString formCaption(const char *field)
     return recordForm(QStringLiteral("Account"))->caption(QLatin1String(field));
 }
 
-long tagOf(const QWidget *w)
-{
-    return ToLong(w->property("Tag"));
-}
-
-void setTag(QWidget *w, long key)
-{
-    w->setProperty("Tag", qlonglong(key));
-}
+using EditorSupport::setTag;
+using EditorSupport::tagOf;
 
 bool loaded(const EditGrid *grid)
 {
     return grid->Cols() > 5;
-}
-
-bool isLastRow(const EditGrid *grid, int row)
-{
-    return row == grid->Rows() - 1;
-}
-
-QWidget *boxWithChooser(QWidget *parent, QLineEdit *box, QPushButton *button)
-{
-    auto *w = new QWidget(parent);
-    auto *l = new QHBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(4);
-    l->addWidget(box, 1);
-    l->addWidget(button);
-    return w;
 }
 
 } // namespace
@@ -136,10 +112,8 @@ QWidget *AccountEditor::buildGeneralTab()
     const auto box = [page] { return new QLineEdit(page); };
     txtCompany = box();
     txtPerson = box();
-    cmdCompany = new QPushButton(QStringLiteral("..."), page);
-    cmdPerson = new QPushButton(QStringLiteral("..."), page);
-    for (QPushButton *b : {cmdCompany, cmdPerson})
-        b->setFixedWidth(28);
+    cmdCompany = EditorSupport::chooserButton(page);
+    cmdPerson = EditorSupport::chooserButton(page);
     cmdCompany->setToolTip(tr("Choose the owner company"));
     cmdPerson->setToolTip(tr("Choose the owner person"));
     txtAccountNumber = box();
@@ -168,9 +142,9 @@ QWidget *AccountEditor::buildGeneralTab()
     grid->setVerticalSpacing(6);
     auto label = [page](const QString &text) { return new QLabel(text, page); };
     grid->addWidget(label(formCaption("Company")), 0, 0);
-    grid->addWidget(boxWithChooser(page, txtCompany, cmdCompany), 0, 1);
+    grid->addWidget(EditorSupport::inRow(page, {txtCompany, cmdCompany}), 0, 1);
     grid->addWidget(label(formCaption("Person")), 1, 0);
-    grid->addWidget(boxWithChooser(page, txtPerson, cmdPerson), 1, 1);
+    grid->addWidget(EditorSupport::inRow(page, {txtPerson, cmdPerson}), 1, 1);
     grid->addWidget(label(formCaption("AccountNumber")), 2, 0);
     grid->addWidget(txtAccountNumber, 2, 1);
     grid->addWidget(label(formCaption("Swift")), 3, 0);
@@ -283,18 +257,7 @@ bool AccountEditor::loadRecord()
     const QString caption = tr("Account");
     cmbCurrency->clear();
     cmbCurrency->addItems({QStringLiteral("usd"), QStringLiteral("cad"), QStringLiteral("eur")});
-    if (Status st = OpenRecordset(m_record, QStringLiteral("select * from MonAccount where PKey=") +
-                                                num(m_key));
-        !st) {
-        EditorSupport::showError(st.error(), caption);
-        return false;
-    }
-    if (m_key <= 0 || m_record.eof()) {
-        m_key = 0;
-        m_record.addNew();
-        m_record.setValue(QStringLiteral("Categories"), qlonglong(pbCategory));
-        m_record.setValue(QStringLiteral("cType"), qlonglong(pbType));
-    }
+    if (!readRecord()) return false;
     const Recordset &r = m_record;
     const auto text = [&r](const char *field) {
         return NullToEmpty(r.value(QLatin1String(field)));
@@ -329,15 +292,7 @@ bool AccountEditor::loadRecord()
     setTag(txtCompany, company);
     txtPerson->setText(*personName);
     setTag(txtPerson, person);
-    for (const auto &[combo, table] :
-         {std::pair{cmbCategory, "MonAccountGroup"}, {cmbType, "MonAccountType"}}) {
-        if (Status s = EditorSupport::fillClassCombo(combo, QLatin1String(table)); !s) {
-            EditorSupport::showError(s.error(), caption);
-            return false;
-        }
-    }
-    SelectComboKey(cmbCategory, r.value(QStringLiteral("Categories")));
-    SelectComboKey(cmbType, r.value(QStringLiteral("cType")));
+    if (!showClasses(cmbCategory, cmbType, QStringLiteral("MonAccount"))) return false;
     txtAccountName->setFocus();
     return true;
 }
@@ -369,34 +324,13 @@ void AccountEditor::lockControls()
 
 void AccountEditor::pickCompany()
 {
-    const long key =
-        Navigator::current().pickRecord(QStringLiteral("Company"), tagOf(txtCompany), cmdCompany);
-    if (key <= 0) return;
-    auto name = EditorRecord::companyName(key);
-    if (!name) {
-        showError(name.error());
-        return;
-    }
-    if (name->trimmed().isEmpty()) return;
-    txtCompany->setText(*name);
-    setTag(txtCompany, key);
-    changed();
+    pickInto(txtCompany, QStringLiteral("Company"), cmdCompany, EditorRecord::companyName);
 }
 
 void AccountEditor::pickPerson()
 {
-    const long key =
-        Navigator::current().pickRecord(QStringLiteral("Person"), tagOf(txtPerson), cmdPerson);
-    if (key <= 0) return;
-    auto name = EditorRecord::personName(key, true);
-    if (!name) {
-        showError(name.error());
-        return;
-    }
-    if (name->trimmed().isEmpty()) return;
-    txtPerson->setText(*name);
-    setTag(txtPerson, key);
-    changed();
+    pickInto(txtPerson, QStringLiteral("Person"), cmdPerson,
+             [](long key) { return EditorRecord::personName(key, true); });
 }
 
 // --- saving
@@ -485,36 +419,25 @@ Result<long> AccountEditor::writeRecord()
 Status AccountEditor::writeGrid(bool persons, long key)
 {
     const EditGrid *grid = persons ? EditGrid2 : EditGrid1;
-    const EditGridModel *m = grid->model();
-    const QDateTime now = QDateTime::currentDateTime();
-    const qlonglong user = Session::current().CurrentUserKey;
-    QVector<DetailRow> rows;
-    for (int r = 1; r < grid->Rows(); ++r) {
-        const double estimate = m->number(r - 1, CEstimate);
-        const double actual = m->number(r - 1, CActual);
-        const bool fromDocument = ToLong(grid->TextMatrix(r, CDocumentKey)) > 0;
-        // A document's transaction stays while the document has it.
-        if (!fromDocument && !MovementRules::holdsAmount(estimate, actual)) continue;
-        const QDate day = m->date(r - 1, CDate);
-        DetailRow row;
-        row.key = ToLong(grid->TextMatrix(r, CKey));
-        row.values = {{QStringLiteral("AccountKey"), qlonglong(key)},
-                      {QStringLiteral("DateAct"),
-                       day.isValid() ? QVariant(QDateTime(day, QTime(0, 0))) : QVariant()},
-                      {QStringLiteral("EstAmount"), estimate},
-                      {QStringLiteral("Amount"), actual},
-                      {QStringLiteral("EstCurrRate"), m->number(r - 1, CEstRate)},
-                      {QStringLiteral("CurrRate"), m->number(r - 1, CActRate)}};
-        if (!fromDocument) {
-            const qlonglong party = ToLong(grid->TextMatrix(r, CPartyKey));
-            row.values +=
-                {{QStringLiteral("Company"), persons ? 0 : party},
-                 {QStringLiteral("Person"), persons ? party : 0},
-                 {QStringLiteral("TaskKey"), qlonglong(ToLong(grid->TextMatrix(r, CTaskKey)))}};
-        }
-        row.stamps = {{QStringLiteral("TimeRecord"), now}, {QStringLiteral("UserRecord"), user}};
-        rows.append(row);
-    }
+    MovementGrid g;
+    g.key = CKey;
+    g.date = CDate;
+    g.estimate = CEstimate;
+    g.actual = CActual;
+    g.estPrice = CEstRate;
+    g.actPrice = CActRate;
+    g.fields = {QStringLiteral("EstAmount"), QStringLiteral("Amount"),
+                QStringLiteral("EstCurrRate"), QStringLiteral("CurrRate")};
+    g.documentKey = CDocumentKey;
+    const auto party = [grid, persons](int r) -> FieldValues {
+        const qlonglong who = ToLong(grid->TextMatrix(r, CPartyKey));
+        return {{QStringLiteral("Company"), persons ? 0 : who},
+                {QStringLiteral("Person"), persons ? who : 0},
+                {QStringLiteral("TaskKey"), qlonglong(ToLong(grid->TextMatrix(r, CTaskKey)))}};
+    };
+    const QVector<DetailRow> rows =
+        movementRows(grid, g, {{QStringLiteral("AccountKey"), qlonglong(key)}}, {}, party,
+                     Session::current().CurrentUserKey, QDateTime::currentDateTime());
     const QString sql =
         persons ? QStringLiteral("select * from monaccountaction where Person > 0 and AccountKey=")
                 : QStringLiteral("select * from monaccountaction where Person=0 and AccountKey=");
@@ -583,10 +506,7 @@ double AccountEditor::defaultRate(const EditGrid *grid) const
 
 bool AccountEditor::refuseDocumentRow(EditGrid *grid, int row)
 {
-    if (ToLong(grid->TextMatrix(row, CDocumentKey)) <= 0) return false;
-    Session::current().prompter().message(QLatin1String(kFromDocument), windowTitle(),
-                                          Prompter::Icon::Information);
-    return true;
+    return EditorSupport::refuseDocumentRow(ToLong(grid->TextMatrix(row, CDocumentKey)) > 0, this);
 }
 
 void AccountEditor::partyChosen(bool persons, int row)
@@ -611,7 +531,7 @@ void AccountEditor::partyChosen(bool persons, int row)
     grid->setCellValue(row, CActual, 0.0);
     grid->setCellValue(row, CEstRate, rate);
     grid->setCellValue(row, CActRate, rate);
-    if (isLastRow(grid, row)) EditorSupport::appendRow(grid);
+    EditorSupport::appendRowAfter(grid, row);
     (persons ? m_personChanged : m_companyChanged) = true;
     changed();
 }
@@ -623,23 +543,20 @@ void AccountEditor::taskChosen(bool persons, int row)
     const long key = Navigator::current().pickRecord(
         QStringLiteral("Task"), ToLong(grid->TextMatrix(row, CTaskKey)), grid->chooserButton());
     if (key <= 0) return;
-    Recordset rs;
-    if (Status st =
-            OpenRecordset(rs, QStringLiteral("select * from ProjTaskName where PKey=") + num(key));
-        !st) {
-        showError(st.error());
+    const auto name = EditorRecord::taskName(key);
+    if (!name) {
+        showError(name.error());
         return;
     }
-    const QString name = rs.eof() ? QString() : NullToEmpty(rs.value(QStringLiteral("TaskName")));
-    if (name.trimmed().isEmpty()) return;
+    if (name->trimmed().isEmpty()) return;
     const double rate = defaultRate(grid);
     if (!grid->model()->date(row - 1, CDate).isValid())
         grid->setCellValue(row, CDate, QDate::currentDate());
-    grid->setTextMatrix(row, CTask, name);
+    grid->setTextMatrix(row, CTask, *name);
     grid->setTextMatrix(row, CTaskKey, num(key));
     for (int c : {CEstRate, CActRate})
         if (long(grid->model()->number(row - 1, c)) == 0) grid->setCellValue(row, c, rate);
-    if (isLastRow(grid, row)) EditorSupport::appendRow(grid);
+    EditorSupport::appendRowAfter(grid, row);
     (persons ? m_personChanged : m_companyChanged) = true;
     changed();
 }

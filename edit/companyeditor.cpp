@@ -273,26 +273,8 @@ QString CompanyEditor::title() const
 
 bool CompanyEditor::loadRecord()
 {
-    const QString caption = tr("Company");
-    if (Status st = OpenRecordset(m_record,
-                                  QStringLiteral("select * from Company where PKey=") + num(m_key));
-        !st) {
-        EditorSupport::showError(st.error(), caption);
+    if (!readRecord() || !showClasses(cmbCategory, cmbCompanyType, QStringLiteral("Company")))
         return false;
-    }
-    if (m_key <= 0 || m_record.eof()) {
-        m_key = 0;
-        m_record.addNew();
-        m_record.setValue(QStringLiteral("Categories"), qlonglong(pbCategory));
-        m_record.setValue(QStringLiteral("cType"), qlonglong(pbType));
-    }
-    for (const auto &[combo, table] :
-         {std::pair{cmbCategory, "CompanyGroup"}, {cmbCompanyType, "CompanyType"}}) {
-        if (Status s = EditorSupport::fillClassCombo(combo, QLatin1String(table)); !s) {
-            EditorSupport::showError(s.error(), caption);
-            return false;
-        }
-    }
     const Recordset &r = m_record;
     txtCompanyName->setText(NullToEmpty(r.value(QStringLiteral("CompanyName"))));
     for (const auto &[column, box] : textColumns())
@@ -314,8 +296,6 @@ bool CompanyEditor::loadRecord()
         }
     }
     applyParentState();
-    SelectComboKey(cmbCategory, r.value(QStringLiteral("Categories")));
-    SelectComboKey(cmbCompanyType, r.value(QStringLiteral("cType")));
     for (int i = 0; i < 6; ++i)
         LoadHintList(m_hints[i], QLatin1String(kHintFiles[i]));
     txtCompanyName->setFocus();
@@ -368,21 +348,17 @@ void CompanyEditor::pickParent()
 
 void CompanyEditor::pickContact(bool alternative)
 {
-    QLineEdit *box = alternative ? txtAltContact : txtContact;
-    const long key = Navigator::current().pickRecord(QStringLiteral("Person"), tagOf(box),
-                                                     alternative ? cmdAltContact : cmdContact);
-    if (key <= 0) return;
-    Recordset rs;
-    if (Status st = OpenRecordset(
-            rs, QStringLiteral("select FirstName,LastName from Person where PKey=") + num(key));
-        !st) {
-        showError(st.error());
-        return;
-    }
-    if (rs.eof()) return;
-    EditorSupport::choose(box, key,
-                          NullToEmpty(rs.value(0)) + QLatin1Char(' ') + NullToEmpty(rs.value(1)));
-    changed();
+    pickInto(alternative ? txtAltContact : txtContact, QStringLiteral("Person"),
+             alternative ? cmdAltContact : cmdContact, [](long key) -> Result<QString> {
+                 Recordset rs;
+                 if (Status st = OpenRecordset(rs, QStringLiteral("select FirstName,LastName from "
+                                                                  "Person where PKey=") +
+                                                       num(key));
+                     !st)
+                     return Result<QString>::failure(st.error());
+                 if (rs.eof()) return QString();
+                 return NullToEmpty(rs.value(0)) + QLatin1Char(' ') + NullToEmpty(rs.value(1));
+             });
 }
 
 void CompanyEditor::copyAddress()

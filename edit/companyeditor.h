@@ -106,7 +106,6 @@ private:
     void openPerson();
     void openProject();
     void openDocument();
-    void moneyChosen(int column, int row);
     void materialChosen(int row);
     QVector<CompanyMaterialEntry> materialEntries() const;
     static bool loaded(const EditGrid *grid);

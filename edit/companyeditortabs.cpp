@@ -18,8 +18,6 @@ namespace {
 constexpr long kBlue = 0xFF0000; // Windows RGB of the estimate columns
 constexpr long kRed = 0x0000FF;  // negative numbers
 const QString kNewRow = QStringLiteral("new");
-const QString kFromDocument =
-    QStringLiteral("This record from document.You can not edit this field.");
 
 enum Tab { General, Persons, Projects, Documents, Money, Material };
 // Material grid columns.
@@ -58,9 +56,8 @@ bool CompanyEditor::loaded(const EditGrid *grid)
 MoneyGridColumns CompanyEditor::moneyColumns()
 {
     MoneyGridColumns c;
-    c.task = 8;
     c.accountKey = 10;
-    c.taskKey = 11;
+    c.partyKey = 11;
     c.documentKey = 12;
     return c;
 }
@@ -84,17 +81,7 @@ void CompanyEditor::buildGrids()
     connect(EditGrid2, &EditGrid::DblClick, this, &CompanyEditor::openProject);
     connect(EditGrid3, &EditGrid::DblClick, this, &CompanyEditor::openDocument);
 
-    connect(EditGrid4, &EditGrid::AddClick, this,
-            [this](int column, int row, int, int) { moneyChosen(column, row); });
-    connect(EditGrid4, &EditGrid::DeleteClick, this, [this](int, int row, int, int) {
-        if (MoneyGrid::fromDocument(EditGrid4, row, moneyColumns())) return;
-        EditorSupport::clearRow(EditGrid4, row);
-        EditGrid4->CalcJob();
-        m_moneyChanged = true;
-        changed();
-    });
-    connect(EditGrid4, &EditGrid::CellChanged, this, [this](int row, int) {
-        MoneyGrid::rowEdited(EditGrid4, row, moneyColumns());
+    MoneyGrid::wire(EditGrid4, moneyColumns(), this, [this] {
         m_moneyChanged = true;
         changed();
     });
@@ -102,11 +89,7 @@ void CompanyEditor::buildGrids()
     connect(EditGrid5, &EditGrid::AddClick, this,
             [this](int, int row, int, int) { materialChosen(row); });
     connect(EditGrid5, &EditGrid::DeleteClick, this, [this](int, int row, int, int) {
-        if (fromDocument(EditGrid5, row)) {
-            Session::current().prompter().message(kFromDocument, windowTitle(),
-                                                  Prompter::Icon::Information);
-            return;
-        }
+        if (EditorSupport::refuseDocumentRow(fromDocument(EditGrid5, row), this)) return;
         EditorSupport::clearRow(EditGrid5, row);
         EditGrid5->CalcJob();
         m_materialChanged = true;
@@ -119,6 +102,8 @@ void CompanyEditor::buildGrids()
         m_materialChanged = true;
         changed();
     });
+    // As in the person and task editors, an account or a material opens its own editor.
+    EditorSupport::opensEditor(EditGrid5, TName, TMaterial, QStringLiteral("Material"), this);
 }
 
 void CompanyEditor::tabShown(int index)
@@ -209,11 +194,8 @@ void CompanyEditor::loadDocuments()
 
 void CompanyEditor::openPerson()
 {
-    EditorRequest request;
-    request.kind = QStringLiteral("Person");
-    request.key = ToLong(EditGrid1->TextMatrix(EditGrid1->Row(), 0));
-    request.modal = true;
-    request.parent = this;
+    EditorRequest request = EditorSupport::editorRequest(
+        QStringLiteral("Person"), ToLong(EditGrid1->TextMatrix(EditGrid1->Row(), 0)), this);
     request.company = m_key;
     const long saved = Navigator::current().openEditorFor(request);
     // A new person saved for its own tabs and then cancelled stays too: always read again.
@@ -225,11 +207,7 @@ void CompanyEditor::openProject()
 {
     const long key = ToLong(EditGrid2->TextMatrix(EditGrid2->Row(), 0));
     if (key <= 0) return;
-    EditorRequest request;
-    request.kind = QStringLiteral("Project");
-    request.key = key;
-    request.modal = true;
-    request.parent = this;
+    EditorRequest request = EditorSupport::editorRequest(QStringLiteral("Project"), key, this);
     request.client = m_key;
     if (const long saved = Navigator::current().openEditorFor(request); saved > 0) {
         loadProjects();
@@ -239,11 +217,8 @@ void CompanyEditor::openProject()
 
 void CompanyEditor::openDocument()
 {
-    EditorRequest request;
-    request.kind = QStringLiteral("Document");
-    request.key = ToLong(EditGrid3->TextMatrix(EditGrid3->Row(), 0));
-    request.modal = true;
-    request.parent = this;
+    EditorRequest request = EditorSupport::editorRequest(
+        QStringLiteral("Document"), ToLong(EditGrid3->TextMatrix(EditGrid3->Row(), 0)), this);
     request.companyFrom = m_key;
     if (const long saved = Navigator::current().openEditorFor(request); saved > 0) {
         loadDocuments();
@@ -267,27 +242,7 @@ void CompanyEditor::loadMoney()
     }
     MoneyGrid::setup(EditGrid4, moneyColumns(),
                      {0, 1100, 2000, 500, 1200, 1200, 900, 900, 2000, 1600},
-                     {{1, QStringLiteral("Date")},
-                      {2, QStringLiteral("Account")},
-                      {3, QStringLiteral("curr")},
-                      {4, QStringLiteral("Est.Amount")},
-                      {5, QStringLiteral("Act.Amount")},
-                      {6, QStringLiteral("Est.Rate")},
-                      {7, QStringLiteral("Act.Rate")},
-                      {8, QStringLiteral("Project:Task")},
-                      {9, QStringLiteral("Document")}});
-    EditGrid4->TotalPos(3600, 1200, 1200, QStringLiteral("Total $ :"));
-}
-
-void CompanyEditor::moneyChosen(int column, int row)
-{
-    const MoneyGridColumns c = moneyColumns();
-    const bool done = column == c.account ? MoneyGrid::chooseAccount(EditGrid4, row, c, this)
-                      : column == c.task  ? MoneyGrid::chooseTask(EditGrid4, row, c, this)
-                                          : false;
-    if (!done) return;
-    m_moneyChanged = true;
-    changed();
+                     MoneyGrid::headings(moneyColumns()), 3600, 1200, QStringLiteral("Total $ :"));
 }
 
 // --- material
@@ -335,11 +290,7 @@ void CompanyEditor::loadMaterial()
 
 void CompanyEditor::materialChosen(int row)
 {
-    if (fromDocument(EditGrid5, row)) {
-        Session::current().prompter().message(kFromDocument, windowTitle(),
-                                              Prompter::Icon::Information);
-        return;
-    }
+    if (EditorSupport::refuseDocumentRow(fromDocument(EditGrid5, row), this)) return;
     const long key = Navigator::current().pickRecord(QStringLiteral("Material"),
                                                      ToLong(EditGrid5->TextMatrix(row, TMaterial)),
                                                      EditGrid5->chooserButton());

@@ -47,25 +47,12 @@ QString formCaption(const char *field)
     return recordForm(QStringLiteral("Document"))->caption(QLatin1String(field));
 }
 
-long tagOf(const QWidget *w)
-{
-    return ToLong(w->property("Tag"));
-}
-
-void setTag(QWidget *w, long key)
-{
-    w->setProperty("Tag", qlonglong(key));
-}
+using EditorSupport::setTag;
+using EditorSupport::tagOf;
 
 QWidget *boxWithChooser(QWidget *parent, QLineEdit *box, QPushButton *button)
 {
-    auto *w = new QWidget(parent);
-    auto *l = new QHBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(4);
-    l->addWidget(box, 1);
-    l->addWidget(button);
-    return w;
+    return EditorSupport::inRow(parent, {box, button});
 }
 
 QVariant dateValue(const std::optional<QDate> &date)
@@ -143,11 +130,7 @@ DocumentEditor::~DocumentEditor() = default;
 QWidget *DocumentEditor::buildGeneralTab()
 {
     auto *page = new QWidget(this);
-    const auto chooser = [page] {
-        auto *b = new QPushButton(QStringLiteral("..."), page);
-        b->setFixedWidth(28);
-        return b;
-    };
+    const auto chooser = [page] { return EditorSupport::chooserButton(page); };
     txtSubject = new QLineEdit(page);
     cmbCategory = new QComboBox(page);
     cmbType = new QComboBox(page);
@@ -266,25 +249,14 @@ QString DocumentEditor::title() const
 bool DocumentEditor::loadRecord()
 {
     const QString caption = tr("Document");
-    if (Status st = OpenRecordset(m_record, QStringLiteral("select * from Document where PKey=") +
-                                                num(m_key));
-        !st) {
-        EditorSupport::showError(st.error(), caption);
-        return false;
-    }
-    if (m_key <= 0 || m_record.eof()) {
-        m_key = 0;
-        m_record.addNew();
-        if (pbProject > 0) m_record.setValue(QStringLiteral("ProjectKey"), qlonglong(pbProject));
-        if (pbTask > 0) m_record.setValue(QStringLiteral("TaskKey"), qlonglong(pbTask));
-        m_record.setValue(QStringLiteral("CompanyFrom"), qlonglong(pbCompanyFrom));
-        m_record.setValue(QStringLiteral("PersonFrom"), qlonglong(pbPersonFrom));
-        m_record.setValue(QStringLiteral("Categories"), qlonglong(pbCategory));
-        m_record.setValue(QStringLiteral("cType"), qlonglong(pbType));
-        m_record.setValue(QStringLiteral("Status"), 1);
-        m_record.setValue(QStringLiteral("DateCreate"),
-                          QDateTime(QDate::currentDate(), QTime(0, 0)));
-    }
+    QVector<QPair<QString, QVariant>> defaults = {
+        {QStringLiteral("CompanyFrom"), qlonglong(pbCompanyFrom)},
+        {QStringLiteral("PersonFrom"), qlonglong(pbPersonFrom)},
+        {QStringLiteral("Status"), 1},
+        {QStringLiteral("DateCreate"), QDateTime(QDate::currentDate(), QTime(0, 0))}};
+    if (pbProject > 0) defaults.append({QStringLiteral("ProjectKey"), qlonglong(pbProject)});
+    if (pbTask > 0) defaults.append({QStringLiteral("TaskKey"), qlonglong(pbTask)});
+    if (!readRecord(defaults)) return false;
     const Recordset &r = m_record;
     const auto text = [&r](const char *field) {
         return NullToEmpty(r.value(QLatin1String(field)));
@@ -311,13 +283,7 @@ bool DocumentEditor::loadRecord()
     setTag(txtParentDocument, ToLong(r.value(QStringLiteral("ParentD"))));
     showLinkedNames();
 
-    for (const auto &[combo, table] :
-         {std::pair{cmbCategory, "DocumentGroup"}, {cmbType, "DocumentType"}}) {
-        if (Status s = EditorSupport::fillClassCombo(combo, QLatin1String(table)); !s) {
-            EditorSupport::showError(s.error(), caption);
-            return false;
-        }
-    }
+    if (!showClasses(cmbCategory, cmbType, QStringLiteral("Document"))) return false;
     if (!FillStatus(cmbStatus) || !FillPriority(cmbPriority) || !FillReplyStatus(cmbStatusRepl)) {
         EditorSupport::showError(tr("The status and priority lists cannot be read."), caption);
         return false;
@@ -325,8 +291,6 @@ bool DocumentEditor::loadRecord()
     SelectComboKey(cmbStatus, r.value(QStringLiteral("Status")));
     SelectComboKey(cmbStatusRepl, r.value(QStringLiteral("Replied")));
     SelectComboKey(cmbPriority, r.value(QStringLiteral("Priority")));
-    SelectComboKey(cmbCategory, r.value(QStringLiteral("Categories")));
-    SelectComboKey(cmbType, r.value(QStringLiteral("cType")));
     cmdEmail->setVisible(bool(emailSender()));
     txtDocumentName->setFocus();
     return true;
@@ -342,36 +306,9 @@ void DocumentEditor::showLinkedNames()
     show(txtCompanyTo, EditorRecord::companyName(tagOf(txtCompanyTo)));
     show(txtPersonFrom, EditorRecord::personName(tagOf(txtPersonFrom), true));
     show(txtPersonTo, EditorRecord::personName(tagOf(txtPersonTo), true));
-    txtProject->clear();
-    if (const long project = tagOf(txtProject); project > 0) {
-        Recordset rs;
-        if (OpenRecordset(rs, QStringLiteral("select PKey, ProjectName,PrFullName from Project "
-                                             "where PKey=") +
-                                  num(project)) &&
-            !rs.eof())
-            txtProject->setText(NullToEmpty(rs.value(2)).trimmed().isEmpty()
-                                    ? NullToEmpty(rs.value(1))
-                                    : NullToEmpty(rs.value(2)));
-    }
-    txtTask->clear();
-    if (const long task = tagOf(txtTask); task > 0) {
-        Recordset rs;
-        if (OpenRecordset(rs, QStringLiteral("select PKey, TskName from Task where PKey=") +
-                                  num(task)) &&
-            !rs.eof())
-            txtTask->setText(NullToEmpty(rs.value(1)));
-    }
-    txtParentDocument->clear();
-    if (const long parent = tagOf(txtParentDocument); parent > 0) {
-        Recordset rs;
-        if (OpenRecordset(rs, QStringLiteral("select PKey, DocumentName,DateCreate from Document "
-                                             "where PKey=") +
-                                  num(parent)) &&
-            !rs.eof())
-            txtParentDocument->setText(
-                NullToEmpty(rs.value(1)) + QStringLiteral(" from ") +
-                QLocale().toString(ToDateOrToday(rs.value(2)).date(), QLocale::ShortFormat));
-    }
+    show(txtProject, EditorRecord::projectName(tagOf(txtProject)));
+    show(txtTask, EditorRecord::taskName(tagOf(txtTask), false));
+    show(txtParentDocument, EditorRecord::documentTitle(tagOf(txtParentDocument)));
 }
 
 void DocumentEditor::lockControls()
@@ -389,57 +326,21 @@ void DocumentEditor::lockControls()
 
 void DocumentEditor::pickPerson(bool from)
 {
-    QLineEdit *box = from ? txtPersonFrom : txtPersonTo;
-    const long key = Navigator::current().pickRecord(QStringLiteral("Person"), tagOf(box),
-                                                     from ? cmdPersonFrom : cmdPersonTo);
-    if (key <= 0) return;
-    auto name = EditorRecord::personName(key, false);
-    if (!name) {
-        showError(name.error());
-        return;
-    }
-    if (name->trimmed().isEmpty()) return;
-    box->setText(*name);
-    setTag(box, key);
-    changed();
+    pickInto(from ? txtPersonFrom : txtPersonTo, QStringLiteral("Person"),
+             from ? cmdPersonFrom : cmdPersonTo,
+             [](long key) { return EditorRecord::personName(key, false); });
 }
 
 void DocumentEditor::pickCompany(bool from)
 {
-    QLineEdit *box = from ? txtCompanyFrom : txtCompanyTo;
-    const long key = Navigator::current().pickRecord(QStringLiteral("Company"), tagOf(box),
-                                                     from ? cmdCompanyFrom : cmdCompanyTo);
-    if (key <= 0) return;
-    auto name = EditorRecord::companyName(key);
-    if (!name) {
-        showError(name.error());
-        return;
-    }
-    if (name->trimmed().isEmpty()) return;
-    box->setText(*name);
-    setTag(box, key);
-    changed();
+    pickInto(from ? txtCompanyFrom : txtCompanyTo, QStringLiteral("Company"),
+             from ? cmdCompanyFrom : cmdCompanyTo, EditorRecord::companyName);
 }
 
 void DocumentEditor::pickProject()
 {
     if (tagOf(txtTask) > 0) return; // the task decides the project
-    const long key =
-        Navigator::current().pickRecord(QStringLiteral("Project"), tagOf(txtProject), cmdProject);
-    if (key <= 0) return;
-    Recordset rs;
-    if (Status st = OpenRecordset(
-            rs,
-            QStringLiteral("select ProjectName,PrFullName from Project where PKey=") + num(key));
-        !st) {
-        showError(st.error());
-        return;
-    }
-    if (rs.eof()) return;
-    const QString full = NullToEmpty(rs.value(1));
-    txtProject->setText(full.trimmed().isEmpty() ? NullToEmpty(rs.value(0)) : full);
-    setTag(txtProject, key);
-    changed();
+    pickInto(txtProject, QStringLiteral("Project"), cmdProject, EditorRecord::projectName);
 }
 
 void DocumentEditor::pickTask()
@@ -467,23 +368,10 @@ void DocumentEditor::pickTask()
 
 void DocumentEditor::pickParent()
 {
-    const long key = Navigator::current().pickRecord(QStringLiteral("Document"),
-                                                     tagOf(txtParentDocument), cmdDocument);
-    if (key <= 0 || key == m_key) return; // a document is not its own parent
-    Recordset rs;
-    if (Status st = OpenRecordset(
-            rs,
-            QStringLiteral("select DocumentName,DateCreate from Document where PKey=") + num(key));
-        !st) {
-        showError(st.error());
-        return;
-    }
-    if (rs.eof()) return;
-    txtParentDocument->setText(
-        NullToEmpty(rs.value(0)) + QStringLiteral(" from ") +
-        QLocale().toString(ToDateOrToday(rs.value(1)).date(), QLocale::ShortFormat));
-    setTag(txtParentDocument, key);
-    changed();
+    pickInto(txtParentDocument, QStringLiteral("Document"), cmdDocument, [this](long key) {
+        // A document is not its own parent.
+        return key == m_key ? Result<QString>(QString()) : EditorRecord::documentTitle(key);
+    });
 }
 
 // --- files

@@ -134,9 +134,8 @@ private:
     void fillOperations(bool money);
     void operationChosen(bool money);
     void loadMaterials();
-    void materialChosen(int row);
+    void orderItemChosen(bool money, int row);
     void loadMoney();
-    void accountChosen(int row);
     void loadChildren();
     void openChild();
     Status writeDetails(long key);

@@ -12,6 +12,7 @@
 #include "edit/editgrid.h"
 #include "edit/editorrecord.h"
 #include "edit/editorsupport.h"
+#include "edit/movementrows.h"
 #include "edit/movementrules.h"
 #include "shell/navigator.h"
 
@@ -64,19 +65,34 @@ QString num(long value)
     return QString::number(value);
 }
 
-long tagOf(const QWidget *w)
-{
-    return ToLong(w->property("Tag"));
-}
+using EditorSupport::tagOf;
 
 bool loaded(const EditGrid *grid)
 {
     return grid->Cols() > 5;
 }
 
-bool isLastRow(const EditGrid *grid, int row)
+// The material and money orders: what their grids show alike.
+void setupOrderGrid(EditGrid *grid, const QVector<int> &widths, const QHash<int, QString> &headings,
+                    int itemKey)
 {
-    return row == grid->Rows() - 1;
+    EditorSupport::setupColumns(grid, widths, headings,
+                                {{ODate, kDateColumn},
+                                 {OItem, kChooserColumn},
+                                 {OEstimate, kNumberColumn},
+                                 {OActual, kNumberColumn},
+                                 {OEstPrice, kNumberColumn},
+                                 {OActPrice, kNumberColumn}});
+    grid->setColForeColor(OEstimate, kBlue);
+    grid->setColForeColor(OEstPrice, kBlue);
+    EditorSupport::recolour(grid);
+    grid->setEstNumber(OEstimate);
+    grid->setEstRateNumber(OEstPrice);
+    grid->setActNumber(OActual);
+    grid->setActRateNumber(OActPrice);
+    grid->TotalPos(4300, 1200, 1200, QStringLiteral("Total cost :"));
+    EditorSupport::keepTrailingRow(grid, itemKey);
+    grid->CalcJob();
 }
 
 QWidget *orderPage(QWidget *parent, QComboBox *combo, EditGrid *grid)
@@ -130,8 +146,8 @@ void DocumentEditor::buildGrids()
     });
     connect(EditGrid1, &EditGrid::CellChanged, this, [this](int row, int) {
         markMissingFiles();
-        if (isLastRow(EditGrid1, row) && !EditGrid1->TextMatrix(row, FLocation).isEmpty())
-            EditorSupport::appendRow(EditGrid1);
+        if (!EditGrid1->TextMatrix(row, FLocation).isEmpty())
+            EditorSupport::appendRowAfter(EditGrid1, row);
         m_filesChanged = true;
         changed();
     });
@@ -157,14 +173,11 @@ void DocumentEditor::buildGrids()
     });
 
     // Material and money orders
-    connect(EditGrid3, &EditGrid::AddClick, this, [this](int column, int row, int, int) {
-        if (column == OItem) materialChosen(row);
-    });
-    connect(EditGrid4, &EditGrid::AddClick, this, [this](int column, int row, int, int) {
-        if (column == OItem) accountChosen(row);
-    });
     for (EditGrid *g : {EditGrid3, EditGrid4}) {
         const bool money = g == EditGrid4;
+        connect(g, &EditGrid::AddClick, this, [this, money](int column, int row, int, int) {
+            if (column == OItem) orderItemChosen(money, row);
+        });
         const auto edited = [this, money] {
             (money ? m_moneyChanged : m_materialChanged) = true;
             changed();
@@ -254,7 +267,7 @@ void DocumentEditor::fileChosen(int row)
     if (path.isEmpty()) return;
     EditGrid1->setTextMatrix(row, FLocation, path);
     markMissingFiles();
-    if (isLastRow(EditGrid1, row)) EditorSupport::appendRow(EditGrid1);
+    EditorSupport::appendRowAfter(EditGrid1, row);
     m_filesChanged = true;
     changed();
 }
@@ -322,7 +335,7 @@ void DocumentEditor::assignedPersonChosen(int row)
         EditGrid2->setCellValue(row, ADateAssign, QDate::currentDate());
     if (!m->date(row - 1, ADateEnd).isValid())
         EditGrid2->setCellValue(row, ADateEnd, QDate::currentDate().addDays(1));
-    if (isLastRow(EditGrid2, row)) EditorSupport::appendRow(EditGrid2);
+    EditorSupport::appendRowAfter(EditGrid2, row);
     m_assignChanged = true;
     changed();
 }
@@ -400,59 +413,49 @@ void DocumentEditor::loadMaterials()
         for (int r = 0; r < m->rowCount(); ++r)
             for (int c : {OEstimate, OActual})
                 if (!m->text(r, c).isEmpty()) m->setCellValue(r, c, -m->number(r, c));
-    EditorSupport::setupColumns(EditGrid3, {0, 1000, 2600, 700, 1200, 1200, 1200, 1200},
-                                {{ODate, QStringLiteral("Date")},
-                                 {OItem, QStringLiteral("Material")},
-                                 {OUnit, QStringLiteral("unit")},
-                                 {OEstimate, QStringLiteral("Estimate")},
-                                 {OActual, QStringLiteral("Actual")},
-                                 {OEstPrice, QStringLiteral("Est.Price")},
-                                 {OActPrice, QStringLiteral("Act.Price")}},
-                                {{ODate, kDateColumn},
-                                 {OItem, kChooserColumn},
-                                 {OEstimate, kNumberColumn},
-                                 {OActual, kNumberColumn},
-                                 {OEstPrice, kNumberColumn},
-                                 {OActPrice, kNumberColumn}});
-    EditGrid3->setColForeColor(OEstimate, kBlue);
-    EditGrid3->setColForeColor(OEstPrice, kBlue);
-    EditorSupport::recolour(EditGrid3);
-    EditGrid3->setEstNumber(OEstimate);
-    EditGrid3->setEstRateNumber(OEstPrice);
-    EditGrid3->setActNumber(OActual);
-    EditGrid3->setActRateNumber(OActPrice);
-    EditGrid3->TotalPos(4300, 1200, 1200, QStringLiteral("Total cost :"));
-    EditorSupport::keepTrailingRow(EditGrid3, kMaterialKey);
-    EditGrid3->CalcJob();
+    setupOrderGrid(EditGrid3, {0, 1000, 2600, 700, 1200, 1200, 1200, 1200},
+                   {{ODate, QStringLiteral("Date")},
+                    {OItem, QStringLiteral("Material")},
+                    {OUnit, QStringLiteral("unit")},
+                    {OEstimate, QStringLiteral("Estimate")},
+                    {OActual, QStringLiteral("Actual")},
+                    {OEstPrice, QStringLiteral("Est.Price")},
+                    {OActPrice, QStringLiteral("Act.Price")}},
+                   kMaterialKey);
 }
 
-void DocumentEditor::materialChosen(int row)
+void DocumentEditor::orderItemChosen(bool money, int row)
 {
+    EditGrid *grid = money ? EditGrid4 : EditGrid3;
+    const int keyColumn = money ? kAccountKey : kMaterialKey;
     const long key = Navigator::current().pickRecord(
-        QStringLiteral("Material"), ToLong(EditGrid3->TextMatrix(row, kMaterialKey)),
-        EditGrid3->chooserButton());
+        money ? QStringLiteral("Account") : QStringLiteral("Material"),
+        ToLong(grid->TextMatrix(row, keyColumn)), grid->chooserButton());
     if (key <= 0) return;
     Recordset rs;
     if (Status st = OpenRecordset(
-            rs, QStringLiteral("select PKey,MaterialName,MUnit,Cost from Material where PKey=") +
-                    num(key));
+            rs,
+            (money ? QStringLiteral("select AccountName,CurrencyName from MonAccount where PKey=")
+                   : QStringLiteral("select MaterialName,MUnit,Cost from Material where PKey=")) +
+                num(key));
         !st) {
         showError(st.error());
         return;
     }
-    if (rs.eof() || NullToEmpty(rs.value(1)).trimmed().isEmpty()) return;
-    const double cost = ToDouble(rs.value(3));
-    EditGrid3->setCellValue(row, ODate, dtDateCreate->date());
-    EditGrid3->setTextMatrix(row, OUnit, NullToEmpty(rs.value(2)));
-    EditGrid3->setCellValue(row, OEstimate, 0.0);
-    EditGrid3->setCellValue(row, OActual, 0.0);
-    EditGrid3->setCellValue(row, OEstPrice, cost);
-    EditGrid3->setCellValue(row, OActPrice, cost);
-    EditGrid3->setTextMatrix(row, OItem, NullToEmpty(rs.value(1)));
-    EditGrid3->setTextMatrix(row, kMaterialKey, num(key));
-    EditGrid3->CalcJob();
-    if (isLastRow(EditGrid3, row)) EditorSupport::appendRow(EditGrid3);
-    m_materialChanged = true;
+    if (rs.eof() || NullToEmpty(rs.value(0)).trimmed().isEmpty()) return;
+    // A material brings its cost, an account its last rate.
+    const double price = money ? GetLastCurrencyRate(key) : ToDouble(rs.value(2));
+    grid->setCellValue(row, ODate, dtDateCreate->date());
+    grid->setTextMatrix(row, OUnit, NullToEmpty(rs.value(1)));
+    grid->setCellValue(row, OEstimate, 0.0);
+    grid->setCellValue(row, OActual, 0.0);
+    grid->setCellValue(row, OEstPrice, price);
+    grid->setCellValue(row, OActPrice, price);
+    grid->setTextMatrix(row, OItem, NullToEmpty(rs.value(0)));
+    grid->setTextMatrix(row, keyColumn, num(key));
+    grid->CalcJob();
+    EditorSupport::appendRowAfter(grid, row);
+    (money ? m_moneyChanged : m_materialChanged) = true;
     changed();
 }
 
@@ -465,60 +468,15 @@ void DocumentEditor::loadMoney()
         showError(st.error());
         return;
     }
-    EditorSupport::setupColumns(EditGrid4, {0, 1000, 2600, 900, 1200, 1200, 1200, 1200},
-                                {{ODate, QStringLiteral("Date")},
-                                 {OItem, QStringLiteral("Account")},
-                                 {OUnit, QStringLiteral("Currency")},
-                                 {OEstimate, QStringLiteral("Estimate")},
-                                 {OActual, QStringLiteral("Actual")},
-                                 {OEstPrice, QStringLiteral("Est.Rate")},
-                                 {OActPrice, QStringLiteral("Act.Rate")}},
-                                {{ODate, kDateColumn},
-                                 {OItem, kChooserColumn},
-                                 {OEstimate, kNumberColumn},
-                                 {OActual, kNumberColumn},
-                                 {OEstPrice, kNumberColumn},
-                                 {OActPrice, kNumberColumn}});
-    EditGrid4->setColForeColor(OEstimate, kBlue);
-    EditGrid4->setColForeColor(OEstPrice, kBlue);
-    EditorSupport::recolour(EditGrid4);
-    EditGrid4->setEstNumber(OEstimate);
-    EditGrid4->setEstRateNumber(OEstPrice);
-    EditGrid4->setActNumber(OActual);
-    EditGrid4->setActRateNumber(OActPrice);
-    EditGrid4->TotalPos(4300, 1200, 1200, QStringLiteral("Total cost :"));
-    EditorSupport::keepTrailingRow(EditGrid4, kAccountKey);
-    EditGrid4->CalcJob();
-}
-
-void DocumentEditor::accountChosen(int row)
-{
-    const long key = Navigator::current().pickRecord(
-        QStringLiteral("Account"), ToLong(EditGrid4->TextMatrix(row, kAccountKey)),
-        EditGrid4->chooserButton());
-    if (key <= 0) return;
-    Recordset rs;
-    if (Status st = OpenRecordset(
-            rs, QStringLiteral("select AccountName,CurrencyName from MonAccount where PKey=") +
-                    num(key));
-        !st) {
-        showError(st.error());
-        return;
-    }
-    if (rs.eof() || NullToEmpty(rs.value(0)).trimmed().isEmpty()) return;
-    const double rate = GetLastCurrencyRate(key);
-    EditGrid4->setCellValue(row, ODate, dtDateCreate->date());
-    EditGrid4->setTextMatrix(row, OUnit, NullToEmpty(rs.value(1)));
-    EditGrid4->setCellValue(row, OEstimate, 0.0);
-    EditGrid4->setCellValue(row, OActual, 0.0);
-    EditGrid4->setCellValue(row, OEstPrice, rate);
-    EditGrid4->setCellValue(row, OActPrice, rate);
-    EditGrid4->setTextMatrix(row, OItem, NullToEmpty(rs.value(0)));
-    EditGrid4->setTextMatrix(row, kAccountKey, num(key));
-    EditGrid4->CalcJob();
-    if (isLastRow(EditGrid4, row)) EditorSupport::appendRow(EditGrid4);
-    m_moneyChanged = true;
-    changed();
+    setupOrderGrid(EditGrid4, {0, 1000, 2600, 900, 1200, 1200, 1200, 1200},
+                   {{ODate, QStringLiteral("Date")},
+                    {OItem, QStringLiteral("Account")},
+                    {OUnit, QStringLiteral("Currency")},
+                    {OEstimate, QStringLiteral("Estimate")},
+                    {OActual, QStringLiteral("Actual")},
+                    {OEstPrice, QStringLiteral("Est.Rate")},
+                    {OActPrice, QStringLiteral("Act.Rate")}},
+                   kAccountKey);
 }
 
 // --- child documents
@@ -546,12 +504,9 @@ void DocumentEditor::openChild()
 {
     const long key = ToLong(EditGrid5->TextMatrix(EditGrid5->Row(), 0));
     if (key <= 0 || key == m_key) return;
-    EditorRequest request;
-    request.kind = QStringLiteral("Document");
-    request.key = key;
-    request.modal = true;
-    request.parent = this;
-    if (Navigator::current().openEditorFor(request) > 0) loadChildren();
+    if (Navigator::current().openEditorFor(
+            EditorSupport::editorRequest(QStringLiteral("Document"), key, this)) > 0)
+        loadChildren();
 }
 
 // --- writing the tabs
@@ -560,8 +515,6 @@ Status DocumentEditor::writeDetails(long key)
 {
     const QDateTime now = QDateTime::currentDateTime();
     const qlonglong user = Session::current().CurrentUserKey;
-    const QVector<QPair<QString, QVariant>> stamps = {{QStringLiteral("TimeRecord"), now},
-                                                      {QStringLiteral("UserRecord"), user}};
     const auto dateOf = [](const EditGridModel *m, int r, int c) {
         const QDate d = m->date(r, c);
         return d.isValid() ? QVariant(QDateTime(d, QTime(0, 0))) : QVariant();
@@ -613,57 +566,47 @@ Status DocumentEditor::writeDetails(long key)
     const MovementRules::DocumentParties parties{tagOf(txtCompanyFrom), tagOf(txtCompanyTo),
                                                  tagOf(txtPersonFrom), tagOf(txtPersonTo),
                                                  tagOf(txtTask)};
+    // The orders book every row with an amount on the document's party by its operation type.
+    MovementGrid g;
+    g.key = OKey;
+    g.date = ODate;
+    g.estimate = OEstimate;
+    g.actual = OActual;
+    g.estPrice = OEstPrice;
+    g.actPrice = OActPrice;
+    const auto itemOf = [](const EditGrid *grid, int column, const char *field) {
+        return [grid, column, field](int r) -> FieldValues {
+            return {{QLatin1String(field), qlonglong(ToLong(grid->TextMatrix(r, column)))}};
+        };
+    };
     const auto material = MovementRules::materialBooking(m_typeMatOp, parties);
     if (loaded(EditGrid3) && material && m_materialChanged) {
-        const EditGridModel *m = EditGrid3->model();
-        QVector<DetailRow> rows;
-        for (int r = 1; r < EditGrid3->Rows(); ++r) {
-            const double estimate = m->number(r - 1, OEstimate);
-            const double actual = m->number(r - 1, OActual);
-            if (!MovementRules::holdsAmount(estimate, actual)) continue;
-            rows.append({ToLong(EditGrid3->TextMatrix(r, OKey)),
-                         {{QStringLiteral("DocumentKey"), qlonglong(key)},
-                          {QStringLiteral("MaterialKey"),
-                           qlonglong(ToLong(EditGrid3->TextMatrix(r, kMaterialKey)))},
-                          {QStringLiteral("DateAct"), dateOf(m, r - 1, ODate)},
-                          {QStringLiteral("EstPrice"), m->number(r - 1, OEstPrice)},
-                          {QStringLiteral("Price"), m->number(r - 1, OActPrice)},
-                          {QStringLiteral("Company"), qlonglong(material->company)},
-                          {QStringLiteral("TaskKey"), qlonglong(material->task)},
-                          {QStringLiteral("EstQuantity"), estimate * material->sign},
-                          {QStringLiteral("Quantity"), actual * material->sign}},
-                         stamps});
-        }
-        if (Status st = sync(
-                QStringLiteral("select * from materialaction where DocumentKey=") + num(key), rows);
+        g.fields = {QStringLiteral("EstQuantity"), QStringLiteral("Quantity"),
+                    QStringLiteral("EstPrice"), QStringLiteral("Price")};
+        g.sign = material->sign;
+        const FieldValues owner = {{QStringLiteral("DocumentKey"), qlonglong(key)},
+                                   {QStringLiteral("Company"), qlonglong(material->company)},
+                                   {QStringLiteral("TaskKey"), qlonglong(material->task)}};
+        if (Status st =
+                sync(QStringLiteral("select * from materialaction where DocumentKey=") + num(key),
+                     movementRows(EditGrid3, g, owner,
+                                  itemOf(EditGrid3, kMaterialKey, "MaterialKey"), {}, user, now));
             !st)
             return st;
     }
     const auto money = MovementRules::moneyBooking(m_typeMonOp, parties);
     if (loaded(EditGrid4) && money && m_moneyChanged) {
-        const EditGridModel *m = EditGrid4->model();
-        QVector<DetailRow> rows;
-        for (int r = 1; r < EditGrid4->Rows(); ++r) {
-            const double estimate = m->number(r - 1, OEstimate);
-            const double actual = m->number(r - 1, OActual);
-            if (!MovementRules::holdsAmount(estimate, actual)) continue;
-            rows.append({ToLong(EditGrid4->TextMatrix(r, OKey)),
-                         {{QStringLiteral("DocumentKey"), qlonglong(key)},
-                          {QStringLiteral("AccountKey"),
-                           qlonglong(ToLong(EditGrid4->TextMatrix(r, kAccountKey)))},
-                          {QStringLiteral("DateAct"), dateOf(m, r - 1, ODate)},
-                          {QStringLiteral("EstCurrRate"), m->number(r - 1, OEstPrice)},
-                          {QStringLiteral("CurrRate"), m->number(r - 1, OActPrice)},
-                          {QStringLiteral("Company"), qlonglong(money->company)},
-                          {QStringLiteral("Person"), qlonglong(money->person)},
-                          {QStringLiteral("TaskKey"), qlonglong(money->task)},
-                          {QStringLiteral("EstAmount"), estimate},
-                          {QStringLiteral("Amount"), actual}},
-                         stamps});
-        }
+        g.fields = {QStringLiteral("EstAmount"), QStringLiteral("Amount"),
+                    QStringLiteral("EstCurrRate"), QStringLiteral("CurrRate")};
+        g.sign = 1;
+        const FieldValues owner = {{QStringLiteral("DocumentKey"), qlonglong(key)},
+                                   {QStringLiteral("Company"), qlonglong(money->company)},
+                                   {QStringLiteral("Person"), qlonglong(money->person)},
+                                   {QStringLiteral("TaskKey"), qlonglong(money->task)}};
         if (Status st =
                 sync(QStringLiteral("select * from monaccountaction where DocumentKey=") + num(key),
-                     rows);
+                     movementRows(EditGrid4, g, owner, itemOf(EditGrid4, kAccountKey, "AccountKey"),
+                                  {}, user, now));
             !st)
             return st;
     }

@@ -7,6 +7,7 @@
 #include "edit/editgrid.h"
 #include "edit/editorsupport.h"
 #include "edit/newrecord.h"
+#include "shell/combos.h"
 #include "shell/dialogs.h"
 #include "shell/fontsettings.h"
 #include "shell/formregistry.h"
@@ -14,8 +15,10 @@
 #include "shell/navigator.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDateTime>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -103,6 +106,73 @@ void EditorFrame::refuse(const QString &message, QWidget *focus)
     if (focus) focus->setFocus();
     OKButton->setEnabled(false);
     pbOk = false;
+}
+
+bool EditorFrame::askParentDates(long project, double start, double finish, const QString &word,
+                                 QVector<ParentDateChange> *plan)
+{
+    QStringList notAsked;
+    auto agreed = planParentDates(project, start, finish, word, readProjectDates,
+                                  askParentDateQuestion, mayChangeProjectDates, &notAsked);
+    if (!agreed) {
+        showError(agreed.error());
+        return false;
+    }
+    if (!notAsked.isEmpty())
+        Session::current().prompter().message(parentDatesNotAskedText(notAsked), windowTitle(),
+                                              Prompter::Icon::Information);
+    *plan = *agreed;
+    return true;
+}
+
+bool EditorFrame::readRecord(const QVector<QPair<QString, QVariant>> &defaults)
+{
+    if (Status st =
+            OpenRecordset(m_record, QStringLiteral("select * from ") + m_kind.table +
+                                        QStringLiteral(" where PKey=") + QString::number(m_key));
+        !st) {
+        EditorSupport::showError(st.error(), m_kind.kind);
+        return false;
+    }
+    if (m_key > 0 && !m_record.eof()) return true;
+    m_key = 0;
+    m_record.addNew();
+    m_record.setValue(QStringLiteral("Categories"), qlonglong(pbCategory));
+    m_record.setValue(QStringLiteral("cType"), qlonglong(pbType));
+    for (const auto &[field, value] : defaults)
+        m_record.setValue(field, value);
+    return true;
+}
+
+bool EditorFrame::showClasses(QComboBox *category, QComboBox *type, const QString &prefix)
+{
+    for (const auto &[combo, table] :
+         {std::pair{category, QStringLiteral("Group")}, std::pair{type, QStringLiteral("Type")}}) {
+        if (Status st = EditorSupport::fillClassCombo(combo, prefix + table); !st) {
+            EditorSupport::showError(st.error(), m_kind.kind);
+            return false;
+        }
+    }
+    SelectComboKey(category, m_record.value(QStringLiteral("Categories")));
+    SelectComboKey(type, m_record.value(QStringLiteral("cType")));
+    return true;
+}
+
+bool EditorFrame::pickInto(QLineEdit *box, const QString &kind, QWidget *anchor,
+                           const std::function<Result<QString>(long)> &nameOf)
+{
+    const long key = Navigator::current().pickRecord(kind, EditorSupport::tagOf(box), anchor);
+    if (key <= 0) return false;
+    auto name = nameOf(key);
+    if (!name) {
+        showError(name.error());
+        return false;
+    }
+    if (name->trimmed().isEmpty()) return false;
+    box->setText(*name);
+    EditorSupport::setTag(box, key);
+    changed();
+    return true;
 }
 
 bool EditorFrame::load()

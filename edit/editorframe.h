@@ -2,6 +2,7 @@
 
 #include "core/recordset.h"
 #include "core/result.h"
+#include "edit/taskschedule.h"
 #include "report/recordreport.h"
 
 #include <QDialog>
@@ -13,6 +14,8 @@ class QTabWidget;
 class QToolButton;
 class QVBoxLayout;
 class QHBoxLayout;
+class QComboBox;
+class QLineEdit;
 
 namespace velmora {
 
@@ -170,6 +173,22 @@ protected:
     bool loading() const { return m_loading; }
     // Whether the record was saved only for its tabs and waits for its OK.
     bool savedEarly() const;
+    // The parent projects' date changes the user agrees to for a record from `start` to `finish`
+    // under `project` (`word`: " task ", " subproject "), asked before the save holds the
+    // database and only about projects the user may change. False after telling why.
+    bool askParentDates(long project, double start, double finish, const QString &word,
+                        QVector<ParentDateChange> *plan);
+    // Reads the row of the kind's table into m_record; for key 0 or a missing row a new row
+    // with the category and type the opener gave and `defaults`. False after telling why.
+    bool readRecord(const QVector<QPair<QString, QVariant>> &defaults = {});
+    // Fills the category and type combos from the classification tables `prefix`Group and
+    // `prefix`Type and selects the record's. False after telling why.
+    bool showClasses(QComboBox *category, QComboBox *type, const QString &prefix);
+    // The chooser of a box that shows a chosen record's name: the selection window in mode
+    // `kind` near `anchor`, then the chosen record's name (`nameOf`) into the box and its key
+    // into the box's tag. True when the box changed.
+    bool pickInto(QLineEdit *box, const QString &kind, QWidget *anchor,
+                  const std::function<Result<QString>(long)> &nameOf);
 
     void closeEvent(QCloseEvent *event) override;
     void reject() override;

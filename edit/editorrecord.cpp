@@ -7,6 +7,7 @@
 #include "edit/newrecord.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QStringList>
 
 namespace velmora::EditorRecord {
@@ -64,6 +65,54 @@ Result<QString> personName(long key, bool preferFullname)
     for (int f : {0, 1, 2})
         if (!NullToEmpty(rs.value(f)).isEmpty()) parts << NullToEmpty(rs.value(f));
     return parts.join(QLatin1Char(' '));
+}
+
+namespace {
+
+// The first row of `sql` completed with the key; an empty (closed) set for key 0 or no row.
+Result<Recordset> firstRow(const QString &sql, long key)
+{
+    Recordset rs;
+    if (key <= 0) return rs;
+    if (Status st = OpenRecordset(rs, sql + QString::number(key)); !st)
+        return Result<Recordset>::failure(st.error());
+    return rs;
+}
+
+// The first field unless it is blank, else the second.
+QString firstNotBlank(const Recordset &rs, int first, int second)
+{
+    const QString a = NullToEmpty(rs.value(first));
+    return a.trimmed().isEmpty() ? NullToEmpty(rs.value(second)) : a;
+}
+
+} // namespace
+
+Result<QString> taskName(long key, bool withProject)
+{
+    auto rs = firstRow(withProject ? QStringLiteral("select TaskName from ProjTaskName where PKey=")
+                                   : QStringLiteral("select TskName from Task where PKey="),
+                       key);
+    if (!rs) return Result<QString>::failure(rs.error());
+    return rs->isOpen() && !rs->eof() ? NullToEmpty(rs->value(0)) : QString();
+}
+
+Result<QString> projectName(long key)
+{
+    auto rs =
+        firstRow(QStringLiteral("select PrFullName,ProjectName from Project where PKey="), key);
+    if (!rs) return Result<QString>::failure(rs.error());
+    return rs->isOpen() && !rs->eof() ? firstNotBlank(*rs, 0, 1) : QString();
+}
+
+Result<QString> documentTitle(long key)
+{
+    auto rs =
+        firstRow(QStringLiteral("select DocumentName,DateCreate from Document where PKey="), key);
+    if (!rs) return Result<QString>::failure(rs.error());
+    if (!rs->isOpen() || rs->eof()) return QString();
+    return NullToEmpty(rs->value(0)) + QStringLiteral(" from ") +
+           QLocale().toString(ToDateOrToday(rs->value(1)).date(), QLocale::ShortFormat);
 }
 
 } // namespace velmora::EditorRecord

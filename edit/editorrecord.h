@@ -28,6 +28,12 @@ Result<QString> companyName(long key);
 // "Fullname" when `preferFullname` and it is not blank, else first, middle (when not empty)
 // and last name joined by blanks.
 Result<QString> personName(long key, bool preferFullname);
+// "Project:Task" (the ProjTaskName query), or the task's own name without `withProject`.
+Result<QString> taskName(long key, bool withProject = true);
+// "PrFullName", or "ProjectName" when that is blank.
+Result<QString> projectName(long key);
+// The document's name and its creation date: "Quote from 19/03/2024".
+Result<QString> documentTitle(long key);
 
 } // namespace EditorRecord
 

@@ -102,6 +102,39 @@ bool holdsRecord(const EditGrid *grid, int row, int column)
     return !text.isEmpty() && text != QLatin1String("0");
 }
 
+void appendRowAfter(EditGrid *grid, int row)
+{
+    if (row == grid->Rows() - 1) appendRow(grid);
+}
+
+bool refuseDocumentRow(bool fromDocument, QWidget *window)
+{
+    if (!fromDocument) return false;
+    Session::current().prompter().message(
+        QStringLiteral("This record from document.You can not edit this field."),
+        window->windowTitle(), Prompter::Icon::Information);
+    return true;
+}
+
+EditorRequest editorRequest(const QString &kind, long key, QWidget *window)
+{
+    EditorRequest request;
+    request.kind = kind;
+    request.key = key;
+    request.modal = true;
+    request.parent = window;
+    return request;
+}
+
+void opensEditor(EditGrid *grid, int column, int keyColumn, const QString &kind, QWidget *window)
+{
+    QObject::connect(grid, &EditGrid::DblClick, window, [=] {
+        const long key = ToLong(grid->TextMatrix(grid->Row(), keyColumn));
+        if (grid->Col() != column || key <= 0) return;
+        Navigator::current().openEditorFor(editorRequest(kind, key, window));
+    });
+}
+
 void keepTrailingRow(EditGrid *grid, int keyColumn)
 {
     const int last = grid->Rows() - 1;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/result.h"
+#include "shell/navigator.h"
 
 #include <QHash>
 #include <QString>
@@ -34,6 +35,8 @@ void showError(const QString &message, const QString &title);
 
 // Adds `count` more rows to the grid and returns the first new flex row.
 int appendRow(EditGrid *grid);
+// A row just filled in at the end gets an empty row under it.
+void appendRowAfter(EditGrid *grid, int row);
 
 // The flex row of the grid whose column `column` holds `key`, 0 when none.
 int rowOfKey(const EditGrid *grid, int column, long key);
@@ -62,6 +65,17 @@ void keepTrailingRow(EditGrid *grid, int keyColumn);
 // keep their exact values, so totals are not thrown off by the rounding.
 void twoDecimals(EditGrid *grid, const QVector<int> &columns, int keyColumn);
 void showTwoDecimals(EditGrid *grid, int row, int column, double value);
+
+// A row a document made is changed in that document: says so in `window` and returns true when
+// the row is one.
+bool refuseDocumentRow(bool fromDocument, QWidget *window);
+
+// A modal editor of `kind` over `window` for the record `key` (0 = a new one), for the caller to
+// complete and hand to the navigator.
+EditorRequest editorRequest(const QString &kind, long key, QWidget *window);
+// A double click on column `column` of `grid` opens the editor of `kind` for the key the row
+// holds in `keyColumn`; a row without one opens nothing.
+void opensEditor(EditGrid *grid, int column, int keyColumn, const QString &kind, QWidget *window);
 
 // A window's back colour from a Windows RGB long.
 void setBackColor(QWidget *window, long rgb);

@@ -8,6 +8,7 @@
 #include "edit/editgrid.h"
 #include "edit/editorrecord.h"
 #include "edit/editorsupport.h"
+#include "edit/movementrows.h"
 #include "edit/movementrules.h"
 #include "edit/spinbuttons.h"
 #include "report/recordvalues.h"
@@ -50,22 +51,14 @@ enum ReceiptColumn {
     RDocumentKey = 10
 };
 
-const char kFromDocument[] = "This record from document.You can not edit this field.";
-
 QString num(long value)
 {
     return QString::number(value);
 }
 
-long tagOf(const QWidget *w)
-{
-    return ToLong(w->property("Tag"));
-}
-
-void setTag(QWidget *w, long key)
-{
-    w->setProperty("Tag", qlonglong(key));
-}
+using EditorSupport::inRow;
+using EditorSupport::setTag;
+using EditorSupport::tagOf;
 
 QString money(double value)
 {
@@ -75,25 +68,6 @@ QString money(double value)
 bool loaded(const EditGrid *grid)
 {
     return grid->Cols() > 5;
-}
-
-bool isLastRow(const EditGrid *grid, int row)
-{
-    return row == grid->Rows() - 1;
-}
-
-QWidget *row(QWidget *parent, std::initializer_list<QWidget *> widgets)
-{
-    auto *w = new QWidget(parent);
-    auto *l = new QHBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(4);
-    bool first = true;
-    for (QWidget *x : widgets) {
-        l->addWidget(x, first ? 1 : 0);
-        first = false;
-    }
-    return w;
 }
 
 } // namespace
@@ -128,8 +102,7 @@ QWidget *MaterialEditor::buildGeneralTab()
     cmbType = new QComboBox(page);
     txtVendor = new QLineEdit(page);
     txtVendor->setReadOnly(true);
-    cmdVendor = new QPushButton(QStringLiteral("..."), page);
-    cmdVendor->setFixedWidth(28);
+    cmdVendor = EditorSupport::chooserButton(page);
     cmdVendor->setToolTip(tr("Choose the vendor"));
     txtMaterialLabel = new QLineEdit(page);
     txtBarCode = new QLineEdit(page);
@@ -157,15 +130,15 @@ QWidget *MaterialEditor::buildGeneralTab()
     grid->addWidget(caption("OnHand"), 1, 3);
     grid->addWidget(txtOnHand, 1, 4);
     grid->addWidget(caption("Cost"), 2, 0);
-    grid->addWidget(row(page, {txtCost, UpDown1}), 2, 1);
+    grid->addWidget(inRow(page, {txtCost, UpDown1}), 2, 1);
     grid->addWidget(caption("SalesPrice"), 2, 3);
-    grid->addWidget(row(page, {txtSalesPrice, UpDown2}), 2, 4);
+    grid->addWidget(inRow(page, {txtSalesPrice, UpDown2}), 2, 4);
     grid->addWidget(caption("Category"), 3, 0);
     grid->addWidget(cmbCategory, 3, 1);
     grid->addWidget(caption("Type"), 3, 3);
     grid->addWidget(cmbType, 3, 4);
     grid->addWidget(caption("Vendor"), 4, 0);
-    grid->addWidget(row(page, {txtVendor, cmdVendor}), 4, 1, 1, 4);
+    grid->addWidget(inRow(page, {txtVendor, cmdVendor}), 4, 1, 1, 4);
     grid->addWidget(caption("MaterialLabel"), 5, 0);
     grid->addWidget(txtMaterialLabel, 5, 1);
     grid->addWidget(caption("BarCode"), 5, 3);
@@ -238,26 +211,9 @@ QString MaterialEditor::title() const
 bool MaterialEditor::loadRecord()
 {
     const QString caption = tr("Material");
-    if (Status st = OpenRecordset(m_record, QStringLiteral("select * from Material where PKey=") +
-                                                num(m_key));
-        !st) {
-        EditorSupport::showError(st.error(), caption);
+    if (!readRecord({{QStringLiteral("Vendor"), qlonglong(pbVendor)}}) ||
+        !showClasses(cmbCategory, cmbType, QStringLiteral("Material")))
         return false;
-    }
-    if (m_key <= 0 || m_record.eof()) {
-        m_key = 0;
-        m_record.addNew();
-        m_record.setValue(QStringLiteral("Categories"), qlonglong(pbCategory));
-        m_record.setValue(QStringLiteral("cType"), qlonglong(pbType));
-        m_record.setValue(QStringLiteral("Vendor"), qlonglong(pbVendor));
-    }
-    for (const auto &[combo, table] :
-         {std::pair{cmbCategory, "MaterialGroup"}, {cmbType, "MaterialType"}}) {
-        if (Status s = EditorSupport::fillClassCombo(combo, QLatin1String(table)); !s) {
-            EditorSupport::showError(s.error(), caption);
-            return false;
-        }
-    }
     const Recordset &r = m_record;
     const auto text = [&r](const char *field) {
         return NullToEmpty(r.value(QLatin1String(field)));
@@ -279,8 +235,6 @@ bool MaterialEditor::loadRecord()
         txtVendor->setText(*name);
         setTag(txtVendor, vendor);
     }
-    SelectComboKey(cmbCategory, r.value(QStringLiteral("Categories")));
-    SelectComboKey(cmbType, r.value(QStringLiteral("cType")));
     m_pending.clear();
     showOnHand();
     txtMaterialName->setFocus();
@@ -320,18 +274,7 @@ void MaterialEditor::stepPrice(QLineEdit *box, int step)
 
 void MaterialEditor::pickVendor()
 {
-    const long key =
-        Navigator::current().pickRecord(QStringLiteral("Company"), tagOf(txtVendor), cmdVendor);
-    if (key <= 0) return;
-    auto name = EditorRecord::companyName(key);
-    if (!name) {
-        showError(name.error());
-        return;
-    }
-    if (name->trimmed().isEmpty()) return;
-    txtVendor->setText(*name);
-    setTag(txtVendor, key);
-    changed();
+    pickInto(txtVendor, QStringLiteral("Company"), cmdVendor, EditorRecord::companyName);
 }
 
 // --- saving
@@ -400,33 +343,24 @@ Result<long> MaterialEditor::writeRecord()
 
 Status MaterialEditor::writeReceipts(long key)
 {
-    const EditGridModel *m = EditGrid1->model();
-    const QDateTime now = QDateTime::currentDateTime();
-    const qlonglong user = Session::current().CurrentUserKey;
-    QVector<DetailRow> rows;
-    for (int r = 1; r < EditGrid1->Rows(); ++r) {
-        const double estimate = m->number(r - 1, REstimate);
-        const double actual = m->number(r - 1, RActual);
-        const bool fromDocument = ToLong(EditGrid1->TextMatrix(r, RDocumentKey)) > 0;
-        // A row of a document stays while the document has it; the others need an amount.
-        if (!fromDocument && !MovementRules::holdsAmount(estimate, actual)) continue;
-        const QDate day = m->date(r - 1, RDate);
-        DetailRow row;
-        row.key = ToLong(EditGrid1->TextMatrix(r, RKey));
-        row.values = {{QStringLiteral("MaterialKey"), qlonglong(key)},
-                      {QStringLiteral("DateAct"),
-                       day.isValid() ? QVariant(QDateTime(day, QTime(0, 0))) : QVariant()},
-                      {QStringLiteral("EstQuantity"), estimate},
-                      {QStringLiteral("Quantity"), actual},
-                      {QStringLiteral("EstPrice"), m->number(r - 1, REstPrice)},
-                      {QStringLiteral("Price"), m->number(r - 1, RActPrice)}};
-        if (!fromDocument)
-            row.values += {{QStringLiteral("Company"),
-                            qlonglong(ToLong(EditGrid1->TextMatrix(r, RCompanyKey)))},
-                           {QStringLiteral("TaskKey"), qlonglong(0)}};
-        row.stamps = {{QStringLiteral("TimeRecord"), now}, {QStringLiteral("UserRecord"), user}};
-        rows.append(row);
-    }
+    MovementGrid g;
+    g.key = RKey;
+    g.date = RDate;
+    g.estimate = REstimate;
+    g.actual = RActual;
+    g.estPrice = REstPrice;
+    g.actPrice = RActPrice;
+    g.fields = {QStringLiteral("EstQuantity"), QStringLiteral("Quantity"),
+                QStringLiteral("EstPrice"), QStringLiteral("Price")};
+    g.documentKey = RDocumentKey;
+    const auto party = [this](int r) -> FieldValues {
+        return {
+            {QStringLiteral("Company"), qlonglong(ToLong(EditGrid1->TextMatrix(r, RCompanyKey)))},
+            {QStringLiteral("TaskKey"), qlonglong(0)}};
+    };
+    const QVector<DetailRow> rows =
+        movementRows(EditGrid1, g, {{QStringLiteral("MaterialKey"), qlonglong(key)}}, {}, party,
+                     Session::current().CurrentUserKey, QDateTime::currentDateTime());
     auto synced = syncDetails(
         QStringLiteral("select * from materialaction where TaskKey = 0 and MaterialKey=") +
             num(key),
@@ -492,15 +426,12 @@ void MaterialEditor::taskChosen(int row)
                                               windowTitle(), Prompter::Icon::Information);
         return;
     }
-    Recordset rs;
-    if (Status st =
-            OpenRecordset(rs, QStringLiteral("select * from ProjTaskName where PKey=") + num(task));
-        !st) {
-        showError(st.error());
+    const auto name = EditorRecord::taskName(task);
+    if (!name) {
+        showError(name.error());
         return;
     }
-    const QString name = rs.eof() ? QString() : NullToEmpty(rs.value(QStringLiteral("TaskName")));
-    if (name.trimmed().isEmpty()) return;
+    if (name->trimmed().isEmpty()) return;
     if (current > 0) {
         // The earlier task of the row gives up this material with all its lines.
         m_pending.reset(WorkMode::Material, current, m_key);
@@ -508,10 +439,10 @@ void MaterialEditor::taskChosen(int row)
     }
     for (int c : {TEstimate, TActual, TEstPrice, TActPrice})
         EditGrid2->setTextMatrix(row, c, QStringLiteral("0"));
-    EditGrid2->setTextMatrix(row, TName, name);
+    EditGrid2->setTextMatrix(row, TName, *name);
     EditGrid2->setTextMatrix(row, TTask, num(task));
     EditGrid2->CalcJob();
-    if (isLastRow(EditGrid2, row)) EditorSupport::appendRow(EditGrid2);
+    EditorSupport::appendRowAfter(EditGrid2, row);
     m_tasksChanged = true;
     changed();
 }
@@ -554,7 +485,7 @@ void MaterialEditor::taskAction(int column, int row)
     EditorSupport::showTwoDecimals(EditGrid2, row, actual ? TActPrice : TEstPrice,
                                    dialog.exactCost);
     EditGrid2->CalcJob();
-    if (isLastRow(EditGrid2, row)) EditorSupport::appendRow(EditGrid2);
+    EditorSupport::appendRowAfter(EditGrid2, row);
     m_tasksChanged = true;
     changed();
 }
@@ -614,12 +545,10 @@ void MaterialEditor::loadReceipts()
 
 bool MaterialEditor::refuseDocumentRow(int row)
 {
-    if (EditGrid1->TextMatrix(row, RDocument).trimmed().isEmpty() &&
-        ToLong(EditGrid1->TextMatrix(row, RDocumentKey)) <= 0)
-        return false;
-    Session::current().prompter().message(QLatin1String(kFromDocument), windowTitle(),
-                                          Prompter::Icon::Information);
-    return true;
+    return EditorSupport::refuseDocumentRow(
+        !EditGrid1->TextMatrix(row, RDocument).trimmed().isEmpty() ||
+            ToLong(EditGrid1->TextMatrix(row, RDocumentKey)) > 0,
+        this);
 }
 
 void MaterialEditor::receiptCompanyChosen(int row)
@@ -645,7 +574,7 @@ void MaterialEditor::receiptCompanyChosen(int row)
     EditGrid1->setCellValue(row, REstPrice, cost);
     EditGrid1->setCellValue(row, RActPrice, cost);
     EditGrid1->CalcJob();
-    if (isLastRow(EditGrid1, row)) EditorSupport::appendRow(EditGrid1);
+    EditorSupport::appendRowAfter(EditGrid1, row);
     m_receiptsChanged = true;
     changed();
 }

@@ -4,6 +4,7 @@
 #include "core/dataaccess.h"
 #include "core/lookups.h"
 #include "edit/editgrid.h"
+#include "edit/editorrecord.h"
 #include "edit/editorsupport.h"
 #include "shell/navigator.h"
 
@@ -36,8 +37,23 @@ bool fromDocument(const EditGrid *grid, int row, const MoneyGridColumns &c)
     return ToLong(grid->TextMatrix(row, c.documentKey)) > 0;
 }
 
+QHash<int, QString> headings(const MoneyGridColumns &c, const QString &party,
+                             const QString &estimate, const QString &actual)
+{
+    return {{c.date, QStringLiteral("Date")},
+            {c.account, QStringLiteral("Account")},
+            {c.currency, QStringLiteral("curr")},
+            {c.estimate, estimate},
+            {c.actual, actual},
+            {c.estRate, QStringLiteral("Est.Rate")},
+            {c.actRate, QStringLiteral("Act.Rate")},
+            {c.party, party},
+            {c.document, QStringLiteral("Document")}};
+}
+
 void setup(EditGrid *grid, const MoneyGridColumns &c, const QVector<int> &widths,
-           const QHash<int, QString> &headings)
+           const QHash<int, QString> &headings, int totalsLeft, int totalsWidth,
+           const QString &totalsCaption)
 {
     EditorSupport::setupColumns(grid, widths, headings,
                                 {{c.date, kDateColumn},
@@ -46,7 +62,7 @@ void setup(EditGrid *grid, const MoneyGridColumns &c, const QVector<int> &widths
                                  {c.actual, kNumberColumn},
                                  {c.estRate, kNumberColumn},
                                  {c.actRate, kNumberColumn},
-                                 {c.task, kChooserColumn}});
+                                 {c.party, kChooserColumn}});
     grid->setPositiveColor(0);
     grid->setNegativeColor(kRed);
     grid->setColForeColor(c.estimate, kBlue);
@@ -56,8 +72,33 @@ void setup(EditGrid *grid, const MoneyGridColumns &c, const QVector<int> &widths
     grid->setEstRateNumber(c.estRate);
     grid->setActNumber(c.actual);
     grid->setActRateNumber(c.actRate);
+    grid->TotalPos(totalsLeft, totalsWidth, totalsWidth, totalsCaption);
     EditorSupport::keepTrailingRow(grid, c.key);
     grid->CalcJob();
+}
+
+void wire(EditGrid *grid, const MoneyGridColumns &c, QWidget *window,
+          const std::function<void()> &edited)
+{
+    QObject::connect(grid, &EditGrid::AddClick, window,
+                     [grid, c, window, edited](int column, int row, int, int) {
+                         const bool done = column == c.account ? chooseAccount(grid, row, c, window)
+                                           : column == c.party ? chooseParty(grid, row, c, window)
+                                                               : false;
+                         if (done) edited();
+                     });
+    QObject::connect(grid, &EditGrid::DeleteClick, window,
+                     [grid, c, edited](int, int row, int, int) {
+                         if (fromDocument(grid, row, c)) return;
+                         EditorSupport::clearRow(grid, row);
+                         grid->CalcJob();
+                         edited();
+                     });
+    QObject::connect(grid, &EditGrid::CellChanged, window, [grid, c, edited](int row, int) {
+        rowEdited(grid, row, c);
+        edited();
+    });
+    EditorSupport::opensEditor(grid, c.account, c.accountKey, QStringLiteral("Account"), window);
 }
 
 bool chooseAccount(EditGrid *grid, int row, const MoneyGridColumns &c, QWidget *window)
@@ -91,26 +132,24 @@ bool chooseAccount(EditGrid *grid, int row, const MoneyGridColumns &c, QWidget *
     return true;
 }
 
-bool chooseTask(EditGrid *grid, int row, const MoneyGridColumns &c, QWidget *window)
+bool chooseParty(EditGrid *grid, int row, const MoneyGridColumns &c, QWidget *window)
 {
     if (fromDocument(grid, row, c)) return false;
     const long key = Navigator::current().pickRecord(
-        QStringLiteral("Task"), ToLong(grid->TextMatrix(row, c.taskKey)), grid->chooserButton());
+        c.partyKind, ToLong(grid->TextMatrix(row, c.partyKey)), grid->chooserButton());
     if (key <= 0) return false;
-    Recordset rs;
-    if (Status st =
-            OpenRecordset(rs, QStringLiteral("select * from ProjTaskName where PKey=") + num(key));
-        !st) {
-        EditorSupport::showError(st.error(), window->windowTitle());
+    auto name = c.partyKind == QLatin1String("Task")      ? EditorRecord::taskName(key)
+                : c.partyKind == QLatin1String("Company") ? EditorRecord::companyName(key)
+                                                          : Result<QString>(GetPersonName(key));
+    if (!name) {
+        EditorSupport::showError(name.error(), window->windowTitle());
         return false;
     }
-    if (rs.eof()) return false;
-    const QString name = NullToEmpty(rs.value(QStringLiteral("TaskName")));
-    if (name.isEmpty()) return false;
+    if (name->trimmed().isEmpty()) return false;
     if (!grid->model()->date(row - 1, c.date).isValid())
         grid->setCellValue(row, c.date, QDate::currentDate());
-    grid->setTextMatrix(row, c.task, name);
-    grid->setTextMatrix(row, c.taskKey, num(key));
+    grid->setTextMatrix(row, c.party, *name);
+    grid->setTextMatrix(row, c.partyKey, num(key));
     const long account = ToLong(grid->TextMatrix(row, c.accountKey));
     const double rate = account > 0 ? GetLastCurrencyRate(account) : 1.0;
     setRate(grid, row, c.estRate, rate, false);
@@ -140,7 +179,7 @@ QVector<MoneyEntry> entries(const EditGrid *grid, const MoneyGridColumns &c)
         e.actual = m->number(row - 1, c.actual);
         e.estimateRate = m->number(row - 1, c.estRate);
         e.actualRate = m->number(row - 1, c.actRate);
-        e.party = ToLong(grid->TextMatrix(row, c.taskKey));
+        e.party = ToLong(grid->TextMatrix(row, c.partyKey));
         out.append(e);
     }
     return out;

@@ -6,6 +6,7 @@
 #include "core/session.h"
 #include "edit/dropdownlist.h"
 #include "edit/editgrid.h"
+#include "edit/editorrecord.h"
 #include "edit/editorsupport.h"
 #include "edit/optionaldateedit.h"
 #include "shell/combos.h"
@@ -37,11 +38,6 @@ using EditorSupport::tagOf;
 enum Hint { City, Country, Zip, State, Department, JobTitle };
 const char *const kHintFiles[] = {"afcity.dat",  "afcountry.dat",    "afzip.dat",
                                   "afstate.dat", "afdepartment.dat", "afjobtitle.dat"};
-
-QString num(long value)
-{
-    return QString::number(value);
-}
 
 } // namespace
 
@@ -233,43 +229,19 @@ long PersonEditor::companyKey() const
 
 void PersonEditor::showCompany(long key)
 {
-    Recordset c;
-    if (Status st = OpenRecordset(
-            c, QStringLiteral("select CompanyName,FullName from Company where PKey=") + num(key));
-        !st) {
-        showError(st.error());
+    const auto name = EditorRecord::companyName(key);
+    if (!name) {
+        showError(name.error());
         return;
     }
-    if (c.eof()) return;
-    const QString full = NullToEmpty(c.value(1));
-    EditorSupport::choose(txtCompany, key,
-                          full.trimmed().isEmpty() ? NullToEmpty(c.value(0)) : full);
+    if (!name->isEmpty()) EditorSupport::choose(txtCompany, key, *name);
 }
 
 bool PersonEditor::loadRecord()
 {
-    const QString caption = tr("Person");
-    if (Status st = OpenRecordset(m_record,
-                                  QStringLiteral("select * from person where PKey=") + num(m_key));
-        !st) {
-        EditorSupport::showError(st.error(), caption);
+    if (!readRecord({{QStringLiteral("CompanyKey"), qlonglong(pbCompany)}}) ||
+        !showClasses(cmbCategory, cmbType, QStringLiteral("Person")))
         return false;
-    }
-    const bool isNew = m_key <= 0 || m_record.eof();
-    if (isNew) {
-        m_key = 0;
-        m_record.addNew();
-        m_record.setValue(QStringLiteral("CompanyKey"), qlonglong(pbCompany));
-        m_record.setValue(QStringLiteral("Categories"), qlonglong(pbCategory));
-        m_record.setValue(QStringLiteral("cType"), qlonglong(pbType));
-    }
-    for (const auto &[combo, table] :
-         {std::pair{cmbCategory, "PersonGroup"}, {cmbType, "PersonType"}}) {
-        if (Status s = EditorSupport::fillClassCombo(combo, QLatin1String(table)); !s) {
-            EditorSupport::showError(s.error(), caption);
-            return false;
-        }
-    }
     const Recordset &r = m_record;
     const auto text = [&r](const char *field) {
         return NullToEmpty(r.value(QLatin1String(field)));
@@ -317,8 +289,6 @@ bool PersonEditor::loadRecord()
     }
     for (const char *type : {"Email", "Letter", "Call", "Fax", "Meeting"})
         List1->addItem(QLatin1String(type));
-    SelectComboKey(cmbCategory, r.value(QStringLiteral("Categories")));
-    SelectComboKey(cmbType, r.value(QStringLiteral("cType")));
     for (int i = 0; i < 6; ++i)
         LoadHintList(m_hints[i], QLatin1String(kHintFiles[i]));
     m_pending.clear();
@@ -335,20 +305,13 @@ void PersonEditor::lockControls()
 
 void PersonEditor::pickCompany()
 {
-    const long key =
-        Navigator::current().pickRecord(QStringLiteral("Company"), companyKey(), cmdCompany);
-    if (key <= 0) return;
-    showCompany(key);
-    changed();
+    pickInto(txtCompany, QStringLiteral("Company"), cmdCompany, EditorRecord::companyName);
 }
 
 void PersonEditor::openCompany()
 {
-    EditorRequest request;
-    request.kind = QStringLiteral("Company");
-    request.key = companyKey();
-    request.modal = true;
-    request.parent = this;
+    const EditorRequest request =
+        EditorSupport::editorRequest(QStringLiteral("Company"), companyKey(), this);
     // The company's name may have changed there; this person's choice stays the same company.
     if (Navigator::current().openEditorFor(request) > 0 && companyKey() == request.key)
         showCompany(request.key);

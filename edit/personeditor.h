@@ -113,7 +113,6 @@ private:
     void jobAction(int column, int row);
     void jobCleared(int row);
     void openTask();
-    void paymentChosen(int column, int row);
     void documentChosen(EditGrid *grid, int row, bool assignment);
     void openDocument(EditGrid *grid, int keyColumn, bool *changedFlag);
     void dropDown(EditGrid *grid, DropDownList *list, int column, int row);

@@ -6,6 +6,7 @@
 #include "edit/actualworkdialog.h"
 #include "edit/dropdownlist.h"
 #include "edit/editgrid.h"
+#include "edit/editorrecord.h"
 #include "edit/editorsupport.h"
 #include "edit/personeditor.h"
 #include "shell/navigator.h"
@@ -44,11 +45,6 @@ QString num(long value)
     return QString::number(value);
 }
 
-bool isLastRow(const EditGrid *grid, int row)
-{
-    return row == grid->Rows() - 1;
-}
-
 // A frame around a grid, as the assignment and marketing tabs have.
 QWidget *framed(QWidget *parent, EditGrid *grid, const char *name)
 {
@@ -70,9 +66,8 @@ bool PersonEditor::loaded(const EditGrid *grid)
 MoneyGridColumns PersonEditor::paymentColumns()
 {
     MoneyGridColumns c;
-    c.task = 8;
     c.documentKey = 11;
-    c.taskKey = 12;
+    c.partyKey = 12;
     c.accountKey = 13;
     return c;
 }
@@ -109,30 +104,9 @@ void PersonEditor::buildGrids()
 
     connect(EditGrid2, &EditGrid::DblClick, this, [this] { openDocument(EditGrid2, 0, nullptr); });
 
-    connect(EditGrid3, &EditGrid::AddClick, this,
-            [this](int column, int row, int, int) { paymentChosen(column, row); });
-    connect(EditGrid3, &EditGrid::DeleteClick, this, [this](int, int row, int, int) {
-        if (MoneyGrid::fromDocument(EditGrid3, row, paymentColumns())) return;
-        EditorSupport::clearRow(EditGrid3, row);
-        EditGrid3->CalcJob();
+    MoneyGrid::wire(EditGrid3, paymentColumns(), this, [this] {
         m_paymentsChanged = true;
         changed();
-    });
-    connect(EditGrid3, &EditGrid::CellChanged, this, [this](int row, int) {
-        MoneyGrid::rowEdited(EditGrid3, row, paymentColumns());
-        m_paymentsChanged = true;
-        changed();
-    });
-    connect(EditGrid3, &EditGrid::DblClick, this, [this] {
-        const MoneyGridColumns c = paymentColumns();
-        const long account = ToLong(EditGrid3->TextMatrix(EditGrid3->Row(), c.accountKey));
-        if (EditGrid3->Col() != c.account || account <= 0) return;
-        EditorRequest request;
-        request.kind = QStringLiteral("Account");
-        request.key = account;
-        request.modal = true;
-        request.parent = this;
-        Navigator::current().openEditorFor(request);
     });
 
     connect(EditGrid4, &EditGrid::AddClick, this, [this](int column, int row, int, int) {
@@ -266,7 +240,7 @@ void PersonEditor::jobTaskChosen(int row)
         EditGrid1->setCellValue(row, c, 0.0);
     EditGrid1->setTextMatrix(row, 6, num(m_key));
     EditGrid1->CalcJob();
-    if (isLastRow(EditGrid1, row)) EditorSupport::appendRow(EditGrid1);
+    EditorSupport::appendRowAfter(EditGrid1, row);
     m_jobsChanged = true;
     changed();
 }
@@ -303,7 +277,7 @@ void PersonEditor::jobAction(int column, int row)
     // The cell keeps the exact average; only its display is rounded.
     EditorSupport::showTwoDecimals(EditGrid1, row, actual ? JActRate : JEstRate, dialog.exactCost);
     EditGrid1->CalcJob();
-    if (isLastRow(EditGrid1, row)) EditorSupport::appendRow(EditGrid1);
+    EditorSupport::appendRowAfter(EditGrid1, row);
     m_jobsChanged = true;
     changed();
 }
@@ -325,12 +299,8 @@ void PersonEditor::openTask()
 {
     const long task = ToLong(EditGrid1->TextMatrix(EditGrid1->Row(), JTask));
     if (task <= 0) return;
-    EditorRequest request;
-    request.kind = QStringLiteral("Task");
-    request.key = task;
-    request.modal = true;
-    request.parent = this;
-    Navigator::current().openEditorFor(request);
+    Navigator::current().openEditorFor(
+        EditorSupport::editorRequest(QStringLiteral("Task"), task, this));
 }
 
 // --- documents
@@ -359,11 +329,8 @@ void PersonEditor::loadDocuments()
 
 void PersonEditor::openDocument(EditGrid *grid, int keyColumn, bool *changedFlag)
 {
-    EditorRequest request;
-    request.kind = QStringLiteral("Document");
-    request.key = ToLong(grid->TextMatrix(grid->Row(), keyColumn));
-    request.modal = true;
-    request.parent = this;
+    EditorRequest request = EditorSupport::editorRequest(
+        QStringLiteral("Document"), ToLong(grid->TextMatrix(grid->Row(), keyColumn)), this);
     request.personFrom = m_key;
     const long saved = Navigator::current().openEditorFor(request);
     // A grid with changes of its own keeps them; the others show the document as saved.
@@ -390,27 +357,7 @@ void PersonEditor::loadPayments()
     }
     MoneyGrid::setup(EditGrid3, paymentColumns(),
                      {0, 1100, 1900, 500, 1200, 1200, 1000, 1000, 1800, 1800},
-                     {{1, QStringLiteral("Date")},
-                      {2, QStringLiteral("Account")},
-                      {3, QStringLiteral("curr")},
-                      {4, QStringLiteral("Est.Amount")},
-                      {5, QStringLiteral("Act.Amount")},
-                      {6, QStringLiteral("Est.Rate")},
-                      {7, QStringLiteral("Act.Rate")},
-                      {8, QStringLiteral("Project:Task")},
-                      {9, QStringLiteral("Document")}});
-    EditGrid3->TotalPos(3500, 1200, 1200, QStringLiteral("Total :"));
-}
-
-void PersonEditor::paymentChosen(int column, int row)
-{
-    const MoneyGridColumns c = paymentColumns();
-    const bool done = column == c.account ? MoneyGrid::chooseAccount(EditGrid3, row, c, this)
-                      : column == c.task  ? MoneyGrid::chooseTask(EditGrid3, row, c, this)
-                                          : false;
-    if (!done) return;
-    m_paymentsChanged = true;
-    changed();
+                     MoneyGrid::headings(paymentColumns()), 3500, 1200, QStringLiteral("Total :"));
 }
 
 // --- assignments and marketing
@@ -476,26 +423,19 @@ void PersonEditor::documentChosen(EditGrid *grid, int row, bool assignment)
     const long key =
         Navigator::current().pickRecord(QStringLiteral("Document"), current, grid->chooserButton());
     if (key <= 0 || key == current) return;
-    Recordset rs;
-    if (Status st = OpenRecordset(
-            rs,
-            QStringLiteral("select DocumentName,DateCreate from Document where PKey=") + num(key));
-        !st) {
-        showError(st.error());
+    const auto title = EditorRecord::documentTitle(key);
+    if (!title) {
+        showError(title.error());
         return;
     }
-    if (rs.eof()) return;
-    const QLocale locale;
-    grid->setTextMatrix(
-        row, 1,
-        NullToEmpty(rs.value(0)) + QStringLiteral(" from ") +
-            locale.toString(ToDateOrToday(rs.value(1)).date(), QLocale::ShortFormat));
+    if (title->isEmpty()) return;
+    grid->setTextMatrix(row, 1, *title);
     grid->setTextMatrix(row, 0, num(key));
     const QDate today = QDate::currentDate();
     if (!grid->model()->date(row - 1, 2).isValid()) grid->setCellValue(row, 2, today);
     if (assignment && !grid->model()->date(row - 1, AEnd).isValid())
         grid->setCellValue(row, AEnd, today.addDays(1));
-    if (isLastRow(grid, row)) EditorSupport::appendRow(grid);
+    EditorSupport::appendRowAfter(grid, row);
     (assignment ? m_assignmentsChanged : m_marketingChanged) = true;
     changed();
 }

@@ -583,20 +583,9 @@ bool ProjectEditor::prepareSave()
             return false;
         }
     }
-    QStringList notAsked;
-    auto plan =
-        planParentDates(m_request.fields.parent, m_request.fields.start, m_request.fields.delivery,
-                        QStringLiteral(" subproject "), readProjectDates, askParentDateQuestion,
-                        mayChangeProjectDates, &notAsked);
-    if (!plan) {
-        showError(plan.error());
-        return false;
-    }
-    if (!notAsked.isEmpty())
-        Session::current().prompter().message(parentDatesNotAskedText(notAsked), windowTitle(),
-                                              Prompter::Icon::Information);
-    m_request.parentDates = *plan;
-    return true;
+    return askParentDates(m_request.fields.parent, m_request.fields.start,
+                          m_request.fields.delivery, QStringLiteral(" subproject "),
+                          &m_request.parentDates);
 }
 
 Result<long> ProjectEditor::writeRecord()

@@ -494,21 +494,8 @@ bool TaskEditor::prepareSave()
         showError(dates.error());
         return false;
     }
-    // Asked before anything is written, so no question waits while the database is held; only
-    // about projects the user may change.
-    QStringList notAsked;
-    auto plan = planParentDates(m_request.fields.project, dates->start, dates->finish,
-                                QStringLiteral(" task "), readProjectDates, askParentDateQuestion,
-                                mayChangeProjectDates, &notAsked);
-    if (!plan) {
-        showError(plan.error());
-        return false;
-    }
-    if (!notAsked.isEmpty())
-        Session::current().prompter().message(parentDatesNotAskedText(notAsked), windowTitle(),
-                                              Prompter::Icon::Information);
-    m_request.parentDates = *plan;
-    return true;
+    return askParentDates(m_request.fields.project, dates->start, dates->finish,
+                          QStringLiteral(" task "), &m_request.parentDates);
 }
 
 Result<long> TaskEditor::writeRecord()

@@ -139,7 +139,6 @@ private:
     void workItemChosen(bool staff, int row);
     void workAction(bool staff, int column, int row);
     void workItemCleared(bool staff, int row);
-    void moneyChosen(bool persons, int column, int row);
     void documentOpened();
     QVector<PredecessorEntry> predecessorEntries() const;
     QVector<long> predecessorKeys() const;

@@ -8,6 +8,7 @@
 #include "edit/actualworkdialog.h"
 #include "edit/editgrid.h"
 #include "edit/editorsupport.h"
+#include "edit/moneygrid.h"
 #include "edit/newrecord.h"
 #include "edit/taskeditor.h"
 #include "shell/navigator.h"
@@ -49,22 +50,16 @@ enum WorkColumn {
     WActRate = 5,
     WItem = 6
 };
-// Money grid columns.
-enum MoneyColumn {
-    MKey = 0,
-    MDate = 1,
-    MAccount = 2,
-    MCurrency = 3,
-    MEstimate = 4,
-    MActual = 5,
-    MEstRate = 6,
-    MActRate = 7,
-    MParty = 8,
-    MDocument = 9,
-    MPartyKey = 10,
-    MDocumentKey = 11,
-    MAccountKey = 13
-};
+// Money grids: the company or the person is the party of a row.
+MoneyGridColumns moneyColumns(bool persons)
+{
+    MoneyGridColumns c;
+    c.partyKey = 10;
+    c.documentKey = 11;
+    c.accountKey = 13;
+    c.partyKind = persons ? QStringLiteral("Person") : QStringLiteral("Company");
+    return c;
+}
 
 QString num(long value)
 {
@@ -79,11 +74,6 @@ void setup(EditGrid *grid, const QVector<int> &widths, const QHash<int, QString>
            const QHash<int, int> &kinds)
 {
     EditorSupport::setupColumns(grid, widths, headings, kinds);
-}
-
-bool isLastRow(const EditGrid *grid, int row)
-{
-    return row == grid->Rows() - 1;
 }
 
 } // namespace
@@ -127,44 +117,11 @@ void TaskEditor::buildGrids()
         connect(g, &EditGrid::DeleteClick, this,
                 [this, staff](int, int row, int, int) { workItemCleared(staff, row); });
     }
-    for (EditGrid *g : {EditGrid4, EditGrid5}) {
-        const bool persons = g == EditGrid5;
-        connect(g, &EditGrid::AddClick, this, [this, persons](int column, int row, int, int) {
-            moneyChosen(persons, column, row);
-        });
-        connect(g, &EditGrid::DeleteClick, this, [this, g](int, int row, int, int) {
-            if (ToLong(g->TextMatrix(row, MDocumentKey)) > 0) return; // a document's own row
-            EditorSupport::clearRow(g, row);
-            g->CalcJob();
-            changed();
-        });
-        connect(g, &EditGrid::CellChanged, this, [this, g](int row, int) {
-            if (!holdsRecord(g, row, MKey)) g->setTextMatrix(row, MKey, kNewRow);
-            keepTrailingRow(g, MKey);
-            changed();
-        });
-    }
-    connect(EditGrid3, &EditGrid::DblClick, this, &TaskEditor::documentOpened);
-    // A double click on a material or an account opens its own editor.
-    const auto openRecord = [this](const QString &kind, long key) {
-        if (key <= 0) return;
-        EditorRequest request;
-        request.kind = kind;
-        request.key = key;
-        request.modal = true;
-        request.parent = this;
-        Navigator::current().openEditorFor(request);
-    };
-    connect(EditGrid2, &EditGrid::DblClick, this, [this, openRecord] {
-        if (EditGrid2->Col() == WName)
-            openRecord(QStringLiteral("Material"),
-                       ToLong(EditGrid2->TextMatrix(EditGrid2->Row(), WItem)));
-    });
     for (EditGrid *g : {EditGrid4, EditGrid5})
-        connect(g, &EditGrid::DblClick, this, [g, openRecord] {
-            if (g->Col() == MAccount)
-                openRecord(QStringLiteral("Account"), ToLong(g->TextMatrix(g->Row(), MAccountKey)));
-        });
+        MoneyGrid::wire(g, moneyColumns(g == EditGrid5), this, [this] { changed(); });
+    connect(EditGrid3, &EditGrid::DblClick, this, &TaskEditor::documentOpened);
+    // A double click on a material opens its own editor (an account's: MoneyGrid::wire).
+    EditorSupport::opensEditor(EditGrid2, WName, WItem, QStringLiteral("Material"), this);
 }
 
 bool TaskEditor::tabNeedsKey(int index) const
@@ -307,7 +264,7 @@ void TaskEditor::predecessorChosen(int, int row)
     DataGridPred->setTextMatrix(row, PEnd, shown(rs.value(3)));
     DataGridPred->setTextMatrix(row, PLag, QStringLiteral("0d"));
     if (!holdsRecord(DataGridPred, row, PLink)) DataGridPred->setTextMatrix(row, PLink, kNewRow);
-    if (isLastRow(DataGridPred, row)) EditorSupport::appendRow(DataGridPred);
+    EditorSupport::appendRowAfter(DataGridPred, row);
     changed();
 }
 
@@ -458,7 +415,7 @@ void TaskEditor::workItemChosen(bool staff, int row)
     EditorSupport::showTwoDecimals(grid, row, WEstRate, staff ? rate : 0.0);
     EditorSupport::showTwoDecimals(grid, row, WActRate, staff ? rate : 0.0);
     grid->CalcJob();
-    if (isLastRow(grid, row)) EditorSupport::appendRow(grid);
+    EditorSupport::appendRowAfter(grid, row);
     changed();
 }
 
@@ -493,7 +450,7 @@ void TaskEditor::workAction(bool staff, int column, int row)
     // The cell keeps the exact average; only its display is rounded.
     EditorSupport::showTwoDecimals(grid, row, actual ? WActRate : WEstRate, dialog.exactCost);
     grid->CalcJob();
-    if (isLastRow(grid, row)) EditorSupport::appendRow(grid);
+    EditorSupport::appendRowAfter(grid, row);
     changed();
 }
 
@@ -523,125 +480,18 @@ void TaskEditor::loadMoneyGrid(bool persons)
         EditorSupport::showError(st.error(), windowTitle());
         return;
     }
-    setup(grid, {0, 1000, 1900, 700, 1000, 1000, 1000, 1000, 1800, 1500},
-          {{MDate, QStringLiteral("Date")},
-           {MAccount, QStringLiteral("Account")},
-           {MCurrency, QStringLiteral("curr")},
-           {MEstimate, QStringLiteral("Estimate")},
-           {MActual, QStringLiteral("Actual")},
-           {MEstRate, QStringLiteral("Est.Rate")},
-           {MActRate, QStringLiteral("Act.Rate")},
-           {MParty, persons ? QStringLiteral("Person") : QStringLiteral("Company")},
-           {MDocument, QStringLiteral("Document")}},
-          {{MDate, kDateColumn},
-           {MAccount, kChooserColumn},
-           {MEstimate, kNumberColumn},
-           {MActual, kNumberColumn},
-           {MEstRate, kNumberColumn},
-           {MActRate, kNumberColumn},
-           {MParty, kChooserColumn}});
-    grid->setColForeColor(MEstimate, kBlue);
-    grid->setColForeColor(MEstRate, kBlue);
-    recolour(grid);
-    grid->setEstNumber(MEstimate);
-    grid->setEstRateNumber(MEstRate);
-    grid->setActNumber(MActual);
-    grid->setActRateNumber(MActRate);
-    grid->TotalPos(3600, 1000, 1000, QStringLiteral("Total: "));
-    keepTrailingRow(grid, MKey);
-    grid->CalcJob();
-}
-
-void TaskEditor::moneyChosen(bool persons, int column, int row)
-{
-    EditGrid *grid = persons ? EditGrid5 : EditGrid4;
-    if (m_key <= 0 || ToLong(grid->TextMatrix(row, MDocumentKey)) > 0) return;
-    auto setRate = [grid, row](int c, double rate, bool always) {
-        if (always || grid->model()->number(row - 1, c) == 0) grid->setCellValue(row, c, rate);
-    };
-    if (column == MAccount) {
-        const long key = Navigator::current().pickRecord(QStringLiteral("Account"),
-                                                         ToLong(grid->TextMatrix(row, MAccountKey)),
-                                                         grid->chooserButton());
-        if (key <= 0) return;
-        Recordset rs;
-        if (Status st = OpenRecordset(rs, QStringLiteral("select AccountName,CurrencyName from "
-                                                         "MonAccount where PKey=") +
-                                              num(key));
-            !st) {
-            EditorSupport::showError(st.error(), windowTitle());
-            return;
-        }
-        if (rs.eof() || NullToEmpty(rs.value(0)).trimmed().isEmpty()) return;
-        // Amounts and a date the user typed stay; a new account brings its own rate.
-        if (!grid->model()->date(row - 1, MDate).isValid())
-            grid->setCellValue(row, MDate, QDate::currentDate());
-        grid->setTextMatrix(row, MAccount, NullToEmpty(rs.value(0)));
-        grid->setTextMatrix(row, MCurrency, NullToEmpty(rs.value(1)));
-        grid->setTextMatrix(row, MAccountKey, num(key));
-        for (int c : {MEstimate, MActual})
-            if (grid->TextMatrix(row, c).isEmpty()) grid->setCellValue(row, c, 0.0);
-        const double rate = GetLastCurrencyRate(key);
-        setRate(MEstRate, rate, true);
-        setRate(MActRate, rate, true);
-    } else if (column == MParty) {
-        const long key = Navigator::current().pickRecord(
-            persons ? QStringLiteral("Person") : QStringLiteral("Company"),
-            ToLong(grid->TextMatrix(row, MPartyKey)), grid->chooserButton());
-        if (key <= 0) return;
-        QString name;
-        if (persons) {
-            name = GetPersonName(key);
-        } else {
-            Recordset rs;
-            if (Status st = OpenRecordset(rs, QStringLiteral("select CompanyName,FullName from "
-                                                             "Company where PKey=") +
-                                                  num(key));
-                !st) {
-                EditorSupport::showError(st.error(), windowTitle());
-                return;
-            }
-            if (!rs.eof())
-                name = NullToEmpty(rs.value(1)).trimmed().isEmpty() ? NullToEmpty(rs.value(0))
-                                                                    : NullToEmpty(rs.value(1));
-        }
-        if (name.trimmed().isEmpty()) return;
-        grid->setTextMatrix(row, MParty, name);
-        grid->setTextMatrix(row, MPartyKey, num(key));
-        if (!grid->model()->date(row - 1, MDate).isValid())
-            grid->setCellValue(row, MDate, QDate::currentDate());
-        const long account = ToLong(grid->TextMatrix(row, MAccountKey));
-        const double rate = account > 0 ? GetLastCurrencyRate(account) : 1.0;
-        setRate(MEstRate, rate, false);
-        setRate(MActRate, rate, false);
-    } else {
-        return;
-    }
-    if (!holdsRecord(grid, row, MKey)) grid->setTextMatrix(row, MKey, kNewRow);
-    grid->CalcJob();
-    if (isLastRow(grid, row)) EditorSupport::appendRow(grid);
-    changed();
+    const MoneyGridColumns c = moneyColumns(persons);
+    MoneyGrid::setup(
+        grid, c, {0, 1000, 1900, 700, 1000, 1000, 1000, 1000, 1800, 1500},
+        MoneyGrid::headings(c, persons ? QStringLiteral("Person") : QStringLiteral("Company"),
+                            QStringLiteral("Estimate"), QStringLiteral("Actual")),
+        3600, 1000, QStringLiteral("Total: "));
 }
 
 QVector<MoneyEntry> TaskEditor::moneyEntries(const EditGrid *grid) const
 {
-    QVector<MoneyEntry> entries;
-    if (!loaded(grid)) return entries;
-    const EditGridModel *m = grid->model();
-    for (int row = 1; row < grid->Rows(); ++row) {
-        if (!holdsRecord(grid, row, MKey)) continue;
-        MoneyEntry e;
-        e.key = ToLong(grid->TextMatrix(row, MKey));
-        e.date = m->date(row - 1, MDate);
-        e.account = ToLong(grid->TextMatrix(row, MAccountKey));
-        e.estimate = m->number(row - 1, MEstimate);
-        e.actual = m->number(row - 1, MActual);
-        e.estimateRate = m->number(row - 1, MEstRate);
-        e.actualRate = m->number(row - 1, MActRate);
-        e.party = ToLong(grid->TextMatrix(row, MPartyKey));
-        entries.append(e);
-    }
-    return entries;
+    if (!loaded(grid)) return {};
+    return MoneyGrid::entries(grid, moneyColumns(grid == EditGrid5));
 }
 
 // --- documents

@@ -33,26 +33,7 @@ protected:
             " DateAct, EstAmount, EstCurrRate, Amount, CurrRate, UserRecord, TimeRecord) VALUES"
             " (95,0,51,43,0,65,45380,0,1,-800,1.08,1,45000);");
     }
-    std::unique_ptr<AccountEditor> open(long key)
-    {
-        auto editor = std::make_unique<AccountEditor>();
-        editor->pbTekKey = key;
-        EXPECT_TRUE(editor->load());
-        editor->show();
-        QApplication::processEvents();
-        return editor;
-    }
-    void showTab(AccountEditor *editor, int tab)
-    {
-        editor->TabStrip1->setCurrentIndex(tab);
-        QApplication::processEvents();
-    }
-    int rowOf(EditGrid *grid, int column, const QString &text)
-    {
-        for (int r = 1; r < grid->Rows(); ++r)
-            if (grid->TextMatrix(r, column) == text) return r;
-        return -1;
-    }
+    std::unique_ptr<AccountEditor> open(long key) { return openEditor<AccountEditor>(key); }
 };
 
 } // namespace

@@ -42,25 +42,12 @@ protected:
             " EstAmount, EstCurrRate, Amount, CurrRate, UserRecord) VALUES"
             " (96,0,52,42,22,45390,0,1,-30,1,1);");
     }
-    std::unique_ptr<CompanyEditor> open(long key)
-    {
-        auto editor = std::make_unique<CompanyEditor>();
-        editor->pbTekKey = key;
-        EXPECT_TRUE(editor->load());
-        editor->show();
-        QApplication::processEvents();
-        return editor;
-    }
+    std::unique_ptr<CompanyEditor> open(long key) { return openEditor<CompanyEditor>(key); }
     static void typeInto(QLineEdit *box, const QString &text)
     {
         box->setFocus();
         box->selectAll();
         QTest::keyClicks(box, text);
-    }
-    static void showTab(CompanyEditor *editor, int tab)
-    {
-        editor->TabStrip1->setCurrentIndex(tab);
-        QApplication::processEvents();
     }
     QString fullName(long key)
     {
@@ -302,4 +289,42 @@ TEST_F(CompanyEditorWindow, ANameIsNeededAndWithoutTheRightNothingIsSaved)
     locked->txtCompanyName->setText("Changed");
     EXPECT_FALSE(locked->save());
     EXPECT_EQ(rows("select * from Company order by PKey"), before);
+}
+
+// As in the person and task editors, a double click on an account or a material opens its editor
+// (modal over this one); other cells and the empty row open nothing.
+TEST_F(CompanyEditorWindow, AccountsAndMaterialsOpenTheirEditorsOnADoubleClick)
+{
+    auto editor = open(42);
+    const struct
+    {
+        int tab;
+        EditGrid *grid;
+        const char *name;
+        const char *kind;
+        long key;
+    } cases[] = {{Money, editor->EditGrid4, "Operating account", "Account", 51},
+                 {Material, editor->EditGrid5, "Gypsum board", "Material", 33}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        showTab(editor.get(), c.tab);
+        const int row = rowOf(c.grid, 2, QString::fromLatin1(c.name));
+        ASSERT_GT(row, 0);
+        m_navigator.editors.clear();
+        c.grid->setRow(row);
+        c.grid->setCol(1); // the date
+        emit c.grid->DblClick();
+        EXPECT_TRUE(m_navigator.editors.isEmpty());
+        c.grid->setRow(c.grid->Rows() - 1); // the empty row
+        c.grid->setCol(2);
+        emit c.grid->DblClick();
+        EXPECT_TRUE(m_navigator.editors.isEmpty());
+        c.grid->setRow(row);
+        emit c.grid->DblClick();
+        ASSERT_EQ(m_navigator.editors.size(), 1);
+        EXPECT_EQ(m_navigator.editors[0].kind, QString::fromLatin1(c.kind));
+        EXPECT_EQ(m_navigator.editors[0].key, c.key);
+        EXPECT_TRUE(m_navigator.editors[0].modal);
+        EXPECT_EQ(m_navigator.editors[0].parent, editor.get());
+    }
 }

@@ -56,20 +56,7 @@ protected:
                     " Status, UserRecord) VALUES (66,'Order of boards',61,45372,42,1,1);")
                 .arg(m_letter));
     }
-    std::unique_ptr<DocumentEditor> open(long key)
-    {
-        auto editor = std::make_unique<DocumentEditor>();
-        editor->pbTekKey = key;
-        EXPECT_TRUE(editor->load());
-        editor->show();
-        QApplication::processEvents();
-        return editor;
-    }
-    void showTab(DocumentEditor *editor, int tab)
-    {
-        editor->TabStrip1->setCurrentIndex(tab);
-        QApplication::processEvents();
-    }
+    std::unique_ptr<DocumentEditor> open(long key) { return openEditor<DocumentEditor>(key); }
 
     QTemporaryDir m_files;
     QString m_letter;

@@ -5,11 +5,18 @@
 // windows answer from a script.
 
 #include "core/conversions.h"
+#include "edit/editgrid.h"
+#include "edit/editorframe.h"
 #include "editorsession.h"
 #include "shell/navigator.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QList>
+#include <QTabWidget>
+
+#include <functional>
+#include <memory>
 
 namespace velmora::test {
 
@@ -127,6 +134,32 @@ protected:
                 " (62,'Site inspection report',%2,NULL,23,22,2,12,1,1),"
                 " (63,'Reception drawings',%1,NULL,21,23,4,13,1,1);")
                 .arg(d(3, 19), d(3, 22)));
+    }
+
+    // An editor on `key` (0 = a new record), its public fields set by `setUp`, loaded and shown.
+    template <class Editor>
+    static std::unique_ptr<Editor> openEditor(long key,
+                                              const std::function<void(Editor *)> &setUp = {})
+    {
+        auto editor = std::make_unique<Editor>();
+        editor->pbTekKey = key;
+        if (setUp) setUp(editor.get());
+        EXPECT_TRUE(editor->load());
+        editor->show();
+        QApplication::processEvents();
+        return editor;
+    }
+    static void showTab(EditorFrame *editor, int tab)
+    {
+        editor->TabStrip1->setCurrentIndex(tab);
+        QApplication::processEvents();
+    }
+    // The grid row whose `column` reads `text`, -1 when none does.
+    static int rowOf(const EditGrid *grid, int column, const QString &text)
+    {
+        for (int r = 1; r < grid->Rows(); ++r)
+            if (grid->TextMatrix(r, column) == text) return r;
+        return -1;
     }
 
     ScriptedNavigator m_navigator;

@@ -48,16 +48,6 @@ QString pdfOf(PreviewWindow *preview, const QString &name)
     return test::pdfText(pdf);
 }
 
-template <class Editor> std::unique_ptr<Editor> openEditor(long key)
-{
-    auto editor = std::make_unique<Editor>();
-    editor->pbTekKey = key;
-    EXPECT_TRUE(editor->load());
-    editor->show();
-    QApplication::processEvents();
-    return editor;
-}
-
 class EditorPrint : public test::EditorFixture
 {};
 

@@ -34,26 +34,7 @@ protected:
             "INSERT INTO MaterialGroup (GroupID, GroupName, Parent) VALUES (1,'Building',0),"
             " (2,'Boards',1);");
     }
-    std::unique_ptr<MaterialEditor> open(long key)
-    {
-        auto editor = std::make_unique<MaterialEditor>();
-        editor->pbTekKey = key;
-        EXPECT_TRUE(editor->load());
-        editor->show();
-        QApplication::processEvents();
-        return editor;
-    }
-    void showTab(MaterialEditor *editor, int tab)
-    {
-        editor->TabStrip1->setCurrentIndex(tab);
-        QApplication::processEvents();
-    }
-    int rowOf(EditGrid *grid, int column, const QString &text)
-    {
-        for (int r = 1; r < grid->Rows(); ++r)
-            if (grid->TextMatrix(r, column) == text) return r;
-        return -1;
-    }
+    std::unique_ptr<MaterialEditor> open(long key) { return openEditor<MaterialEditor>(key); }
 };
 
 } // namespace

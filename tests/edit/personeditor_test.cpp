@@ -45,24 +45,14 @@ protected:
     }
     std::unique_ptr<PersonEditor> open(long key, long company = 0)
     {
-        auto editor = std::make_unique<PersonEditor>();
-        editor->pbTekKey = key;
-        editor->pbCompany = company;
-        EXPECT_TRUE(editor->load());
-        editor->show();
-        QApplication::processEvents();
-        return editor;
+        return openEditor<PersonEditor>(key,
+                                        [company](PersonEditor *e) { e->pbCompany = company; });
     }
     static void typeInto(QLineEdit *box, const QString &text)
     {
         box->setFocus();
         box->selectAll();
         QTest::keyClicks(box, text);
-    }
-    void showTab(PersonEditor *editor, int tab)
-    {
-        editor->TabStrip1->setCurrentIndex(tab);
-        QApplication::processEvents();
     }
 };
 

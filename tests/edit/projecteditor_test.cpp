@@ -23,15 +23,7 @@ namespace {
 class ProjectEditorWindow : public test::EditorFixture
 {
 protected:
-    std::unique_ptr<ProjectEditor> open(long key)
-    {
-        auto editor = std::make_unique<ProjectEditor>();
-        editor->pbTekKey = key;
-        EXPECT_TRUE(editor->load());
-        editor->show();
-        QApplication::processEvents();
-        return editor;
-    }
+    std::unique_ptr<ProjectEditor> open(long key) { return openEditor<ProjectEditor>(key); }
     QString fullName(long key)
     {
         return scalar("select PrFullname from Project where PKey=" + QString::number(key))

@@ -26,13 +26,7 @@ class TaskEditorWindow : public test::EditorFixture
 protected:
     std::unique_ptr<TaskEditor> open(long key, long project = 0)
     {
-        auto editor = std::make_unique<TaskEditor>();
-        editor->pbTekKey = key;
-        editor->pbProject = project;
-        EXPECT_TRUE(editor->load());
-        editor->show();
-        QApplication::processEvents();
-        return editor;
+        return openEditor<TaskEditor>(key, [project](TaskEditor *e) { e->pbProject = project; });
     }
     static void typeInto(QLineEdit *box, const QString &text)
     {
@@ -297,4 +291,55 @@ TEST_F(TaskEditorWindow, JobTotalsUseTheExactAverageRate)
     reopened->TabStrip1->setCurrentIndex(2);
     QApplication::processEvents();
     EXPECT_EQ(reopened->EditGrid1->actualTotalText(), "1682.00");
+}
+
+// The money tabs choose the company or the person of a row through the shared money grid: its
+// name, its key, today's date and the account's rate where none was typed.
+TEST_F(TaskEditorWindow, MoneyRowsTakeTheirCompanyOrPersonFromTheChooser)
+{
+    run("INSERT INTO MonAccountAction (TaskKey, AccountKey, Company, Person, DateAct, EstAmount,"
+        " EstCurrRate, Amount, CurrRate, UserRecord) VALUES (0,52,0,0,46000,0,1.25,0,1.25,1);");
+    auto editor = open(12);
+    const struct
+    {
+        int tab;
+        EditGrid *grid;
+        long party;
+        const char *name;
+        const char *asked;
+    } cases[] = {{4, editor->EditGrid4, 43, "Volt Electrics", "Company"},
+                 {5, editor->EditGrid5, 22, "Tom Walker", "Person"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.asked);
+        showTab(editor.get(), c.tab);
+        const int row = c.grid->Rows() - 1;
+        m_navigator.picks = {52, c.party};
+        m_navigator.asked.clear();
+        emit c.grid->AddClick(2, row, 0, 0); // the account
+        emit c.grid->AddClick(8, row, 0, 0); // the party
+        EXPECT_EQ(m_navigator.asked, QStringList({"Account", c.asked}));
+        EXPECT_EQ(c.grid->TextMatrix(row, 2), "Petty cash");
+        EXPECT_EQ(c.grid->TextMatrix(row, 8), c.name);
+        EXPECT_EQ(c.grid->TextMatrix(row, 10), QString::number(c.party));
+        EXPECT_EQ(c.grid->model()->date(row - 1, 1), QDate::currentDate());
+        EXPECT_DOUBLE_EQ(c.grid->model()->number(row - 1, 6), 1.25);
+        EXPECT_EQ(c.grid->Rows(), row + 2) << "an empty row stays at the end";
+        c.grid->setCellValue(row, 4, -40.0);
+        m_navigator.editors.clear();
+        c.grid->setRow(row);
+        c.grid->setCol(2);
+        emit c.grid->DblClick();
+        ASSERT_EQ(m_navigator.editors.size(), 1);
+        EXPECT_EQ(m_navigator.editors[0].kind, "Account");
+        EXPECT_EQ(m_navigator.editors[0].key, 52);
+    }
+    EXPECT_TRUE(editor->hasUnsavedChanges());
+    ASSERT_TRUE(editor->save());
+    for (const char *party : {"Company=43 and Person=0", "Company=0 and Person=22"})
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from MonAccountAction where TaskKey=12"
+                                        " and AccountKey=52 and EstAmount=-40 and ") +
+                         QLatin1String(party))
+                      .toLongLong(),
+                  1)
+            << party;
 }
