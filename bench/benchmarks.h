@@ -13,7 +13,7 @@ namespace velmora::bench {
 struct Benchmark
 {
     QString name;
-    int scale = 3;       // the generated database it runs on
+    int scale = 3;       // the generated database it runs on; 0: none
     bool writes = false; // runs on a fresh copy, so that the generated file stays as written
     // Runs on the database file, with the session logged on to it.
     std::function<Result<Figures>(const QString &database)> run;
@@ -31,5 +31,6 @@ std::vector<Benchmark> backupBenchmarks();
 std::vector<Benchmark> calendarBenchmarks();
 std::vector<Benchmark> chartBenchmarks();
 std::vector<Benchmark> mailBenchmarks();
+std::vector<Benchmark> reportBenchmarks();
 
 } // namespace velmora::bench

@@ -73,11 +73,14 @@ int main(int argc, char **argv)
     int failures = 0;
     for (const Benchmark &b : benchmarks) {
         if (!chosen.isEmpty() && !chosen.contains(b.name)) continue;
-        Result<QString> file =
-            b.writes ? workspace.scratchCopy(b.scale) : workspace.database(b.scale);
+        Result<QString> file = b.scale == 0 ? Result<QString>(QString())
+                               : b.writes   ? workspace.scratchCopy(b.scale)
+                                            : workspace.database(b.scale);
         Result<Figures> figures =
             file ? Result<Figures>(Figures{}) : Result<Figures>::failure(file.error());
-        if (figures) {
+        if (figures && b.scale == 0) {
+            figures = b.run(QString());
+        } else if (figures) {
             if (Status st = logOn(file.value()); !st)
                 figures = Result<Figures>::failure(st.error());
             else

@@ -1,8 +1,7 @@
 #include "browse/listprint.h"
 
 #include "core/recordset.h"
-
-#include <QSaveFile>
+#include "report/pageexport.h"
 
 namespace velmora {
 
@@ -100,12 +99,7 @@ QByteArray csvBytes(const ListTable &table)
 
 Status writeCsv(const ListTable &table, const QString &path)
 {
-    QSaveFile file(path);
-    const QByteArray bytes = csvBytes(table);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        return Status::failure(QObject::tr("Could not write %1: %2").arg(path, file.errorString()));
-    }
-    return {};
+    return writeWholeFile(path, csvBytes(table));
 }
 
 } // namespace velmora

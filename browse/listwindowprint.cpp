@@ -12,7 +12,6 @@
 
 #include <QApplication>
 #include <QBuffer>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QImage>
 #include <QPainter>
@@ -119,10 +118,9 @@ PreviewWindow *ListWindow::printList()
 void ListWindow::exportList()
 {
     if (!m_loaded || !m_kind) return;
-    QString path =
+    const QString path =
         runSaveDialog(tr("Export list"), tr("CSV Files (*.csv)"), QStringLiteral("csv"), this);
     if (path.isEmpty()) return;
-    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".csv");
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const ListTable table = listTable();
     const QString readError = m_model->lastError();

@@ -125,12 +125,15 @@ private:
         int p = block;
         int x = 0;
         QString lastHeader;
+        int spanning = -1; // the header text that equal cells to its right widen, on page p
         for (int i = 1; i < m_grid.columns(); ++i) {
             int w = m_grid.columnWidths[i];
             if (w <= 1) continue;
             if (x > 0 && origin + x + w > right) {
                 ++p;
                 x = 0;
+                lastHeader.clear(); // each strip names the header it continues
+                spanning = -1;
             }
             w = std::min(w, right - origin - x);
             Page &pg = page(p);
@@ -150,10 +153,14 @@ private:
             t.color = cell.color;
             if (r == 1 && i == 1) t.text.clear();
             if (r == 0) {
-                if (t.text == lastHeader)
+                if (t.text == lastHeader) {
+                    // Printed once over all its cells (a month over its days), not cut to one.
+                    if (spanning >= 0) pg.texts[spanning].rect.setRight(left + w - 1);
                     t.text.clear();
-                else
+                } else {
                     lastHeader = cell.text;
+                    spanning = t.text.isEmpty() ? -1 : int(pg.texts.size());
+                }
             }
             if (!t.text.isEmpty()) pg.texts << t;
             const int under = m_s.topMargin + 10 + y + h;

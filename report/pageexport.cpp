@@ -1,11 +1,15 @@
 #include "report/pageexport.h"
 
-#include <QFileInfo>
+#include <QBuffer>
+#include <QFile>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <QSysInfo>
 
+#include <algorithm>
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -17,25 +21,50 @@ namespace velmora {
 
 namespace {
 
-Status commit(QSaveFile &file, const QString &path)
+Status writeFailure(const QString &path, const QString &reason)
 {
-    if (!file.commit()) {
-        return Status::failure(QObject::tr("Could not write %1: %2").arg(path, file.errorString()));
-    }
-    return {};
+    return Status::failure(QObject::tr("Could not write %1: %2").arg(path, reason));
+}
+
+// Qt words some failed writes, a full disk among them, as its generic "Unknown error"; the
+// system's own reason, taken right after the call that failed, is then the one to show.
+QString failureReason(const QFileDevice &file, int error)
+{
+    const QString reason = file.errorString();
+    if (error != 0 && (reason.isEmpty() || reason == QFile().errorString()))
+        return qt_error_string(error);
+    return reason;
 }
 
 } // namespace
 
-Status writePdf(const PageSet &pages, const QString &path)
+Status writeWholeFile(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return Status::failure(QObject::tr("Could not write %1: %2").arg(path, file.errorString()));
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly)) return writeFailure(path, failureReason(file, errno));
+    errno = 0;
+    if (file.write(bytes) != bytes.size()) {
+        const int error = errno;
+        const QString reason = failureReason(file, error);
+        file.cancelWriting();
+        return writeFailure(path, reason);
     }
+    errno = 0;
+    if (!file.commit()) return writeFailure(path, failureReason(file, errno));
+    return {};
+}
+
+Status writePdf(const PageSet &pages, const QString &path)
+{
+    // The document is made in memory and written in one piece, so that a failing disk is told
+    // with its own reason and never leaves half a document.
+    QByteArray pdf;
+    QBuffer buffer(&pdf);
+    buffer.open(QIODevice::WriteOnly);
     constexpr int kResolution = 1200;
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&buffer);
         writer.setResolution(kResolution);
         writer.setTitle(pages.title);
         writer.setCreator(QStringLiteral("Velmora"));
@@ -47,10 +76,8 @@ Status writePdf(const PageSet &pages, const QString &path)
                                  QString(), QPageSize::ExactMatch);
         writer.setPageLayout(QPageLayout(portrait, pages.orientation, QMarginsF()));
         QPainter painter;
-        if (!painter.begin(&writer)) {
-            file.cancelWriting();
+        if (!painter.begin(&writer))
             return Status::failure(QObject::tr("Could not start the PDF document %1.").arg(path));
-        }
         const double scale = double(kResolution) / kTwipsPerInch;
         for (int i = 0; i < pages.count(); ++i) {
             if (i > 0) writer.newPage();
@@ -61,12 +88,7 @@ Status writePdf(const PageSet &pages, const QString &path)
         }
         painter.end();
     }
-    if (file.error() != QFileDevice::NoError) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return Status::failure(QObject::tr("Could not write %1: %2").arg(path, reason));
-    }
-    return commit(file, path);
+    return writeWholeFile(path, pdf);
 }
 
 namespace {
@@ -86,8 +108,8 @@ void jpegFail(j_common_ptr info)
 }
 
 // Plain C data only between setjmp and longjmp: no destructor is skipped.
-bool compress(const unsigned char *pixels, int width, int height, int stride, int quality,
-              unsigned char **buffer, unsigned long *size, char *message)
+bool compress(const unsigned char *pixels, int width, int height, int stride, J_COLOR_SPACE space,
+              int quality, unsigned char **buffer, unsigned long *size, char *message)
 {
     jpeg_compress_struct info;
     JpegError err;
@@ -103,8 +125,8 @@ bool compress(const unsigned char *pixels, int width, int height, int stride, in
     jpeg_mem_dest(&info, buffer, size);
     info.image_width = JDIMENSION(width);
     info.image_height = JDIMENSION(height);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
+    info.input_components = space == JCS_RGB ? 3 : 4;
+    info.in_color_space = space;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE);
     // The defaults already sample 4:2:0; set it anyway so that a library built otherwise writes
@@ -116,9 +138,15 @@ bool compress(const unsigned char *pixels, int width, int height, int stride, in
         info.comp_info[c].v_samp_factor = 1;
     }
     jpeg_start_compress(&info, TRUE);
+    // Rows in batches: each call of jpeg_write_scanlines has its own overhead.
+    constexpr int kBatch = 32;
+    JSAMPROW rows[kBatch];
     while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(pixels + size_t(info.next_scanline) * size_t(stride));
-        jpeg_write_scanlines(&info, &row, 1);
+        const int n = int(std::min<JDIMENSION>(kBatch, info.image_height - info.next_scanline));
+        for (int i = 0; i < n; ++i)
+            rows[i] = const_cast<JSAMPROW>(pixels + size_t(info.next_scanline + JDIMENSION(i)) *
+                                                        size_t(stride));
+        jpeg_write_scanlines(&info, rows, JDIMENSION(n));
     }
     jpeg_finish_compress(&info);
     jpeg_destroy_compress(&info);
@@ -129,13 +157,19 @@ bool compress(const unsigned char *pixels, int width, int height, int stride, in
 
 Result<QByteArray> encodeJpeg(const QImage &source, int quality)
 {
-    const QImage image = source.convertToFormat(QImage::Format_RGB888);
+    // A page is rendered as 32-bit RGB: libjpeg-turbo reads those pixels as they lie in memory
+    // (B, G, R, X on a little-endian machine), so nothing is converted or copied first.
+    const bool rgb32 = source.format() == QImage::Format_RGB32;
+    const QImage image = rgb32 ? source : source.convertToFormat(QImage::Format_RGB888);
     if (image.isNull()) return Result<QByteArray>::failure(QObject::tr("The page is empty."));
+    const J_COLOR_SPACE space = !rgb32                                          ? JCS_RGB
+                                : QSysInfo::ByteOrder == QSysInfo::LittleEndian ? JCS_EXT_BGRX
+                                                                                : JCS_EXT_XRGB;
     unsigned char *buffer = nullptr;
     unsigned long size = 0;
     char message[JMSG_LENGTH_MAX] = {};
     const bool ok = compress(image.constBits(), image.width(), image.height(),
-                             int(image.bytesPerLine()), quality, &buffer, &size, message);
+                             int(image.bytesPerLine()), space, quality, &buffer, &size, message);
     QByteArray bytes;
     if (ok) bytes = QByteArray(reinterpret_cast<const char *>(buffer), qsizetype(size));
     free(buffer);
@@ -150,11 +184,7 @@ Status writeJpegPage(const PageSet &pages, int index, double zoom, const QString
 {
     const Result<QByteArray> jpeg = encodeJpeg(renderPage(pages, index, zoom, dpi));
     if (!jpeg) return Status::failure(jpeg.error());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(*jpeg) != jpeg->size()) {
-        return Status::failure(QObject::tr("Could not write %1: %2").arg(path, file.errorString()));
-    }
-    return commit(file, path);
+    return writeWholeFile(path, *jpeg);
 }
 
 } // namespace velmora

@@ -5,6 +5,11 @@
 
 namespace velmora {
 
+// Replaces `path` with `bytes` only once all of them are on the disk: a failure (a full disk
+// among them, which QSaveFile alone may take for a short write) leaves the old file as it was
+// and no partial one beside it, and says why in the system's words.
+Status writeWholeFile(const QString &path, const QByteArray &bytes);
+
 // Writes every page as a PDF in the pages' own orientation. The file is replaced only by a
 // complete document; a failure leaves what was there and says why.
 Status writePdf(const PageSet &pages, const QString &path);

@@ -1,10 +1,12 @@
 #include "report/pageitems.h"
 
+#include <QFontMetricsF>
 #include <QPageSize>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace velmora {
 
@@ -31,20 +33,60 @@ QSize pageTwips(const QPageSize &size, QPageLayout::Orientation orientation)
     return twips;
 }
 
+namespace {
+
+// The fonts of a page, made once each: a page uses two or three, on hundreds of texts.
+class PageFonts
+{
+public:
+    const QFont &font(const ReportFont &f) { return entry(f).font; }
+    double advance(const ReportFont &f, const QString &text)
+    {
+        return entry(f).metrics.horizontalAdvance(text);
+    }
+
+private:
+    struct Entry
+    {
+        ReportFont key;
+        QFont font;
+        QFontMetricsF metrics;
+    };
+    const Entry &entry(const ReportFont &f)
+    {
+        for (const Entry &e : m_entries)
+            if (e.key == f) return e;
+        const QFont font = twipFont(f);
+        m_entries.push_back({f, font, QFontMetricsF(font)});
+        return m_entries.back();
+    }
+    std::vector<Entry> m_entries;
+};
+
+} // namespace
+
 void paintPage(QPainter &painter, const Page &page)
 {
+    PageFonts fonts;
     for (const PageText &t : page.texts) {
         if (t.back.isValid() && t.back != Qt::white) painter.fillRect(t.rect, t.back);
-        painter.setFont(twipFont(t.font));
+        const QString text = t.text.trimmed();
+        painter.setFont(fonts.font(t.font));
         painter.setPen(t.color);
         int flags = int(t.alignment & Qt::AlignHorizontal_Mask) | Qt::AlignTop;
         flags |= t.wrap ? Qt::TextWordWrap : Qt::TextSingleLine;
+        // A text never runs into its right neighbour; a wrapped text may grow downwards. Most
+        // texts fit their cell, and a clip costs (in a PDF each one is written out), so only
+        // those that do not are clipped.
+        if (!t.wrap && fonts.advance(t.font, text) <= t.rect.width()) {
+            painter.drawText(t.rect, flags, text);
+            continue;
+        }
         painter.save();
-        // A text never runs into its right neighbour; a wrapped text may grow downwards.
         QRect clip = t.rect;
         if (t.wrap) clip.setHeight(1 << 24);
         painter.setClipRect(clip, Qt::IntersectClip);
-        painter.drawText(t.wrap ? clip : t.rect, flags, t.text.trimmed());
+        painter.drawText(t.wrap ? clip : t.rect, flags, text);
         painter.restore();
     }
     for (const PageLine &l : page.lines) {

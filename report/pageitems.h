@@ -19,6 +19,8 @@ struct ReportFont
     bool bold = false;
     bool italic = false;
     bool underline = false;
+
+    bool operator==(const ReportFont &) const = default;
 };
 
 // Positions are twips on the page, from its top-left corner (margins included).

@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -325,20 +324,18 @@ Status PreviewWindow::saveJpeg(const QString &path)
 
 void PreviewWindow::exportJpeg()
 {
-    QString path =
+    const QString path =
         runSaveDialog(QStringLiteral("Save document as jpg file"),
                       QStringLiteral("Image JPG Files (*.jpg)"), QStringLiteral("jpg"), this);
     if (path.isEmpty()) return;
-    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".jpg");
     if (const Status st = saveJpeg(path); !st) fail(st.error());
 }
 
 void PreviewWindow::exportPdf()
 {
-    QString path = runSaveDialog(tr("Save document as PDF file"), tr("PDF Files (*.pdf)"),
-                                 QStringLiteral("pdf"), this);
+    const QString path = runSaveDialog(tr("Save document as PDF file"), tr("PDF Files (*.pdf)"),
+                                       QStringLiteral("pdf"), this);
     if (path.isEmpty()) return;
-    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".pdf");
     if (const Status st = savePdf(path); !st) fail(st.error());
 }
 

@@ -1,5 +1,9 @@
 #include "report/printjob.h"
 
+#include "core/prompter.h"
+#include "core/session.h"
+
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPainter>
@@ -34,9 +38,11 @@ Status printPageSet(const PageSet &pages, QPrinter &printer, int first, int last
     printer.setDocName(pages.title);
     QPainter painter;
     if (!painter.begin(&printer)) {
+        // Printing into a file names the file: that is where the user will look.
         return Status::failure(QObject::tr("The printer %1 could not start the job.")
-                                   .arg(printer.printerName().isEmpty() ? printer.outputFileName()
-                                                                        : printer.printerName()));
+                                   .arg(printer.outputFileName().isEmpty()
+                                            ? printer.printerName()
+                                            : printer.outputFileName()));
     }
     const double scale = printer.resolution() / double(kTwipsPerInch);
     for (int p = first; p <= last; ++p) {
@@ -81,14 +87,27 @@ void setSaveDialog(SaveDialogFn dialog)
 QString runSaveDialog(const QString &title, const QString &filter, const QString &suffix,
                       QWidget *parent)
 {
-    if (saveDialog()) return saveDialog()(title, filter, suffix, parent);
-    QFileDialog dialog(parent, title, QString(), filter);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(suffix);
-    // The dialog asks before an existing file is chosen; the file is then replaced whole.
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
-    return dialog.selectedFiles().first();
+    QString path;
+    if (saveDialog()) {
+        path = saveDialog()(title, filter, suffix, parent);
+    } else {
+        QFileDialog dialog(parent, title, QString(), filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setDefaultSuffix(suffix);
+        // We ask ourselves below, so that every way of choosing a file meets the same question.
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            path = dialog.selectedFiles().first();
+    }
+    if (path.isEmpty()) return QString();
+    if (QFileInfo(path).suffix().isEmpty()) path += QLatin1Char('.') + suffix;
+    if (QFileInfo::exists(path) && !Session::current().prompter().askYesNo(
+                                       QObject::tr("%1 already exists.\nDo you want to replace it?")
+                                           .arg(QDir::toNativeSeparators(path)),
+                                       title, false, 0))
+        return QString();
+    return path;
 }
 
 } // namespace velmora

@@ -21,7 +21,9 @@ using PrintDialogFn = std::function<bool(QPrinter &printer, int pageCount, QWidg
 void setPrintDialog(PrintDialogFn dialog); // an empty function restores the system dialog
 bool runPrintDialog(QPrinter &printer, int pageCount, QWidget *parent);
 
-// The save dialog of the preview's exports: the chosen file, "" when none. Tests replace it.
+// The save dialog of the exports: the chosen file with `suffix` added when it has none, or ""
+// when none is chosen or the user would not replace the file already there (asked through the
+// session's prompter). Tests replace the dialog itself, not the question.
 using SaveDialogFn = std::function<QString(const QString &title, const QString &filter,
                                            const QString &suffix, QWidget *parent)>;
 void setSaveDialog(SaveDialogFn dialog);

@@ -9,7 +9,7 @@ packages=(
   qt6-multimedia-dev
   libsqlite3-dev sqlite3
   libzip-dev zip unzip
-  libjpeg62-turbo-dev
+  libjpeg62-turbo-dev libturbojpeg0-dev
   libgmime-3.0-dev libgsf-1-dev libcurl4-openssl-dev libical-dev
   libcpp-httplib-dev libpq-dev
   # real peers and readers the tests start: POP3, SMTP, PostgreSQL, PDF text, JPEG decoding

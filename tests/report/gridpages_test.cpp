@@ -78,14 +78,23 @@ TEST(GridPages, EdgeCases)
     for (const PageText &t : wide.pages[0].texts)
         EXPECT_LE(t.rect.right(), wide.widthTwips - s.leftMargin);
 
-    // A column of width 1 and column 0 are never printed; equal headers print once.
-    PrintGrid g = grid({2000, 1, 1500, 1500}, 1);
-    g.cells[0][2].text = QStringLiteral("May");
-    g.cells[0][3].text = QStringLiteral("May");
-    const QStringList texts = textsOf(buildGridPages(g, s).pages[0]);
+    // A column of width 1 and column 0 are never printed; equal headers print once, over all
+    // their cells, and again at the start of the next strip.
+    PrintGrid g = grid({2000, 1, 1500, 1500, 6000, 1500}, 1);
+    for (int c = 2; c <= 5; ++c)
+        g.cells[0][c].text = QStringLiteral("May");
+    const PageSet strips = buildGridPages(g, s);
+    ASSERT_EQ(strips.count(), 2);
+    const QStringList texts = textsOf(strips.pages[0]);
     EXPECT_FALSE(texts.contains(QStringLiteral("r2c0")));
     EXPECT_FALSE(texts.contains(QStringLiteral("r2c1")));
     EXPECT_EQ(texts.count(QStringLiteral("May")), 1);
+    for (const Page &page : strips.pages) {
+        int widths = 0;
+        for (const PageText &t : page.texts)
+            if (t.text == QStringLiteral("May")) widths += t.rect.width();
+        EXPECT_EQ(widths, &page == &strips.pages[0] ? 1500 + 1500 + 6000 : 1500);
+    }
 
     // Landscape from the settings.
     s.orientation = 2;
@@ -143,48 +152,6 @@ TEST(GridPages, SettingsRoundTrip)
     EXPECT_TRUE(back.wholeDoc);
 }
 
-namespace {
-
-// Reads the frame header of a JPEG: whether it is baseline (SOF0), the sampling factors of its
-// components and its first luminance quantisation value.
-struct JpegHeader
-{
-    bool baseline = false;
-    int width = 0, height = 0;
-    QString sampling;
-    int firstLuma = -1;
-};
-
-JpegHeader readJpeg(const QByteArray &b)
-{
-    JpegHeader h;
-    int i = 2;
-    while (i + 4 < b.size() && uchar(b[i]) == 0xFF) {
-        const uchar marker = uchar(b[i + 1]);
-        const int len = (uchar(b[i + 2]) << 8) | uchar(b[i + 3]);
-        const char *seg = b.constData() + i + 4;
-        if (marker == 0xDB && h.firstLuma < 0 && (uchar(seg[0]) & 0x0F) == 0)
-            h.firstLuma = uchar(seg[1]);
-        if (marker == 0xC0 || marker == 0xC2) {
-            h.baseline = marker == 0xC0;
-            h.height = (uchar(seg[1]) << 8) | uchar(seg[2]);
-            h.width = (uchar(seg[3]) << 8) | uchar(seg[4]);
-            const int n = uchar(seg[5]);
-            QStringList parts;
-            for (int c = 0; c < n; ++c) {
-                const uchar f = uchar(seg[6 + c * 3 + 1]);
-                parts << QStringLiteral("%1x%2").arg(f >> 4).arg(f & 0x0F);
-            }
-            h.sampling = parts.join(u',');
-        }
-        if (marker == 0xDA) break;
-        i += 2 + len;
-    }
-    return h;
-}
-
-} // namespace
-
 // The page as the preview shows it, at the pixel size of twips / 15 times the zoom.
 TEST(JpegPage, BaselineQuality90Subsampled420AtThePreviewsSize)
 {
@@ -195,7 +162,7 @@ TEST(JpegPage, BaselineQuality90Subsampled420AtThePreviewsSize)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
-    const JpegHeader h = readJpeg(bytes);
+    const test::JpegHeader h = test::readJpegHeader(bytes);
     EXPECT_TRUE(h.baseline);
     EXPECT_EQ(h.sampling, QStringLiteral("2x2,1x1,1x1"));
     // libjpeg's luminance table starts with 16; quality 90 scales it by 20 %.
