@@ -239,6 +239,13 @@ TEST(PreviewJpeg, AFailedWriteShowsTheRealReasonAndLeavesNoFile)
         p.prompter.shown().first().text.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))))
         << p.prompter.texts().first().toStdString();
     EXPECT_TRUE(entries(fullFolder).isEmpty()) << entries(fullFolder).join(u' ').toStdString();
+
+    // The PDF too: a short write is a failure, never a cut document reported as saved.
+    const Status pdf = p.preview.savePdf(fullFolder + QStringLiteral("/sheet.pdf"));
+    EXPECT_FALSE(pdf.ok());
+    EXPECT_TRUE(pdf.error().contains(QString::fromLocal8Bit(std::strerror(ENOSPC))))
+        << pdf.error().toStdString();
+    EXPECT_TRUE(entries(fullFolder).isEmpty()) << entries(fullFolder).join(u' ').toStdString();
 }
 
 // The header rows alone make no page: the box reads "1 / 0" and nothing can be paged to.
