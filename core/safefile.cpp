@@ -26,6 +26,12 @@ constexpr int kLockWaitMs = 10000;
 constexpr int kStaleLockMs = 30000;
 
 std::atomic<qint64> g_writeLimit{-1};
+std::atomic<void (*)(const char *)> g_stepHook{nullptr};
+
+void passStep(const char *step)
+{
+    if (auto hook = g_stepHook.load()) hook(step);
+}
 
 QString tr(const char *text)
 {
@@ -106,10 +112,15 @@ Status replaceFile(const QString &path, const QByteArray &content)
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC); // mode 0600
     if (fd < 0) return writeFailure(target, errno);
     int error = 0;
-    if (!writeAll(fd, content.constData(), content.size()) ||
-        ::fchmod(fd, S_IRUSR | S_IWUSR) != 0 || ::fsync(fd) != 0)
-        error = errno;
+    const qint64 half = content.size() / 2;
+    bool written = writeAll(fd, content.constData(), half);
+    if (written) {
+        passStep("half-written");
+        written = writeAll(fd, content.constData() + half, content.size() - half);
+    }
+    if (!written || ::fchmod(fd, S_IRUSR | S_IWUSR) != 0 || ::fsync(fd) != 0) error = errno;
     if (::close(fd) != 0 && error == 0) error = errno;
+    if (error == 0) passStep("synced");
     if (error == 0 && ::rename(temp.constData(), QFile::encodeName(target).constData()) != 0)
         error = errno;
     if (error != 0) {
@@ -117,6 +128,7 @@ Status replaceFile(const QString &path, const QByteArray &content)
         return writeFailure(target, error);
     }
     syncFolder(QFile::encodeName(info.absolutePath()));
+    passStep("renamed");
     return {};
 }
 
@@ -180,6 +192,11 @@ QString decodeProgramText(const QByteArray &bytes)
 void setWriteLimitForTesting(qint64 bytes)
 {
     g_writeLimit.store(bytes);
+}
+
+void setReplaceStepHookForTesting(void (*hook)(const char *step))
+{
+    g_stepHook.store(hook);
 }
 
 } // namespace velmora

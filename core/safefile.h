@@ -35,4 +35,9 @@ QString decodeProgramText(const QByteArray &bytes);
 // Tests: after `bytes` more bytes, every write of replaceFile fails as on a full disk; -1 ends it.
 void setWriteLimitForTesting(qint64 bytes);
 
+// Tests: called with the name of each step of replaceFile ("half-written" when half of the new
+// content is in the temporary file, "synced" before the rename, "renamed" after it), so that a
+// crash test can stop the process there; null ends it.
+void setReplaceStepHookForTesting(void (*hook)(const char *step));
+
 } // namespace velmora
