@@ -35,7 +35,7 @@ struct Outcome
 // Runs a program to its end, or to the SIGKILL it gets: at its named step (`killAt`) or from
 // here after `killAfterMs`.
 Outcome runProgram(const QString &program, const QStringList &args, const QByteArray &killAt = {},
-               int killAfterMs = -1)
+                   int killAfterMs = -1)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -67,13 +67,14 @@ QString value(const QString &path, const QString &sql)
 {
     sqlite3 *db = nullptr;
     QString result;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE,
-                        nullptr) == SQLITE_OK) {
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
+        SQLITE_OK) {
         sqlite3_busy_timeout(db, 5000);
         sqlite3_stmt *stmt = nullptr;
         if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr) == SQLITE_OK &&
             sqlite3_step(stmt) == SQLITE_ROW)
-            result = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+            result =
+                QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
         sqlite3_finalize(stmt);
     }
     sqlite3_close(db);
@@ -156,7 +157,12 @@ TEST_F(KillTest, BatchSaveIsWholeOrAbsentAfterAKill)
     const QString base = database("base.mdb", "base", 50);
     const QString before = fingerprint(base);
     const StepCase cases[] = {
-        {"row:1", false}, {"row:1500", false}, {"commit", false}, {"done", true}};
+        // Each new row is written twice (the insert and its trigger's update): row 3000 is the
+        // 1500th task.
+        {"row:1", false},
+        {"row:3000", false},
+        {"commit", false},
+        {"done", true}};
     for (const StepCase &c : cases) {
         SCOPED_TRACE(c.killAt);
         const QString db = copyOf(base, "batch.mdb");
@@ -236,14 +242,17 @@ TEST_F(KillTest, BackupKilledLeavesTheOldArchiveOrTheNewOne)
     ASSERT_NE(oldPrint, liveBefore);
 
     auto expectArchive = [&](const QString &zip, bool allowNew, bool allowOld) {
-        EXPECT_EQ(runProgram("unzip", {"-tqq", zip}).exitCode, 0) << "unzip finds the archive damaged";
+        EXPECT_EQ(runProgram("unzip", {"-tqq", zip}).exitCode, 0)
+            << "unzip finds the archive damaged";
         const QString got = archiveFingerprint(zip, m_home.file("check"));
         EXPECT_TRUE((allowNew && got == liveBefore) || (allowOld && got == oldPrint))
             << got.toStdString();
         EXPECT_EQ(fingerprint(live), liveBefore);
     };
-    const StepCase cases[] = {{"backup-copy:1", false}, {"backup-copy:4", false},
-                              {"backup-zip:1", false},  {"backup-zip:8", false},
+    const StepCase cases[] = {{"backup-copy:1", false},
+                              {"backup-copy:4", false},
+                              {"backup-zip:1", false},
+                              {"backup-zip:8", false},
                               {"done", true}};
     for (const StepCase &c : cases) {
         SCOPED_TRACE(c.killAt);
@@ -261,8 +270,8 @@ TEST_F(KillTest, BackupKilledLeavesTheOldArchiveOrTheNewOne)
     QElapsedTimer clock;
     clock.start();
     ASSERT_TRUE(QFile::copy(oldZip, zip));
-    ASSERT_EQ(runProgram(VELMORA_ADMIN, {"backup", "--db", live, "--out", zip, "--replace"}).exitCode,
-              0);
+    ASSERT_EQ(
+        runProgram(VELMORA_ADMIN, {"backup", "--db", live, "--out", zip, "--replace"}).exitCode, 0);
     const int span = int(clock.elapsed());
     for (int round = 0; round < 6; ++round) {
         QFile::remove(zip);
@@ -284,8 +293,10 @@ TEST_F(KillTest, RestoreKilledLeavesTheOldDatabaseOrTheRestoredOne)
     const QString basePrint = fingerprint(base);
     const QString scratch = m_home.file("TMP");
 
-    const StepCase cases[] = {{"restore-read:1", false},    {"restore-check:1", false},
-                              {"restore-install:1", false}, {"restore-install:4", false},
+    const StepCase cases[] = {{"restore-read:1", false},
+                              {"restore-check:1", false},
+                              {"restore-install:1", false},
+                              {"restore-install:4", false},
                               {"done", true}};
     for (const StepCase &c : cases) {
         SCOPED_TRACE(c.killAt);
@@ -313,9 +324,9 @@ TEST_F(KillTest, RestoreKilledLeavesTheOldDatabaseOrTheRestoredOne)
     QElapsedTimer clock;
     clock.start();
     const QString timed = copyOf(base, "plandb.mdb");
-    ASSERT_EQ(runProgram(VELMORA_ADMIN, {"restore", "--zip", zip, "--out", timed, "--replace"})
-                  .exitCode,
-              0);
+    ASSERT_EQ(
+        runProgram(VELMORA_ADMIN, {"restore", "--zip", zip, "--out", timed, "--replace"}).exitCode,
+        0);
     const int span = int(clock.elapsed());
     for (int round = 0; round < 6; ++round) {
         const QString target = copyOf(base, "plandb.mdb");

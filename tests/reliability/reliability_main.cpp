@@ -215,8 +215,8 @@ int settings(const QStringList &args)
 int soakWorker(const QStringList &args)
 {
     if (args.size() != 5) return 2;
-    return reliability::runSoakWorker(args[0], args[1].toInt(), args[2].toInt(),
-                                      args[3].toUInt(), args[4]);
+    return reliability::runSoakWorker(args[0], args[1].toInt(), args[2].toInt(), args[3].toUInt(),
+                                      args[4]);
 }
 
 QString option(const QStringList &args, const QString &name, const QString &def)

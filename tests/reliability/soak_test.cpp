@@ -29,9 +29,9 @@ TEST(ConcurrencySoak, FourProcessesOnOneFileLoseNothing)
     for (int i = 1; i <= kProcesses; ++i) {
         logs << home.file(QStringLiteral("worker%1.log").arg(i));
         auto p = std::make_unique<QProcess>();
-        p->start(VELMORA_RELIABILITY, {"soak-worker", db, QString::number(i),
-                                       QString::number(kOperations), QString::number(100 + i),
-                                       logs.last()});
+        p->start(VELMORA_RELIABILITY,
+                 {"soak-worker", db, QString::number(i), QString::number(kOperations),
+                  QString::number(100 + i), logs.last()});
         workers.push_back(std::move(p));
     }
     for (auto &p : workers) {
@@ -66,8 +66,7 @@ TEST(ConcurrencySoak, CheckFindsLostExtraAndDoubledRows)
     ASSERT_TRUE(reliability::prepareSoakDatabase(db).ok());
     {
         QProcess p;
-        p.start(VELMORA_RELIABILITY,
-                {"soak-worker", db, "1", "40", "7", home.file("worker1.log")});
+        p.start(VELMORA_RELIABILITY, {"soak-worker", db, "1", "40", "7", home.file("worker1.log")});
         ASSERT_TRUE(p.waitForFinished(60000));
         ASSERT_EQ(p.exitCode(), 0);
     }

@@ -47,7 +47,8 @@ public:
         while (sqlite3_step(stmt) == SQLITE_ROW) {
             QStringList row;
             for (int c = 0; c < sqlite3_column_count(stmt); ++c)
-                row << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)));
+                row << QString::fromUtf8(
+                    reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)));
             out.append(row);
         }
         sqlite3_finalize(stmt);
@@ -125,7 +126,8 @@ public:
                 ++m_f.conflicts;
             } else if (what == u"error" && f.size() >= 4) {
                 ++(f[1] == u"locked" ? m_f.lockedErrors : m_f.otherErrors);
-                problem(QStringLiteral("worker %1, %2: %3").arg(worker).arg(f[2], f.mid(3).join(' ')));
+                problem(
+                    QStringLiteral("worker %1, %2: %3").arg(worker).arg(f[2], f.mid(3).join(' ')));
             } else if (what == u"done" && f.size() == 2) {
                 m_f.operations += f[1].toInt();
                 finished = true;
@@ -159,7 +161,8 @@ public:
                             .arg(it.key())
                             .arg(it->name)
                             .arg(it->worker));
-            } else if ((*row)[1] != it->name || (*row)[2] != QStringLiteral("v%1").arg(it->version) ||
+            } else if ((*row)[1] != it->name ||
+                       (*row)[2] != QStringLiteral("v%1").arg(it->version) ||
                        (*row)[3].toInt() != it->money) {
                 ++m_f.wrongValues;
                 problem(QStringLiteral("task %1 is \"%2\", %3, %4 money rows; worker %5 saved "
@@ -187,10 +190,12 @@ public:
         for (auto it = livePersons.cbegin(); it != livePersons.cend(); ++it) {
             if (!persons.contains(it.key())) {
                 ++m_f.rowsLost;
-                problem(QStringLiteral("person %1 of worker %2 is lost").arg(it.key()).arg(it->worker));
+                problem(
+                    QStringLiteral("person %1 of worker %2 is lost").arg(it.key()).arg(it->worker));
             } else if (persons[it.key()] != it->name) {
                 ++m_f.wrongValues;
-                problem(QStringLiteral("person %1 is named %2").arg(it.key()).arg(persons[it.key()]));
+                problem(
+                    QStringLiteral("person %1 is named %2").arg(it.key()).arg(persons[it.key()]));
             }
         }
         for (auto it = persons.cbegin(); it != persons.cend(); ++it) {
@@ -219,7 +224,8 @@ public:
                                       "(select count(*) from Person where UserRecord < 0)");
         if (marks != u"0") problem(QStringLiteral("%1 rows keep a temporary mark").arg(marks));
         m_f.integrity = db.rows("PRAGMA integrity_check").value(0).value(0);
-        if (m_f.integrity != u"ok") problem(QStringLiteral("integrity check: %1").arg(m_f.integrity));
+        if (m_f.integrity != u"ok")
+            problem(QStringLiteral("integrity check: %1").arg(m_f.integrity));
     }
 
 private:

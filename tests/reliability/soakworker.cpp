@@ -67,7 +67,8 @@ private:
         bool locked = message.contains(QLatin1String("locked"), Qt::CaseInsensitive) ||
                       message.contains(QLatin1String("busy"), Qt::CaseInsensitive);
         for (const DatabaseError &e : lastDatabaseErrors())
-            locked = locked || (e.number & 0xff) == SQLITE_BUSY || (e.number & 0xff) == SQLITE_LOCKED;
+            locked =
+                locked || (e.number & 0xff) == SQLITE_BUSY || (e.number & 0xff) == SQLITE_LOCKED;
         log({"error", locked ? "locked" : "other", op, message.simplified()});
         return false;
     }
@@ -162,8 +163,8 @@ private:
         auto saved = TaskSave::save(rs.value(), request);
         if (!saved) return failed("editor", saved.error());
         m_tasks.insert(saved->key, {request.fields.name, 0, rows});
-        log({"new", "Task", QString::number(saved->key), request.fields.name,
-             QString::number(rows), "editor"});
+        log({"new", "Task", QString::number(saved->key), request.fields.name, QString::number(rows),
+             "editor"});
         return true;
     }
 
@@ -173,7 +174,8 @@ private:
         if (key == 0) return newTask();
         auto rs = open(QStringLiteral("select * from Task where PKey=%1").arg(key));
         if (!rs) return failed("update", rs.error());
-        if (rs.value().eof()) return failed("update", QStringLiteral("own task %1 is gone").arg(key));
+        if (rs.value().eof())
+            return failed("update", QStringLiteral("own task %1 is gone").arg(key));
         const int version = m_tasks[key].version + 1;
         rs.value().setValue("Department", QStringLiteral("v%1").arg(version));
         if (Status st = SaveRecordset(rs.value()); !st) return failed("update", st.error());
@@ -199,15 +201,18 @@ private:
         }
         const long key = ownTask();
         if (key == 0) return newTask();
+        // Read first, then write, in one transaction, as the editors do: the write must not find
+        // the snapshot it read stale because another copy committed meanwhile.
         Transaction tx = BeginTransaction();
         if (!tx.ok()) return failed("delete", tx.error());
-        if (Status st = WebExecute(QStringLiteral("delete from MonAccountAction where TaskKey=%1")
-                                       .arg(key));
-            !st)
-            return failed("delete", st.error());
         auto rs = open(QStringLiteral("select * from Task where PKey=%1").arg(key));
         if (!rs) return failed("delete", rs.error());
-        if (rs.value().eof()) return failed("delete", QStringLiteral("own task %1 is gone").arg(key));
+        if (rs.value().eof())
+            return failed("delete", QStringLiteral("own task %1 is gone").arg(key));
+        if (Status st = WebExecute(
+                QStringLiteral("delete from MonAccountAction where TaskKey=%1").arg(key));
+            !st)
+            return failed("delete", st.error());
         rs.value().deleteRecord();
         if (Status st = SaveRecordset(rs.value()); !st) return failed("delete", st.error());
         if (Status st = tx.commit(); !st) return failed("delete", st.error());
@@ -247,9 +252,9 @@ private:
                 return failed("read", QStringLiteral("task %1 differs from what I saved").arg(key));
         }
         if (seen != m_tasks.size())
-            return failed("read", QStringLiteral("%1 of my %2 tasks are there")
-                                      .arg(seen)
-                                      .arg(m_tasks.size()));
+            return failed(
+                "read",
+                QStringLiteral("%1 of my %2 tasks are there").arg(seen).arg(m_tasks.size()));
         QSet<long> people;
         for (Recordset &r = persons.value(); !r.eof(); r.moveNext())
             people.insert(ToLong(r.value(0)));
@@ -271,7 +276,8 @@ private:
             log({"read", "0"});
             return true;
         }
-        rs.value().setValue("Notes", QStringLiteral("touched by w%1 at step %2").arg(m_id).arg(m_seq));
+        rs.value().setValue("Notes",
+                            QStringLiteral("touched by w%1 at step %2").arg(m_id).arg(m_seq));
         if (Status st = SaveRecordset(rs.value()); !st) {
             if (!st.error().startsWith(QLatin1String("Someone else changed")))
                 return failed("touch", st.error());
