@@ -10,8 +10,11 @@ processes=${1:-8}
 operations=${2:-5000}
 seed=${3:-1}
 build=${VELMORA_BUILD_DIR:-build}
-flock /tmp/velmora-build.lock cmake --build "$build" --target velmora_reliability >/dev/null
+helper="$build/tests/velmora_reliability"
+if [ ! -x "$helper" ]; then
+  flock /tmp/velmora-build.lock cmake --build "$build" --target velmora_reliability
+fi
 work=$(mktemp -d /tmp/velmora-soak.XXXXXX)
 echo "database and logs: $work"
-VELMORA_HOME=$work "$build/tests/velmora_reliability" soak --db "$work/soak.mdb" \
+VELMORA_HOME=$work "$helper" soak --db "$work/soak.mdb" \
   --processes "$processes" --operations "$operations" --seed "$seed"

@@ -282,7 +282,7 @@ SoakFigures checkSoak(const QString &database, const QStringList &logs)
 QString soakSummary(const SoakFigures &f, qint64 ms)
 {
     return QStringLiteral(
-               "processes %1, operations %2, committed saves %3 (rows created %4, of them %5 in "
+               "processes %1, operations %2, committed changes %3 (rows created %4, of them %5 in "
                "multi-row saves; %6 task editor saves; %7 changes; %8 deletes; %9 changes to "
                "others' rows), reads %10, conflicts reported %11\n"
                "duration %12 s\n"
