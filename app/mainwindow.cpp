@@ -3,7 +3,10 @@
 #include "app/aboutdialog.h"
 #include "app/mainplacement.h"
 #include "app/toolbaricons.h"
+#include "core/dataaccess.h"
 #include "core/inifile.h"
+#include "core/pgdatabase.h"
+#include "core/pgsettings.h"
 #include "core/programfolder.h"
 #include "core/session.h"
 #include "core/webaddress.h"
@@ -16,6 +19,7 @@
 #include "shell/formregistry.h"
 #include "shell/help.h"
 #include "shell/navigator.h"
+#include "shell/pgconnectiondialog.h"
 #include "shell/webservicedialog.h"
 #include "shell/winunits.h"
 
@@ -180,6 +184,9 @@ void MainWindow::buildMenus()
     m_remoteDb = connectMenu->addAction(QStringLiteral("Remote Web database"));
     m_remoteDb->setCheckable(true);
     connect(m_remoteDb, &QAction::triggered, this, &MainWindow::chooseRemoteDatabase);
+    m_pgDb = connectMenu->addAction(tr("PostgreSQL database"));
+    m_pgDb->setCheckable(true);
+    connect(m_pgDb, &QAction::triggered, this, &MainWindow::choosePostgresDatabase);
     connect(file->addAction(QStringLiteral("Backup")), &QAction::triggered, this,
             [this] { runFileCommand(&DatabaseFileCommands::backup); });
     connect(file->addAction(QStringLiteral("Restore")), &QAction::triggered, this,
@@ -267,9 +274,18 @@ void MainWindow::load()
     datafile = ReadIni(ini, kSection, QStringLiteral("Database"),
                        programFile(QStringLiteral("plandb.mdb")));
     setWindowTitle(QStringLiteral("Velmora"));
-    m_remoteDb->setChecked(s.WebMode == 1);
-    m_localDb->setChecked(s.WebMode != 1);
     if (m_hooks.buildConnectString) s.ConnectString = m_hooks.buildConnectString(datafile);
+    if (s.WebMode != 1 && ReadIniInt(ini, kSection, QStringLiteral("Web"), 0) == 2) {
+        // The direct PostgreSQL connection; a stored text that cannot be read leaves the file.
+        const Result<QString> conninfo =
+            decodePgConnection(ReadIni(ini, kSection, QStringLiteral("PgConnection"), QString()));
+        if (conninfo && !conninfo->isEmpty())
+            s.ConnectString = postgresConnectString(*conninfo);
+        else if (!conninfo)
+            s.prompter().message(conninfo.error(), QStringLiteral("Velmora"),
+                                 Prompter::Icon::Warning);
+    }
+    checkConnectionKind();
 
     m_reminderPeriod = ReadIniInt(ini, kSection, QStringLiteral("ReminderPeriod"), 5);
     const bool loggedOn = m_hooks.login && m_hooks.login(false, this);
@@ -392,11 +408,19 @@ void MainWindow::usersButton()
     openList(QStringLiteral("User"));
 }
 
+void MainWindow::checkConnectionKind()
+{
+    const Session &s = Session::current();
+    const bool pg = sessionOnPostgres();
+    m_remoteDb->setChecked(s.WebMode == 1);
+    m_pgDb->setChecked(pg);
+    m_localDb->setChecked(s.WebMode != 1 && !pg);
+}
+
 void MainWindow::chooseLocalDatabase()
 {
     Session &s = Session::current();
-    m_localDb->setChecked(s.WebMode != 1);
-    m_remoteDb->setChecked(s.WebMode == 1);
+    checkConnectionKind();
     const QString chosen =
         m_hooks.chooseDatabaseFile
             ? m_hooks.chooseDatabaseFile(datafile, this)
@@ -408,10 +432,9 @@ void MainWindow::chooseLocalDatabase()
     if (m_hooks.logout) m_hooks.logout();
     s.reset();
     s.WebMode = 0;
-    m_localDb->setChecked(true);
-    m_remoteDb->setChecked(false);
     datafile = chosen;
     if (m_hooks.buildConnectString) s.ConnectString = m_hooks.buildConnectString(datafile);
+    checkConnectionKind();
     // Written only now that the switch has happened, so that the next start opens the file
     // this run works on.
     const QString ini = settingsFile();
@@ -429,8 +452,7 @@ void MainWindow::chooseLocalDatabase()
 void MainWindow::chooseRemoteDatabase()
 {
     Session &s = Session::current();
-    m_localDb->setChecked(s.WebMode != 1);
-    m_remoteDb->setChecked(s.WebMode == 1);
+    checkConnectionKind();
     const QString ini = settingsFile();
     const QString stored = ReadIni(ini, kSection, QStringLiteral("WebService"), QString());
     const QString address = m_hooks.chooseWebAddress ? m_hooks.chooseWebAddress(stored, this)
@@ -444,13 +466,47 @@ void MainWindow::chooseRemoteDatabase()
     s.ConnectString = connectString; // for the way back to the local file
     s.WebMode = 1;
     s.WebBaseUrl = webBaseUrl(address);
-    m_localDb->setChecked(false);
-    m_remoteDb->setChecked(true);
+    checkConnectionKind();
     if (!WriteIni(ini, kSection, QStringLiteral("WebService"), address) ||
         !WriteIni(ini, kSection, QStringLiteral("Web"), QStringLiteral("1")))
         s.prompter().message(tr("Velmora works on the remote database now, but the settings file "
                                 "%1 could not be written: the next start opens the previous "
                                 "database.")
+                                 .arg(ini),
+                             QStringLiteral("Velmora"), Prompter::Icon::Warning);
+    // A user key of one database means nothing in another: log in again on the server.
+    const bool ok = m_hooks.login && m_hooks.login(false, this);
+    applyLoginResult(ok && s.LoggedOn);
+}
+
+void MainWindow::choosePostgresDatabase()
+{
+    Session &s = Session::current();
+    checkConnectionKind();
+    const QString ini = settingsFile();
+    const Result<QString> current =
+        decodePgConnection(ReadIni(ini, kSection, QStringLiteral("PgConnection"), QString()));
+    const QString chosen = m_hooks.choosePgConnection
+                               ? m_hooks.choosePgConnection(current.valueOr(QString()), this)
+                               : PgConnectionDialog::ask(this, current.valueOr(QString()));
+    if (chosen.isEmpty()) return;
+    const Result<QString> stored = encodePgConnection(chosen);
+    if (!stored) {
+        s.prompter().message(stored.error(), QStringLiteral("Velmora"), Prompter::Icon::Warning);
+        return;
+    }
+    if (!closeChildren()) return; // an editor kept its unsaved work: stay where we are
+    dropLists();
+    if (m_hooks.logout) m_hooks.logout();
+    s.reset();
+    s.WebMode = 0;
+    s.ConnectString = postgresConnectString(chosen);
+    checkConnectionKind();
+    if (!WriteIni(ini, kSection, QStringLiteral("PgConnection"), *stored) ||
+        !WriteIni(ini, kSection, QStringLiteral("Web"), QStringLiteral("2")))
+        s.prompter().message(tr("Velmora works on the PostgreSQL database now, but the settings "
+                                "file %1 could not be written: the next start opens the "
+                                "previous database.")
                                  .arg(ini),
                              QStringLiteral("Velmora"), Prompter::Icon::Warning);
     // A user key of one database means nothing in another: log in again on the server.
@@ -473,7 +529,7 @@ void MainWindow::runFileCommand(void (DatabaseFileCommands::*command)())
     ProgressDialog progress(this);
     Session &s = Session::current();
     DatabaseFileCommands commands(chooser, s.prompter(), progress);
-    commands.databaseInUse = s.WebMode == 1 ? QString() : datafile;
+    commands.databaseInUse = s.WebMode == 1 || sessionOnPostgres() ? QString() : datafile;
     // Writing over the open database is a switch to other data: no editor may keep rows of
     // the old one, and whoever works on it logs in to it afresh.
     commands.beforeReplacingInUse = [this] {

@@ -39,6 +39,9 @@ public:
         // The "Web service" dialog of "Remote Web database": the address to keep, "" when
         // cancelled. WebServiceDialog when unset.
         std::function<QString(const QString &stored, QWidget *parent)> chooseWebAddress;
+        // The "PostgreSQL database" dialog: the connection to use (password as typed), "" when
+        // cancelled. PgConnectionDialog when unset.
+        std::function<QString(const QString &current, QWidget *parent)> choosePgConnection;
         // Ends the program without any closing step ("Exit"). QCoreApplication::exit when unset.
         std::function<void()> endProgram;
     };
@@ -76,6 +79,9 @@ public:
     // "Remote Web database": asks for the address, closes every window, then works on the
     // remote database after a login there.
     void chooseRemoteDatabase();
+    // "PostgreSQL database": asks for the connection, closes every window, then works on that
+    // database directly after a login there.
+    void choosePostgresDatabase();
     // "Exit": ends the program at once, after one question when editors hold unsaved changes.
     void exitProgram();
     // Windows inside the frame whose changes are not saved (their OK button is enabled).
@@ -113,6 +119,8 @@ private:
     QHash<QString, QPointer<QMdiSubWindow>> m_lists;
     QAction *m_localDb = nullptr;
     QAction *m_remoteDb = nullptr;
+    QAction *m_pgDb = nullptr;
+    void checkConnectionKind();
 };
 
 } // namespace velmora

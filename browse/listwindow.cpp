@@ -596,8 +596,8 @@ void ListWindow::ReloadNode(const QString &key)
     query.view = m_kind->view;
     query.table = m_kind->table;
     Status loaded;
-    if (Session::current().WebMode == 1) {
-        // The remote database sends whole record sets.
+    if (Session::current().WebMode == 1 || sessionOnPostgres()) {
+        // The remote database and PostgreSQL send whole record sets.
         Recordset rs;
         loaded = OpenRecordset(rs, query.sql());
         if (loaded) loaded = m_model->setRecordset(rs, query);

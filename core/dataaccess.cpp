@@ -2,6 +2,7 @@
 
 #include "core/conversions.h"
 #include "core/inifile.h"
+#include "core/pgdatabase.h"
 #include "core/programfolder.h"
 #include "core/remoteclient.h"
 #include "core/session.h"
@@ -281,9 +282,43 @@ Result<Database *> sessionDatabase()
     return Database::open(file);
 }
 
+Result<PgDatabase *> sessionPgDatabase()
+{
+    const Session &s = Session::current();
+    const QString info = s.WebMode == 1 ? QString() : connectionPostgresInfo(s.ConnectString);
+    if (info.isEmpty())
+        return Result<PgDatabase *>::failure(
+            tr("Velmora is not connected to a PostgreSQL database."));
+    return PgDatabase::open(info);
+}
+
+bool sessionOnPostgres()
+{
+    const Session &s = Session::current();
+    return s.WebMode != 1 && !connectionPostgresInfo(s.ConnectString).isEmpty();
+}
+
+Result<DataSource *> sessionDataSource()
+{
+    if (Session::current().WebMode == 1) return &remoteSource();
+    if (sessionOnPostgres()) {
+        auto pg = sessionPgDatabase();
+        if (!pg) return Result<DataSource *>::failure(pg.error());
+        return static_cast<DataSource *>(pg.value());
+    }
+    auto db = sessionDatabase();
+    if (!db) return Result<DataSource *>::failure(db.error());
+    return static_cast<DataSource *>(db.value());
+}
+
 Transaction BeginTransaction()
 {
     if (Session::current().WebMode == 1) return Transaction();
+    if (sessionOnPostgres()) {
+        auto pg = sessionPgDatabase();
+        if (!pg) return Transaction::failure(pg.error());
+        return pg.value()->transaction();
+    }
     auto db = sessionDatabase();
     if (!db) return Transaction::failure(db.error());
     return db.value()->transaction();
@@ -318,6 +353,16 @@ Status OpenRecordset(Recordset &rs, const QString &sql)
         return recordFailure(QStringLiteral("Error connect"));
     }
 
+    if (sessionOnPostgres()) {
+        auto pg = sessionPgDatabase();
+        if (!pg) {
+            s.LoggedOn = false;
+            return recordFailure(pg.error());
+        }
+        const Status st = pg.value()->openRecordset(rs, sql);
+        errorList() = pg.value()->lastErrors();
+        return st;
+    }
     auto db = sessionDatabase();
     if (!db) {
         // A database that cannot be opened ends the login: the next call asks again.
@@ -359,6 +404,15 @@ static Status saveToSource(Recordset &rs, Session &s)
         return remoteSource().saveRecordset(rs);
     }
     if (from == RecordsetSource::Remote) return Status::failure(switched);
+    if (sessionOnPostgres()) {
+        auto pg = sessionPgDatabase();
+        if (!pg) return Status::failure(pg.error());
+        // Rows of a file, or of another server, never go to this one.
+        if (from != RecordsetSource::Postgres || rs.source().database != pg.value()->conninfo())
+            return Status::failure(switched);
+        return pg.value()->saveRecordset(rs);
+    }
+    if (from == RecordsetSource::Postgres) return Status::failure(switched);
     auto db = sessionDatabase();
     if (!db) return Status::failure(db.error());
     if (from == RecordsetSource::Local && rs.source().database != db.value()->path())
@@ -376,6 +430,13 @@ Status WebExecute(const QString &sql)
     if (s.WebMode == 1) {
         errorList().clear();
         return remoteSource().execute(sql);
+    }
+    if (sessionOnPostgres()) {
+        auto pg = sessionPgDatabase();
+        if (!pg) return recordFailure(pg.error());
+        const Status st = pg.value()->execute(sql);
+        errorList() = pg.value()->lastErrors();
+        return st;
     }
     auto db = sessionDatabase();
     if (!db) return recordFailure(db.error());

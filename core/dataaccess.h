@@ -10,6 +10,8 @@
 
 namespace velmora {
 
+class PgDatabase;
+
 // The record-set procedures every window uses. They read the connection state of the session
 // (ConnectString or WebMode), ask for a login through Session::loginHook when nobody is logged
 // on, show the busy pointer, and return failures as values whose message the caller shows.
@@ -28,8 +30,15 @@ QString BuildConnectionString(const QString &kind, const QString &database, cons
 QString connectionDatabaseFile(const QString &connectString);
 // The connection to the session's local database file.
 Result<Database *> sessionDatabase();
-// A transaction on the session's local database that OpenRecordset, SaveRecordset and
-// WebExecute join; it does nothing in remote mode, where the server applies each batch whole.
+// The PostgreSQL database of the session's direct connection (the connection string of
+// postgresConnectString), this thread's connection to it.
+Result<PgDatabase *> sessionPgDatabase();
+// Whether the session works on a PostgreSQL database directly.
+bool sessionOnPostgres();
+// Where the session's record sets come from: the file, the PostgreSQL database or the remote one.
+Result<DataSource *> sessionDataSource();
+// A transaction on the session's local or PostgreSQL database that OpenRecordset, SaveRecordset
+// and WebExecute join; it does nothing in remote mode, where the server applies each batch whole.
 Transaction BeginTransaction();
 
 // Opens `rs` on the query. A call that arrives while another one runs (QueryBusy) is dropped

@@ -127,7 +127,7 @@ int adoTypeOfDeclared(const QString &declared)
 
 // ---- transactions ------------------------------------------------------------------------
 
-Transaction::Transaction(Database *db, int level, QString error)
+Transaction::Transaction(TransactionHost *db, int level, QString error)
     : m_db(db)
     , m_level(level)
     , m_active(error.isEmpty() && level > 0)
@@ -168,7 +168,7 @@ Transaction::~Transaction()
 void Transaction::release()
 {
     rollback();
-    if (m_db && !m_error.isEmpty()) --m_db->m_failedLevels;
+    if (m_db && !m_error.isEmpty()) m_db->failedTransactionEnded();
     m_db = nullptr;
 }
 

@@ -24,9 +24,23 @@ struct DatabaseError
     QString description;
 };
 
-// A write transaction on one database (BEGIN IMMEDIATE, retried while another program holds
-// the file, within the busy timeout). A transaction opened while another is open on the same
-// database is a savepoint inside it. It rolls back in its destructor unless committed.
+// A connection on which a Transaction runs: the database file (Database) or a PostgreSQL
+// database (PgDatabase). Levels count from 1 for the outermost transaction.
+class TransactionHost
+{
+public:
+    virtual ~TransactionHost() = default;
+
+protected:
+    friend class Transaction;
+    virtual Status endLevel(int level, bool commit) = 0;
+    // A transaction that could not begin has gone.
+    virtual void failedTransactionEnded() = 0;
+};
+
+// A write transaction on one database (on a file: BEGIN IMMEDIATE, retried while another
+// program holds the file, within the busy timeout). A transaction opened while another is open on
+// the same database is a savepoint inside it. It rolls back in its destructor unless committed.
 // When it could not begin, ok() is false and every record-set call on that database fails
 // with the same message until the object goes, so nothing is half-written outside it.
 class Transaction
@@ -43,17 +57,17 @@ public:
 
     bool ok() const { return m_error.isEmpty(); }
     const QString &error() const { return m_error; }
-    Database *database() const { return m_db; }
 
     Status commit();
     void rollback();
 
 private:
     friend class Database;
-    Transaction(Database *db, int level, QString error);
+    friend class PgDatabase;
+    Transaction(TransactionHost *host, int level, QString error);
     void release();
 
-    Database *m_db = nullptr;
+    TransactionHost *m_db = nullptr;
     int m_level = 0; // 1 for the outermost transaction
     bool m_active = false;
     QString m_error;
@@ -63,7 +77,7 @@ private:
 // and kept until the thread ends (WAL, busy timeout, foreign keys, the program's SQL dialect).
 // Files that are not Velmora databases, or that a newer version wrote, are refused with a message
 // naming them.
-class Database final : public DataSource
+class Database final : public DataSource, public TransactionHost
 {
 public:
     static constexpr int kBusyTimeoutMs = 10000;
@@ -159,7 +173,8 @@ private:
     void loadViewRegistry();
 
     Status beginLevel(int *level);
-    Status endLevel(int level, bool commit);
+    Status endLevel(int level, bool commit) override;
+    void failedTransactionEnded() override { --m_failedLevels; }
 
     QString m_path;
     sqlite3 *m_db = nullptr;

@@ -46,9 +46,9 @@ struct Field
 // Where a record set's rows came from, so that its changes go back to the same place.
 struct RecordsetSource
 {
-    enum Kind { None, Local, Remote };
+    enum Kind { None, Local, Remote, Postgres };
     Kind kind = None;
-    QString database; // the file of a local source
+    QString database; // the file of a local source, the connection of a PostgreSQL one
 };
 
 // The client-side record set: fields, rows held in memory, a current position, sort, filter and

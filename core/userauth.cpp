@@ -48,7 +48,7 @@ Result<bool> Logon(const QString &userName, const QString &password)
         return true;
     }
     if (s.ConnectString.isEmpty()) return false;
-    auto db = sessionDatabase();
+    auto db = sessionDataSource();
     if (!db) return Result<bool>::failure(db.error());
 
     // Read directly, not through OpenRecordset: its busy guard is up while the login dialog is.
@@ -105,7 +105,7 @@ Result<bool> ReloadUserRights(long userKey)
         if (Status st = remoteSource().openRecordset(rs, sql); !st)
             return Result<bool>::failure(st.error());
     } else {
-        auto db = sessionDatabase();
+        auto db = sessionDataSource();
         if (!db) return Result<bool>::failure(db.error());
         if (Status st = (*db)->openRecordset(rs, sql); !st)
             return Result<bool>::failure(st.error());

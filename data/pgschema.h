@@ -16,8 +16,12 @@ class PgConnection;
 // that stores the default for a Null, the stored-total triggers plpgsql functions, and the
 // identity sequences start after the lookup rows' keys.
 QString postgresSchemaScript(const QString &name);
-// Every script in run order, with the program's functions first.
+// Every script in run order, with the program's functions first and the stamp last.
 QString postgresSchemaSql();
+
+// The stamp that marks a PostgreSQL database as Velmora's, with its schema version (the
+// counterpart of a file's application id and user version); PgDatabase refuses a newer one.
+QString postgresStampSql(int schemaVersion);
 
 // Moves every identity sequence past the largest key its table holds, after rows were written
 // with their own keys (lookup rows, a migration).

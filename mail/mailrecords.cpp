@@ -63,7 +63,7 @@ Rows localRows(Database *db, const QString &sql, const QVariantList &values)
     return rows;
 }
 
-// A remote database takes SQL text only: each value goes in through QuoteSql.
+// A remote or PostgreSQL database takes SQL text here: each value goes in through QuoteSql.
 Rows remoteRows(QString sql, const QVariantList &values)
 {
     QString text;
@@ -100,7 +100,7 @@ Result<long> firstKey(const QString &sql, const QVariantList &values)
 
 Result<QVector<QVariantList>> findRows(const QString &sql, const QVariantList &values)
 {
-    if (Session::current().WebMode == 1) return remoteRows(sql, values);
+    if (Session::current().WebMode == 1 || sessionOnPostgres()) return remoteRows(sql, values);
     auto db = sessionDatabase();
     if (!db) return Rows::failure(db.error());
     return localRows(db.value(), sql, values);

@@ -1,0 +1,718 @@
+#include "core/pgdatabase.h"
+
+#include "core/conversions.h"
+#include "core/pgconnection.h"
+#include "core/pgdialect.h"
+#include "core/recordset.h"
+#include "core/schemaversion.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QRegularExpression>
+
+#include <libpq-fe.h>
+
+namespace velmora {
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("velmora::PgDatabase", text);
+}
+
+const QLatin1String kConnectPrefix("Provider=PostgreSQL;Conninfo=");
+
+struct Registry
+{
+    QHash<QString, PgDatabase *> databases;
+    ~Registry() { qDeleteAll(databases); }
+};
+
+QHash<QString, PgDatabase *> &registry()
+{
+    thread_local Registry registry;
+    return registry.databases;
+}
+
+// Type ids of the built-in types (pg_type.h), which libpq does not export.
+constexpr Oid kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kFloat4 = 700,
+              kFloat8 = 701, kNumeric = 1700;
+
+// PostgreSQL folds unquoted names to lower case; every name the schema made is such a name.
+QString quoteName(const QString &name)
+{
+    QString quoted = name.toLower();
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+QByteArray parameterText(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return v.toBool() ? "1" : "0";
+    case QMetaType::Double:
+    case QMetaType::Float:
+        // Seventeen digits give back the very double, so the optimistic comparison is exact.
+        return QByteArray::number(v.toDouble(), 'g', 17);
+    case QMetaType::QDateTime:
+        return QByteArray::number(serialFromDateTime(v.toDateTime()), 'g', 17);
+    case QMetaType::QDate:
+        return QByteArray::number(serialFromDate(v.toDate()), 'g', 17);
+    case QMetaType::QByteArray:
+        return "\\x" + v.toByteArray().toHex();
+    default:
+        return v.toString().toUtf8();
+    }
+}
+
+bool isTextType(int type)
+{
+    return type == AdoType::VarWChar || type == AdoType::LongVarWChar;
+}
+
+// The names of a text as written, by their lower-case form, so that fields keep the spelling
+// the program used ("PKey", not "pkey").
+QHash<QString, QString> spellings(const QString &sql)
+{
+    QHash<QString, QString> out;
+    static const QRegularExpression word(QStringLiteral("[A-Za-z_][\\w$]*"));
+    auto it = word.globalMatch(sql);
+    while (it.hasNext()) {
+        const QString w = it.next().captured(0);
+        const QString lower = w.toLower();
+        if (!out.contains(lower)) out.insert(lower, w);
+    }
+    return out;
+}
+
+} // namespace
+
+QString postgresConnectString(const QString &conninfo)
+{
+    return kConnectPrefix + conninfo;
+}
+
+QString connectionPostgresInfo(const QString &connectString)
+{
+    if (!connectString.startsWith(kConnectPrefix, Qt::CaseInsensitive)) return QString();
+    return connectString.mid(kConnectPrefix.size());
+}
+
+int PgDatabase::adoTypeOfPgType(const QString &typeName)
+{
+    const QString t = typeName.toLower();
+    if (t == u"jetdate" || t.startsWith(QLatin1String("timestamp")) || t == u"date")
+        return AdoType::Date;
+    if (t == u"int2" || t == u"int4" || t == u"int8") return AdoType::Integer;
+    if (t == u"float4" || t == u"float8" || t == u"numeric") return AdoType::Double;
+    if (t == u"bool") return AdoType::Boolean;
+    if (t == u"bytea") return AdoType::LongVarBinary;
+    return AdoType::VarWChar;
+}
+
+// ---- connection --------------------------------------------------------------------------
+
+PgDatabase::PgDatabase(QString conninfo)
+    : m_conninfo(std::move(conninfo))
+{}
+
+PgDatabase::~PgDatabase() = default;
+
+Result<PgDatabase *> PgDatabase::open(const QString &conninfo)
+{
+    if (PgDatabase *db = registry().value(conninfo)) return db;
+    std::unique_ptr<PgDatabase> db(new PgDatabase(conninfo));
+    if (Status st = db->connect(); !st) return Result<PgDatabase *>::failure(st.error());
+    registry().insert(conninfo, db.get());
+    return db.release();
+}
+
+bool PgDatabase::close(const QString &conninfo)
+{
+    PgDatabase *db = registry().value(conninfo);
+    if (!db) return true;
+    if (db->m_level > 0 || db->m_failedLevels > 0) return false;
+    registry().remove(conninfo);
+    delete db;
+    return true;
+}
+
+void PgDatabase::closeAll()
+{
+    for (auto it = registry().begin(); it != registry().end();) {
+        if (it.value()->m_level > 0 || it.value()->m_failedLevels > 0) {
+            ++it;
+            continue;
+        }
+        delete it.value();
+        it = registry().erase(it);
+    }
+}
+
+Status PgDatabase::connect()
+{
+    auto conn = PgConnection::open(m_conninfo);
+    if (!conn) return Status::failure(conn.error());
+    m_conn = std::move(conn).value();
+    pg_conn *c = m_conn->handle();
+    m_name = tr("%1 on %2:%3")
+                 .arg(QString::fromUtf8(PQdb(c)), QString::fromUtf8(PQhost(c)),
+                      QString::fromUtf8(PQport(c)));
+    if (Status st = m_conn->exec(QStringLiteral("SET client_encoding TO 'UTF8'")); !st)
+        return Status::failure(st.error());
+    const Result<PgRows> stamp = m_conn->query(
+        QStringLiteral("SELECT application_id, schema_version FROM velmora_database()"));
+    if (!stamp || stamp->rows.size() != 1 ||
+        stamp->rows[0].value(0).toLongLong() != kVelmoraApplicationId)
+        return Status::failure(
+            tr("The PostgreSQL database %1 is not a Velmora database.").arg(m_name));
+    m_schemaVersion = int(stamp->rows[0].value(1).toLongLong());
+    if (m_schemaVersion > kSchemaVersion)
+        return Status::failure(tr("The PostgreSQL database %1 was written by a newer version of "
+                                  "Velmora (database version %2; this program knows up to %3).")
+                                   .arg(m_name)
+                                   .arg(m_schemaVersion)
+                                   .arg(kSchemaVersion));
+    loadViewRegistry();
+    return {};
+}
+
+bool PgDatabase::reconnectIfLost()
+{
+    if (PQstatus(m_conn->handle()) == CONNECTION_OK) return true;
+    if (m_level > 0) return false; // what the transaction did is gone with the connection
+    PQreset(m_conn->handle());
+    if (PQstatus(m_conn->handle()) != CONNECTION_OK) return false;
+    (void)m_conn->exec(QStringLiteral("SET client_encoding TO 'UTF8'"));
+    return true;
+}
+
+Status PgDatabase::failWith(const QString &message, int number)
+{
+    m_errors.append({number, message});
+    return Status::failure(message);
+}
+
+pg_result *PgDatabase::run(const QString &sql, const QVector<QVariant> &params, QString *error)
+{
+    pg_conn *c = m_conn->handle();
+    if (!reconnectIfLost()) {
+        *error = tr("The connection to the PostgreSQL database %1 was lost: %2")
+                     .arg(m_name, QString::fromUtf8(PQerrorMessage(c)).trimmed());
+        m_errors.append({1, *error});
+        return nullptr;
+    }
+    QVector<QByteArray> texts(params.size());
+    QVector<const char *> values(params.size(), nullptr);
+    for (int i = 0; i < params.size(); ++i) {
+        if (isNull(params[i])) continue;
+        texts[i] = parameterText(params[i]);
+        values[i] = texts[i].constData();
+    }
+    // PQexecParams runs exactly one statement, as a file's connection does.
+    PGresult *res = PQexecParams(c, sql.toUtf8().constData(), int(values.size()), nullptr,
+                                 values.data(), nullptr, nullptr, 0);
+    const ExecStatusType st = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
+    if (st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK) return res;
+    const char *message = res ? PQresultErrorMessage(res) : nullptr;
+    QString text = QString::fromUtf8(message && *message ? message : PQerrorMessage(c)).trimmed();
+    PQclear(res);
+    if (PQstatus(c) != CONNECTION_OK)
+        text = tr("The connection to the PostgreSQL database %1 was lost: %2").arg(m_name, text);
+    *error = text;
+    m_errors.append({1, text});
+    return nullptr;
+}
+
+// ---- transactions ------------------------------------------------------------------------
+
+Transaction PgDatabase::transaction(Access access)
+{
+    if (m_failedLevels > 0) {
+        ++m_failedLevels;
+        return Transaction(this, 0, m_failedError);
+    }
+    if (Status st = begin(access); !st) {
+        ++m_failedLevels;
+        m_failedError = st.error();
+        return Transaction(this, 0, st.error());
+    }
+    return Transaction(this, m_level, QString());
+}
+
+Status PgDatabase::begin(Access access)
+{
+    QString error;
+    const QString sql = m_level > 0 ? QStringLiteral("SAVEPOINT velmora_%1").arg(m_level + 1)
+                        : access == Access::ReadOnly ? QStringLiteral("BEGIN READ ONLY")
+                                                     : QStringLiteral("BEGIN");
+    PGresult *res = run(sql, {}, &error);
+    if (!res) return Status::failure(error);
+    PQclear(res);
+    ++m_level;
+    return {};
+}
+
+Status PgDatabase::endLevel(int level, bool commit)
+{
+    Q_ASSERT_X(level == m_level, "Transaction", "transactions must end in reverse order");
+    m_level = level - 1;
+    pg_conn *c = m_conn->handle();
+    auto simple = [&](const QString &sql) {
+        QString error;
+        PGresult *res = run(sql, {}, &error);
+        PQclear(res);
+        return res ? Status() : Status::failure(error);
+    };
+    const PGTransactionStatusType state = PQtransactionStatus(c);
+    if (state == PQTRANS_IDLE || state == PQTRANS_UNKNOWN) {
+        // The server ended the transaction (the connection went): nothing of it is kept.
+        return commit ? failWith(tr("The changes to the PostgreSQL database %1 were undone "
+                                    "after an error; nothing was saved.")
+                                     .arg(m_name))
+                      : Status();
+    }
+    if (level > 1) {
+        const QString name = QStringLiteral("velmora_%1").arg(level);
+        if (commit && state != PQTRANS_INERROR) {
+            if (Status st = simple(QStringLiteral("RELEASE SAVEPOINT ") + name); st) return {};
+        }
+        (void)simple(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name);
+        (void)simple(QStringLiteral("RELEASE SAVEPOINT ") + name);
+        return commit ? failWith(tr("The changes to the PostgreSQL database %1 were undone "
+                                    "after an error; nothing was saved.")
+                                     .arg(m_name))
+                      : Status();
+    }
+    if (!commit || state == PQTRANS_INERROR) {
+        (void)simple(QStringLiteral("ROLLBACK"));
+        return commit ? failWith(tr("The changes to the PostgreSQL database %1 were undone "
+                                    "after an error; nothing was saved.")
+                                     .arg(m_name))
+                      : Status();
+    }
+    Status st = simple(QStringLiteral("COMMIT"));
+    if (!st && PQtransactionStatus(c) != PQTRANS_IDLE) (void)simple(QStringLiteral("ROLLBACK"));
+    return st;
+}
+
+// ---- reading -----------------------------------------------------------------------------
+
+void PgDatabase::loadViewRegistry()
+{
+    if (m_viewRegistryLoaded) return;
+    m_viewRegistryLoaded = true;
+    const Result<PgRows> rows =
+        m_conn->query(QStringLiteral("SELECT ViewName, ColumnName, TypeName FROM VelmoraViewColumns"
+                                     " WHERE to_regclass('velmoraviewcolumns') IS NOT NULL"));
+    if (!rows) return;
+    for (const auto &row : rows->rows) {
+        const int type = adoTypeOfDeclared(row.value(2).toString());
+        if (type == 0) continue;
+        const QString column = row.value(1).toString().toLower();
+        m_viewTypes[row.value(0).toString().toLower()].insert(column, type);
+        const int known = m_columnTypes.value(column, 0);
+        m_columnTypes.insert(column, known == 0 || known == type ? type : -1);
+    }
+}
+
+const PgDatabase::Relation *PgDatabase::relation(unsigned oid)
+{
+    auto it = m_relations.constFind(oid);
+    if (it != m_relations.constEnd()) return &*it;
+    QString error;
+    PGresult *res =
+        run(QStringLiteral(
+                "SELECT c.relname, c.relkind, a.attnum, a.attname, t.typname, a.attnotnull, "
+                "a.attidentity <> '', EXISTS (SELECT 1 FROM pg_index i WHERE i.indrelid = c.oid "
+                "AND i.indisprimary AND a.attnum = ANY (i.indkey)) "
+                "FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid "
+                "JOIN pg_type t ON t.oid = a.atttypid "
+                "WHERE c.oid = $1 AND a.attnum > 0 AND NOT a.attisdropped"),
+            {qlonglong(oid)}, &error);
+    if (!res) return nullptr;
+    Relation rel;
+    for (int r = 0; r < PQntuples(res); ++r) {
+        auto text = [&](int c) { return QString::fromUtf8(PQgetvalue(res, r, c)); };
+        rel.name = text(0);
+        rel.isView = text(1) != u"r" && text(1) != u"p";
+        Column col;
+        col.name = text(3);
+        col.typeName = text(4);
+        col.notNull = text(5) == u"t";
+        col.identity = text(6) == u"t";
+        col.key = text(7) == u"t";
+        rel.columns.insert(text(2).toInt(), col);
+    }
+    PQclear(res);
+    return &*m_relations.insert(oid, rel);
+}
+
+Status PgDatabase::readRows(pg_result *res, const QString &sql, Recordset &rs)
+{
+    const int nf = PQnfields(res);
+    if (nf == 0) return failWith(tr("The statement returns no rows: %1").arg(sql));
+    const QHash<QString, QString> spelled = spellings(sql);
+    auto spell = [&](const QString &name) { return spelled.value(name.toLower(), name); };
+    QStringList words; // the names in the text, to find the views of computed columns
+    QVector<Field> fields(nf);
+    QVector<Oid> types(nf);
+    for (int c = 0; c < nf; ++c) {
+        Field &f = fields[c];
+        f.name = spell(QString::fromUtf8(PQfname(res, c)));
+        f.type = 0;
+        types[c] = PQftype(res, c);
+        const Oid table = PQftable(res, c);
+        const int attnum = PQftablecol(res, c);
+        const Relation *rel = table != InvalidOid && attnum > 0 ? relation(table) : nullptr;
+        if (rel && rel->columns.contains(attnum)) {
+            const Column &col = rel->columns[attnum];
+            if (rel->isView) {
+                f.type = m_viewTypes.value(rel->name.toLower()).value(col.name.toLower(), 0);
+                if (f.type == 0) f.type = adoTypeOfPgType(col.typeName);
+            } else {
+                f.baseTable = spell(rel->name);
+                f.baseColumn = spell(col.name);
+                f.key = col.key;
+                f.autoIncrement = col.identity;
+                f.nullable = !col.notNull && !col.key;
+                f.type = adoTypeOfPgType(col.typeName);
+            }
+        }
+        if (f.type == 0 && !m_viewTypes.isEmpty()) {
+            if (words.isEmpty())
+                words = sql.toLower().split(QRegularExpression(QStringLiteral("[^\\w$]+")),
+                                            Qt::SkipEmptyParts);
+            const QString column = f.name.toLower();
+            for (const QString &w : std::as_const(words)) {
+                const auto view = m_viewTypes.constFind(w);
+                if (view != m_viewTypes.constEnd() && view->contains(column)) {
+                    f.type = view->value(column);
+                    break;
+                }
+            }
+            if (f.type == 0 && m_columnTypes.value(column, 0) > 0)
+                f.type = m_columnTypes.value(column);
+        }
+        if (f.type == 0) {
+            switch (types[c]) {
+            case kInt2:
+            case kInt4:
+            case kInt8:
+                f.type = AdoType::Integer;
+                break;
+            case kFloat4:
+            case kFloat8:
+            case kNumeric:
+                f.type = AdoType::Double;
+                break;
+            case kBool:
+                f.type = AdoType::Boolean;
+                break;
+            case kBytea:
+                f.type = AdoType::LongVarBinary;
+                break;
+            default:
+                f.type = AdoType::VarWChar;
+            }
+        }
+    }
+
+    const int rows = PQntuples(res);
+    CellStore cells(nf);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < nf; ++c) {
+            if (PQgetisnull(res, r, c)) {
+                cells.appendNull();
+                continue;
+            }
+            const char *text = PQgetvalue(res, r, c);
+            const int length = PQgetlength(res, r, c);
+            switch (types[c]) {
+            case kInt2:
+            case kInt4:
+            case kInt8:
+                cells.appendInteger(QByteArray::fromRawData(text, length).toLongLong());
+                break;
+            case kFloat4:
+            case kFloat8:
+            case kNumeric:
+                cells.appendReal(QByteArray::fromRawData(text, length).toDouble());
+                break;
+            case kBool:
+                cells.appendInteger(text[0] == 't' ? 1 : 0);
+                break;
+            case kBytea: {
+                size_t size = 0;
+                unsigned char *bytes =
+                    PQunescapeBytea(reinterpret_cast<const unsigned char *>(text), &size);
+                cells.appendBlob(reinterpret_cast<const char *>(bytes), qsizetype(size));
+                PQfreemem(bytes);
+                break;
+            }
+            default:
+                cells.appendText(text, length);
+            }
+        }
+    }
+    rs.loadCells(std::move(fields), std::move(cells), {RecordsetSource::Postgres, m_conninfo});
+    return {};
+}
+
+Status PgDatabase::readInSavepoint(Recordset &rs, const QString &sql)
+{
+    // A failed statement ends a PostgreSQL transaction; inside one, a read that fails must
+    // leave it usable, as on a file.
+    const Result<QString> text = translateForPostgres(sql);
+    if (!text) return failWith(text.error());
+    QString error;
+    const bool guarded = m_level > 0;
+    if (guarded) {
+        PGresult *sp = run(QStringLiteral("SAVEPOINT velmora_read"), {}, &error);
+        if (!sp) return Status::failure(error);
+        PQclear(sp);
+    }
+    PGresult *res = run(*text, {}, &error);
+    if (guarded) {
+        QString ignored;
+        PQclear(run(res ? QStringLiteral("RELEASE SAVEPOINT velmora_read")
+                        : QStringLiteral("ROLLBACK TO SAVEPOINT velmora_read"),
+                    {}, &ignored));
+    }
+    if (!res) return Status::failure(error);
+    const Status st = readRows(res, sql, rs);
+    PQclear(res);
+    return st;
+}
+
+Status PgDatabase::openRecordset(Recordset &rs, const QString &sql)
+{
+    rs.close();
+    m_errors.clear();
+    if (m_failedLevels > 0) return failWith(m_failedError);
+    return readInSavepoint(rs, sql);
+}
+
+Status PgDatabase::openReadOnlyRecordset(Recordset &rs, const QString &sql)
+{
+    rs.close();
+    m_errors.clear();
+    if (m_failedLevels > 0) return failWith(m_failedError);
+    if (m_level > 0)
+        return failWith(tr("A query that must only read cannot run inside a transaction that "
+                           "may have written."));
+    Transaction tx = transaction(Access::ReadOnly);
+    if (!tx.ok()) return Status::failure(tx.error());
+    if (Status st = readInSavepoint(rs, sql); !st) return st;
+    return tx.commit();
+}
+
+Result<qint64> PgDatabase::lastInsertedKey(const QString &table, const QString &keyColumn)
+{
+    Recordset rs;
+    const QString sql = QStringLiteral("select currval(pg_get_serial_sequence('%1', '%2'))")
+                            .arg(QuoteSql(table.toLower()), QuoteSql(keyColumn.toLower()));
+    if (Status st = openRecordset(rs, sql); !st) return Result<qint64>::failure(st.error());
+    return qint64(ToLong(rs.value(0)));
+}
+
+// ---- writing -----------------------------------------------------------------------------
+
+Status PgDatabase::execute(const QString &sql)
+{
+    m_errors.clear();
+    if (m_failedLevels > 0) return failWith(m_failedError);
+    const Result<QString> text = translateForPostgres(sql);
+    if (!text) return failWith(text.error());
+    Transaction tx = transaction();
+    if (!tx.ok()) return Status::failure(tx.error());
+    QString error;
+    PGresult *res = run(*text, {}, &error);
+    if (!res) return Status::failure(error);
+    PQclear(res);
+    return tx.commit();
+}
+
+namespace {
+
+struct TablePlan
+{
+    QString table;
+    int keyField = -1;
+    QVector<int> fields; // the record set's fields that are columns of this table
+};
+
+} // namespace
+
+Status PgDatabase::saveRecordset(Recordset &rs)
+{
+    m_errors.clear();
+    if (!rs.isOpen()) return failWith(tr("The record set is not open; nothing was saved."));
+    if (!rs.hasPendingChanges()) return {};
+    if (m_failedLevels > 0) return failWith(m_failedError);
+
+    QVector<TablePlan> plans;
+    QVector<int> planOfField(rs.fieldCount(), -1);
+    for (int f = 0; f < rs.fieldCount(); ++f) {
+        const Field &field = rs.field(f);
+        if (field.baseTable.isEmpty()) continue;
+        int p = 0;
+        while (p < plans.size() &&
+               plans[p].table.compare(field.baseTable, Qt::CaseInsensitive) != 0)
+            ++p;
+        if (p == plans.size()) plans.append({field.baseTable, -1, {}});
+        plans[p].fields.append(f);
+        planOfField[f] = p;
+        if (plans[p].keyField < 0 && field.key) plans[p].keyField = f;
+    }
+    auto keyMissing = [&](const TablePlan &plan) {
+        return failWith(tr("The changes to table %1 cannot be saved: the record set does not "
+                           "hold its key column.")
+                            .arg(plan.table));
+    };
+    auto conflict = [&](const TablePlan &plan, const QVariant &key) {
+        return failWith(tr("Someone else changed or deleted the record %1 of table %2 after it "
+                           "was read; nothing of this save was written. Reload the record and "
+                           "make the changes again.")
+                            .arg(NullToEmpty(key), plan.table));
+    };
+    auto singlePlan = [&](int row, bool useOriginals) -> int {
+        int found = -1;
+        for (int f = 0; f < rs.fieldCount(); ++f) {
+            const QVariant v = useOriginals ? rs.storedOriginal(row, f) : rs.storedValue(row, f);
+            if (planOfField[f] < 0 || isNull(v)) continue;
+            if (found >= 0 && found != planOfField[f]) return -2;
+            found = planOfField[f];
+        }
+        return found < 0 && plans.size() == 1 ? 0 : found;
+    };
+    // Runs one statement; `changes` is the number of rows it touched, `returned` its first value.
+    auto exec = [&](const QString &sql, const QVector<QVariant> &values, int *changes,
+                    QVariant *returned) -> Status {
+        QString error;
+        PGresult *res = run(sql, values, &error);
+        if (!res) return Status::failure(error);
+        *changes = QByteArray(PQcmdTuples(res)).toInt();
+        if (returned && PQntuples(res) > 0 && PQnfields(res) > 0 && !PQgetisnull(res, 0, 0))
+            *returned = QByteArray(PQgetvalue(res, 0, 0)).toLongLong();
+        PQclear(res);
+        return {};
+    };
+
+    Transaction tx = transaction();
+    if (!tx.ok()) return Status::failure(tx.error());
+    struct NewKey
+    {
+        int row;
+        int field;
+        QVariant key;
+    };
+    QVector<NewKey> newKeys;
+    QVector<QVariant> values;
+    int changes = 0;
+
+    for (int row = 0; row < rs.storedRowCount(); ++row) {
+        if (rs.storedStatus(row) != Recordset::RowStatus::Deleted) continue;
+        const int p = singlePlan(row, true);
+        if (p < 0) return failWith(tr("Rows of a query over several tables cannot be deleted."));
+        const TablePlan &plan = plans[p];
+        if (plan.keyField < 0) return keyMissing(plan);
+        const QVariant key = rs.storedOriginal(row, plan.keyField);
+        const QString sql = QStringLiteral("DELETE FROM ") + quoteName(plan.table) +
+                            QStringLiteral(" WHERE ") +
+                            quoteName(rs.field(plan.keyField).baseColumn) + QStringLiteral(" = $1");
+        if (Status st = exec(sql, {key}, &changes, nullptr); !st) return st;
+        if (changes == 0) return conflict(plan, key);
+    }
+
+    for (int row = 0; row < rs.storedRowCount(); ++row) {
+        if (rs.storedStatus(row) != Recordset::RowStatus::Modified) continue;
+        const QVector<int> changedInRow = rs.changedFields(row);
+        for (int f : changedInRow) {
+            if (planOfField[f] < 0)
+                return failWith(tr("The field %1 is computed by the query and cannot be saved.")
+                                    .arg(rs.field(f).name));
+        }
+        for (int p = 0; p < plans.size(); ++p) {
+            const TablePlan &plan = plans[p];
+            QVector<int> changed;
+            for (int f : changedInRow) {
+                if (planOfField[f] == p) changed.append(f);
+            }
+            if (changed.isEmpty()) continue;
+            if (plan.keyField < 0) return keyMissing(plan);
+            // The key and the values as read of the changed columns: a row that someone else
+            // changed in those columns no longer matches. Texts compare with case here.
+            const QVariant key = rs.storedOriginal(row, plan.keyField);
+            const int n = int(changed.size());
+            QString sql =
+                QStringLiteral("UPDATE ") + quoteName(plan.table) + QStringLiteral(" SET ");
+            for (int i = 0; i < n; ++i)
+                sql += (i ? QStringLiteral(", ") : QString()) +
+                       quoteName(rs.field(changed[i]).baseColumn) + QStringLiteral(" = $") +
+                       QString::number(i + 1);
+            sql += QStringLiteral(" WHERE ") + quoteName(rs.field(plan.keyField).baseColumn) +
+                   QStringLiteral(" = $") + QString::number(n + 1);
+            for (int i = 0; i < n; ++i) {
+                const Field &field = rs.field(changed[i]);
+                const QString param = QStringLiteral("$") + QString::number(n + 2 + i);
+                sql += QStringLiteral(" AND ") + quoteName(field.baseColumn) +
+                       (isTextType(field.type) ? QStringLiteral("::text IS NOT DISTINCT FROM ") +
+                                                     param + QStringLiteral("::text")
+                                               : QStringLiteral(" IS NOT DISTINCT FROM ") + param);
+            }
+            values.clear();
+            for (int i = 0; i < n; ++i)
+                values.append(rs.storedValue(row, changed[i]));
+            values.append(key);
+            for (int i = 0; i < n; ++i)
+                values.append(rs.storedOriginal(row, changed[i]));
+            if (Status st = exec(sql, values, &changes, nullptr); !st) return st;
+            if (changes == 0) return conflict(plan, key);
+        }
+    }
+
+    for (int row = 0; row < rs.storedRowCount(); ++row) {
+        if (rs.storedStatus(row) != Recordset::RowStatus::New) continue;
+        for (int f = 0; f < rs.fieldCount(); ++f) {
+            if (planOfField[f] < 0 && !isNull(rs.storedValue(row, f)))
+                return failWith(tr("The field %1 is computed by the query and cannot be saved.")
+                                    .arg(rs.field(f).name));
+        }
+        const int p = singlePlan(row, false);
+        if (p == -2) return failWith(tr("Rows of a query over several tables cannot be added."));
+        if (p < 0)
+            return failWith(tr("The new row cannot be saved: its fields belong to no table."));
+        const TablePlan &plan = plans[p];
+        QString columns, params;
+        values.clear();
+        for (int f : plan.fields) {
+            if (isNull(rs.storedValue(row, f))) continue; // the column's default applies
+            values.append(rs.storedValue(row, f));
+            columns += (columns.isEmpty() ? QString() : QStringLiteral(", ")) +
+                       quoteName(rs.field(f).baseColumn);
+            params += (params.isEmpty() ? QStringLiteral("$") : QStringLiteral(", $")) +
+                      QString::number(values.size());
+        }
+        QString sql =
+            QStringLiteral("INSERT INTO ") + quoteName(plan.table) +
+            (columns.isEmpty() ? QStringLiteral(" DEFAULT VALUES")
+                               : QStringLiteral(" (") + columns + QStringLiteral(") VALUES (") +
+                                     params + QStringLiteral(")"));
+        const bool wantKey = plan.keyField >= 0 && isNull(rs.storedValue(row, plan.keyField));
+        if (wantKey)
+            sql += QStringLiteral(" RETURNING ") + quoteName(rs.field(plan.keyField).baseColumn);
+        QVariant key;
+        if (Status st = exec(sql, values, &changes, wantKey ? &key : nullptr); !st) return st;
+        if (wantKey) newKeys.append({row, plan.keyField, key});
+    }
+
+    if (Status st = tx.commit(); !st) return st;
+    for (const NewKey &k : std::as_const(newKeys))
+        rs.setStoredValue(k.row, k.field, k.key);
+    rs.acceptChanges();
+    return {};
+}
+
+} // namespace velmora

@@ -1,0 +1,400 @@
+// The program's own SQL texts on both engines over the same data: the demo database in a file,
+// and the same rows moved into PostgreSQL by the migration. Each text is produced and run by the
+// program's own code (list queries, trees, filters, charts, time sheets, roll-ups, the day plan,
+// the editors' reads) once on the file and once on the server through the session's data source,
+// and the two answers must be equal, stored totals included.
+
+#include "bench/databasegenerator.h"
+#include "browse/categorystore.h"
+#include "browse/categorytree.h"
+#include "browse/columncatalog.h"
+#include "browse/filterclause.h"
+#include "browse/filterstate.h"
+#include "browse/listkind.h"
+#include "browse/listmodel.h"
+#include "core/conversions.h"
+#include "core/dataaccess.h"
+#include "core/pgdatabase.h"
+#include "core/session.h"
+#include "data/pgmigrate.h"
+#include "edit/projectrollup.h"
+#include "schedule/dayplan.h"
+#include "schedule/ganttdata.h"
+#include "schedule/timesheetdata.h"
+#include "tests/support/pgcluster.h"
+#include "tests/support/testsupport.h"
+
+#include <QDateTime>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+using namespace velmora;
+using velmora::test::PgCluster;
+
+namespace {
+
+// The demo's dates spread around this day, so that every query below finds rows.
+const QDate kToday(2024, 5, 15);
+
+QString canonical(const QVariant &v)
+{
+    if (isNull(v)) return QStringLiteral("<null>");
+    switch (v.typeId()) {
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(Qt::ISODateWithMs);
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case QMetaType::Double:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return QString::number(v.toDouble(), 'g', 9);
+    default:
+        return v.toString();
+    }
+}
+
+// The field names (without case) and every row, in the order read and sorted: the engines may
+// order ties differently, so the order is compared only where the text asks for one.
+struct Answer
+{
+    QString error;
+    QString names;
+    QStringList rows;
+};
+
+Answer answerOf(const QString &sql)
+{
+    Answer a;
+    Recordset rs;
+    if (Status st = OpenRecordset(rs, sql); !st) {
+        a.error = st.error();
+        return a;
+    }
+    QStringList names;
+    for (int f = 0; f < rs.fieldCount(); ++f)
+        names << rs.field(f).name.toLower() + u':' + QString::number(rs.field(f).type);
+    a.names = names.join(u',');
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+        QStringList cells;
+        for (int f = 0; f < rs.fieldCount(); ++f)
+            cells << canonical(rs.value(f));
+        a.rows << cells.join(u'|');
+    }
+    std::sort(a.rows.begin(), a.rows.end());
+    return a;
+}
+
+class ProgramTexts : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dir = new QTemporaryDir;
+        s_cluster = new PgCluster;
+        ASSERT_EQ(s_cluster->error(), QString());
+        s_file = s_dir->filePath(QStringLiteral("demo.mdb"));
+        GeneratorOptions options;
+        options.demo = true;
+        options.today = double(serialDay(kToday));
+        const auto generated = generateDatabase(s_file, options);
+        ASSERT_TRUE(generated.ok()) << generated.error().toStdString();
+        ASSERT_EQ(s_cluster->createDatabase(QStringLiteral("demo")), QString());
+        s_conninfo = s_cluster->conninfo(QStringLiteral("demo"));
+        const Status moved = migrateToPostgres(s_file, s_conninfo, false);
+        ASSERT_TRUE(moved.ok()) << moved.error().toStdString();
+    }
+    static void TearDownTestSuite()
+    {
+        PgDatabase::closeAll();
+        Database::closeAll();
+        delete s_cluster;
+        delete s_dir;
+        s_cluster = nullptr;
+        s_dir = nullptr;
+    }
+
+    void SetUp() override
+    {
+        Session &s = Session::current();
+        s.reset();
+        s.loginHook = nullptr;
+        s.LoggedOn = true;
+        s.CurrentUserKey = 1;
+        s.CurrentUserStatus = 0;
+        s.rights.grantAll();
+    }
+    void TearDown() override { Session::current().reset(); }
+
+    static void useFile()
+    {
+        Session::current().ConnectString = BuildConnectionString("1", s_file, "", "", "");
+    }
+    static void useServer()
+    {
+        Session::current().ConnectString = postgresConnectString(s_conninfo);
+    }
+
+    // Runs `produce` on each engine and expects the same text; counts what it compared.
+    void expectSame(const QString &what, const std::function<QString()> &produce)
+    {
+        useFile();
+        const QString file = produce();
+        useServer();
+        const QString server = produce();
+        EXPECT_EQ(server.toStdString(), file.toStdString()) << what.toStdString();
+        ++m_compared;
+    }
+
+    void expectSameRows(const QString &sql, int *rowsSeen = nullptr)
+    {
+        useFile();
+        const Answer file = answerOf(sql);
+        ASSERT_EQ(file.error, QString()) << sql.toStdString();
+        useServer();
+        const Answer server = answerOf(sql);
+        ASSERT_EQ(server.error, QString()) << sql.toStdString();
+        EXPECT_EQ(server.names.toStdString(), file.names.toStdString()) << sql.toStdString();
+        EXPECT_EQ(server.rows.join(u'\n').toStdString(), file.rows.join(u'\n').toStdString())
+            << sql.toStdString();
+        if (rowsSeen) *rowsSeen += int(file.rows.size());
+        ++m_compared;
+    }
+
+    QVector<long> keys(const QString &sql)
+    {
+        useFile();
+        Recordset rs;
+        EXPECT_TRUE(OpenRecordset(rs, sql).ok()) << sql.toStdString();
+        QVector<long> out;
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+            out << ToLong(rs.value(0));
+        return out;
+    }
+
+    static QTemporaryDir *s_dir;
+    static PgCluster *s_cluster;
+    static QString s_file;
+    static QString s_conninfo;
+    int m_compared = 0;
+};
+
+QTemporaryDir *ProgramTexts::s_dir = nullptr;
+PgCluster *ProgramTexts::s_cluster = nullptr;
+QString ProgramTexts::s_file;
+QString ProgramTexts::s_conninfo;
+
+TEST_F(ProgramTexts, EveryTableAndViewReadsTheSameStoredTotalsIncluded)
+{
+    useFile();
+    Recordset objects;
+    ASSERT_TRUE(
+        OpenRecordset(objects, QStringLiteral("select name from sqlite_master where type in "
+                                              "('table', 'view') and name not like 'sqlite%'"))
+            .ok());
+    int rows = 0;
+    for (objects.moveFirst(); !objects.eof(); objects.moveNext())
+        expectSameRows(QStringLiteral("select * from ") + objects.value(0).toString(), &rows);
+    EXPECT_GT(m_compared, 60);
+    EXPECT_GT(rows, 500); // the demo fills the tables: no comparison of empty answers
+}
+
+TEST_F(ProgramTexts, ListQueriesOfEveryKindModeAndNode)
+{
+    test::TempHome home; // the column files of the lists are written there
+    int rows = 0;
+    for (const ListKind &kind : allListKinds()) {
+        SCOPED_TRACE(kind.regim.toStdString());
+        // Every column of the catalogue, so every field of the list view is read.
+        const ColumnCatalog catalog = columnCatalog(kind.regim);
+        QVector<int> all;
+        for (int slot = 1; slot < ColumnCatalog::kSlots; ++slot)
+            if (!catalog.field(slot).isEmpty()) all << slot;
+        const BaseQuery base = queryForColumns(kind.regim, all);
+        expectSameRows(base.sql, &rows);
+        expectSameRows(QueryString(kind.regim).sql);
+        for (const TreeModeItem &item : treeModeItems(kind)) {
+            SCOPED_TRACE(item.text.toStdString());
+            const TreeState state = treeStateFor(kind, item.mode);
+            auto treeText = [&] {
+                const auto nodes = buildTree(kind, state);
+                if (!nodes) return nodes.error();
+                QStringList lines;
+                for (const TreeNode &n : *nodes)
+                    lines << n.key + u'<' + n.parentKey + u' ' + n.text;
+                return lines.join(u'\n');
+            };
+            expectSame(QStringLiteral("tree"), treeText);
+            useFile();
+            const auto nodes = buildTree(kind, state);
+            ASSERT_TRUE(nodes.ok()) << nodes.error().toStdString();
+            int shown = 0;
+            for (const TreeNode &node : *nodes) {
+                if (isHeadingKey(node.key)) {
+                    // A member mode's heading loads its records.
+                    const long group = node.key.mid(5).toLong();
+                    expectSame(QStringLiteral("members of ") + node.key, [&] {
+                        const auto members = loadMembers(kind, item.mode, group, {});
+                        if (!members) return members.error();
+                        QStringList lines;
+                        for (const TreeNode &n : *members)
+                            lines << n.key + u'<' + n.parentKey + u' ' + n.text;
+                        return lines.join(u'\n');
+                    });
+                    continue;
+                }
+                // Months and days of the time mode are many: a sample of them is enough.
+                if (item.mode == kModeTime && ++shown % 29 != 1) continue;
+                const QString condition = nodeCondition(kind, item.mode, node.key, node.text);
+                expectSameRows(composeListQuery(base.sql, condition, QString()), &rows);
+            }
+        }
+    }
+    EXPECT_GT(rows, 1000);
+    EXPECT_GT(m_compared, 150);
+}
+
+TEST_F(ProgramTexts, EveryFilterConditionOfEveryKind)
+{
+    for (const ListKind &kind : allListKinds()) {
+        const FilterDefinition *definition = filterDefinition(kind.regim);
+        if (!definition) continue;
+        const BaseQuery base = QueryString(kind.regim);
+        for (const FilterCondition &c : definition->conditions) {
+            SCOPED_TRACE((kind.regim + u' ' + c.check).toStdString());
+            FilterState state(*definition);
+            state.setChecked(c.check, true);
+            switch (c.type) {
+            case FilterCondition::Dates:
+                state.setDate(c.first, kToday.addDays(-60));
+                state.setDate(c.second, kToday.addDays(60));
+                break;
+            case FilterCondition::Pick:
+            case FilterCondition::Lookup:
+                state.setKey(c.first, 2);
+                break;
+            case FilterCondition::Text:
+                state.setValue(c.first, QStringLiteral("Like"));
+                state.setValue(c.second, QStringLiteral("a"));
+                break;
+            case FilterCondition::Number:
+                state.setValue(c.first, QStringLiteral(">"));
+                state.setValue(c.second, QStringLiteral("10"));
+                break;
+            case FilterCondition::Range:
+                state.setValue(c.first, QStringLiteral("B"));
+                state.setValue(c.second, QString());
+                state.fillRangeEnds();
+                break;
+            }
+            const QString condition = filterCondition(state, kToday);
+            expectSameRows(composeListQuery(base.sql, QString(), condition));
+        }
+    }
+    EXPECT_GT(m_compared, 30);
+}
+
+TEST_F(ProgramTexts, ChartsTimeSheetsAndTheDayPlan)
+{
+    ChartPeriod period;
+    for (bool projects : {true, false}) {
+        expectSame(QStringLiteral("gantt"), [&] {
+            const auto gantt = loadGantt(projects, QString(), period);
+            if (!gantt) return gantt.error();
+            QStringList lines{gantt->range.first.toString(Qt::ISODate) + u'-' +
+                              gantt->range.last.toString(Qt::ISODate)};
+            for (const GanttRecord &r : gantt->records)
+                lines << QStringLiteral("%1 %2 %3 %4 %5")
+                             .arg(r.key)
+                             .arg(r.name)
+                             .arg(r.start, 0, 'g', 12)
+                             .arg(r.finish, 0, 'g', 12)
+                             .arg(r.percent);
+            for (const GanttLink &l : gantt->links)
+                lines << QStringLiteral("%1>%2:%3").arg(l.pred).arg(l.succ).arg(l.type);
+            return lines.join(u'\n');
+        });
+    }
+    for (const char *regim : {"Person", "Material", "Account"}) {
+        expectSame(QString::fromLatin1(regim), [&] {
+            const auto sheet = loadTimeSheet(QString::fromLatin1(regim), QString(), period, kToday);
+            if (!sheet) return sheet.error();
+            QStringList lines;
+            for (const SheetRow &row : sheet->rows) {
+                QStringList days;
+                QList<int> order = row.days.keys();
+                std::sort(order.begin(), order.end());
+                for (int d : order)
+                    days << QStringLiteral("%1:%2/%3")
+                                .arg(d)
+                                .arg(row.days[d].estimate, 0, 'g', 9)
+                                .arg(row.days[d].actual, 0, 'g', 9);
+                lines << QStringLiteral("%1 %2 %3 %4 %5 ")
+                                 .arg(row.key)
+                                 .arg(row.name, row.detail, row.label)
+                                 .arg(row.current, 0, 'g', 9) +
+                             days.join(u' ');
+            }
+            return lines.join(u'\n');
+        });
+    }
+    for (int offset = -3; offset <= 3; ++offset) {
+        const QDate day = kToday.addDays(offset);
+        expectSame(QStringLiteral("day events"), [&] {
+            const auto events = readDayEvents(day);
+            if (!events) return events.error();
+            QStringList lines;
+            for (const DayEvent &e : *events)
+                lines << QStringLiteral("%1 %2 %3 %4")
+                             .arg(e.key)
+                             .arg(e.subject, e.status, e.start.toString(Qt::ISODate));
+            return lines.join(u'\n');
+        });
+        expectSame(QStringLiteral("today's plan"), [&] {
+            const auto plan = readTodayPlan(day);
+            if (!plan) return plan.error();
+            QStringList lines;
+            for (const PlanEntry &e : *plan)
+                lines << e.text + u' ' + QString::number(e.color);
+            std::sort(lines.begin(), lines.end());
+            return lines.join(u'\n');
+        });
+    }
+}
+
+TEST_F(ProgramTexts, ProjectRollUpsAndTheEditorsReads)
+{
+    const QVector<long> projects = keys(QStringLiteral("select PKey from Project"));
+    ASSERT_FALSE(projects.isEmpty());
+    for (long project : projects) {
+        SCOPED_TRACE(project);
+        expectSame(QStringLiteral("subtree sums"), [&] {
+            const auto sums = ProjectRollup::subtreeSums(project);
+            if (!sums) return sums.error();
+            return QStringLiteral("%1 %2 %3 %4 %5 %6")
+                .arg(sums->estimateJob, 0, 'g', 9)
+                .arg(sums->actualJob, 0, 'g', 9)
+                .arg(sums->estimateMaterial, 0, 'g', 9)
+                .arg(sums->actualMaterial, 0, 'g', 9)
+                .arg(sums->estimateTotal, 0, 'g', 9)
+                .arg(sums->actualTotal, 0, 'g', 9);
+        });
+        for (const QString &sql :
+             {ProjectRollup::subprojectsSql(project), ProjectRollup::staffSql(project),
+              ProjectRollup::materialSql(project), ProjectRollup::companyMoneySql(project),
+              ProjectRollup::personMoneySql(project)})
+            expectSameRows(sql);
+    }
+    // Each editor opens its record by the kind's own select.
+    for (const ListKind &kind : allListKinds()) {
+        for (long key : keys(QStringLiteral("select PKey from ") + kind.table))
+            expectSameRows(kind.recordSelect() + QString::number(key));
+    }
+}
+
+} // namespace
