@@ -17,20 +17,37 @@
 #include "core/pgdatabase.h"
 #include "core/session.h"
 #include "data/pgmigrate.h"
+#include "edit/accounteditor.h"
+#include "edit/companyeditor.h"
+#include "edit/documenteditor.h"
+#include "edit/editgrid.h"
+#include "edit/materialeditor.h"
+#include "edit/personeditor.h"
+#include "edit/projecteditor.h"
 #include "edit/projectrollup.h"
+#include "edit/taskeditor.h"
 #include "schedule/dayplan.h"
 #include "schedule/ganttdata.h"
 #include "schedule/timesheetdata.h"
 #include "tests/support/pgcluster.h"
+#include "tests/support/scriptedprompter.h"
 #include "tests/support/testsupport.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDateTime>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 using namespace velmora;
 using velmora::test::PgCluster;
@@ -390,11 +407,87 @@ TEST_F(ProgramTexts, ProjectRollUpsAndTheEditorsReads)
               ProjectRollup::personMoneySql(project)})
             expectSameRows(sql);
     }
-    // Each editor opens its record by the kind's own select.
+    // Each list opens its records' editors with the kind's own select.
     for (const ListKind &kind : allListKinds()) {
         for (long key : keys(QStringLiteral("select PKey from ") + kind.table))
             expectSameRows(kind.recordSelect() + QString::number(key));
     }
+}
+
+// Everything an editor shows once every tab has been opened: its boxes, labels and grids.
+QString editorText(EditorFrame *editor)
+{
+    editor->show();
+    QApplication::processEvents();
+    for (int tab = 0; tab < editor->TabStrip1->count(); ++tab) {
+        editor->TabStrip1->setCurrentIndex(tab);
+        QApplication::processEvents();
+    }
+    QStringList lines;
+    const auto widgets = editor->findChildren<QWidget *>();
+    for (QWidget *w : widgets) {
+        const QString name = w->objectName() + u'=';
+        if (auto *grid = qobject_cast<EditGrid *>(w)) {
+            for (int r = 0; r < grid->Rows(); ++r) {
+                QStringList cells;
+                for (int c = 0; c < grid->Cols(); ++c)
+                    cells << grid->TextMatrix(r, c);
+                lines << name + cells.join(u'|');
+            }
+        } else if (auto *edit = qobject_cast<QLineEdit *>(w)) {
+            lines << name + edit->text();
+        } else if (auto *combo = qobject_cast<QComboBox *>(w)) {
+            lines << name + combo->currentText();
+        } else if (auto *spin = qobject_cast<QAbstractSpinBox *>(w)) {
+            lines << name + spin->text();
+        } else if (auto *check = qobject_cast<QCheckBox *>(w)) {
+            lines << name + QString::number(check->isChecked());
+        } else if (auto *label = qobject_cast<QLabel *>(w)) {
+            lines << name + label->text();
+        }
+    }
+    return lines.join(u'\n');
+}
+
+TEST_F(ProgramTexts, EveryEditorShowsTheSameOnBothEngines)
+{
+    test::TempHome home;
+    test::ScriptedPrompter prompter;
+    Session::current().setPrompter(&prompter);
+    struct Kind
+    {
+        const char *table;
+        std::function<EditorFrame *()> make;
+    };
+    const Kind kinds[] = {
+        {"Task", [] { return new TaskEditor; }},
+        {"Project", [] { return new ProjectEditor; }},
+        {"Person", [] { return new PersonEditor; }},
+        {"Company", [] { return new CompanyEditor; }},
+        {"Material", [] { return new MaterialEditor; }},
+        {"MonAccount", [] { return new AccountEditor; }},
+        {"Document", [] { return new DocumentEditor; }},
+    };
+    int shown = 0;
+    for (const Kind &kind : kinds) {
+        // The first records of each kind; the demo gives them detail rows on every tab.
+        QVector<long> all = keys(QStringLiteral("select PKey from ") + QLatin1String(kind.table) +
+                                 QStringLiteral(" order by PKey"));
+        if (all.size() > 12) all.resize(12);
+        for (long key : all) {
+            SCOPED_TRACE((QLatin1String(kind.table) + QString::number(key)).toStdString());
+            expectSame(QStringLiteral("editor"), [&] {
+                std::unique_ptr<EditorFrame> editor(kind.make());
+                editor->pbTekKey = key;
+                if (!editor->load()) return QStringLiteral("not loaded");
+                return editorText(editor.get());
+            });
+            ++shown;
+        }
+    }
+    EXPECT_GT(shown, 40);
+    EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join('\n').toStdString();
+    Session::current().setPrompter(nullptr);
 }
 
 } // namespace
