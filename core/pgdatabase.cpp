@@ -303,11 +303,23 @@ void PgDatabase::loadViewRegistry()
 {
     if (m_viewRegistryLoaded) return;
     m_viewRegistryLoaded = true;
+    // The tables' and columns' names as the schema spells them (see the schema's comments).
+    const Result<PgRows> names = m_conn->query(QStringLiteral(
+        "SELECT d.description FROM pg_description d JOIN pg_class c ON c.oid = d.objoid "
+        "WHERE d.classoid = 'pg_class'::regclass AND c.relnamespace = 'public'::regnamespace"));
+    if (names) {
+        for (const auto &row : names->rows) {
+            const QString name = row.value(0).toString();
+            if (!name.contains(u' ')) m_spellings.insert(name.toLower(), name);
+        }
+    }
     const Result<PgRows> rows =
         m_conn->query(QStringLiteral("SELECT ViewName, ColumnName, TypeName FROM VelmoraViewColumns"
                                      " WHERE to_regclass('velmoraviewcolumns') IS NOT NULL"));
     if (!rows) return;
     for (const auto &row : rows->rows) {
+        m_spellings.insert(row.value(1).toString().toLower(), row.value(1).toString());
+        m_spellings.insert(row.value(0).toString().toLower(), row.value(0).toString());
         const int type = adoTypeOfDeclared(row.value(2).toString());
         if (type == 0) continue;
         const QString column = row.value(1).toString().toLower();
@@ -354,7 +366,10 @@ Status PgDatabase::readRows(pg_result *res, const QString &sql, Recordset &rs)
     const int nf = PQnfields(res);
     if (nf == 0) return failWith(tr("The statement returns no rows: %1").arg(sql));
     const QHash<QString, QString> spelled = spellings(sql);
-    auto spell = [&](const QString &name) { return spelled.value(name.toLower(), name); };
+    auto spell = [&](const QString &name) {
+        const QString lower = name.toLower();
+        return spelled.value(lower, m_spellings.value(lower, name));
+    };
     QStringList words; // the names in the text, to find the views of computed columns
     QVector<Field> fields(nf);
     QVector<Oid> types(nf);
@@ -476,9 +491,8 @@ Status PgDatabase::readInSavepoint(Recordset &rs, const QString &sql)
     PGresult *res = run(*text, {}, &error);
     if (guarded) {
         QString ignored;
-        PQclear(run(res ? QStringLiteral("RELEASE SAVEPOINT velmora_read")
-                        : QStringLiteral("ROLLBACK TO SAVEPOINT velmora_read"),
-                    {}, &ignored));
+        if (!res) PQclear(run(QStringLiteral("ROLLBACK TO SAVEPOINT velmora_read"), {}, &ignored));
+        PQclear(run(QStringLiteral("RELEASE SAVEPOINT velmora_read"), {}, &ignored));
     }
     if (!res) return Status::failure(error);
     const Status st = readRows(res, sql, rs);

@@ -104,6 +104,7 @@ private:
     Status readRows(pg_result *res, const QString &sql, Recordset &rs);
     Status readInSavepoint(Recordset &rs, const QString &sql);
     const Relation *relation(unsigned oid);
+    // The view column registry and the schema's spelling of names; once, outside transactions.
     void loadViewRegistry();
 
     QString m_conninfo;
@@ -117,6 +118,7 @@ private:
     bool m_viewRegistryLoaded = false;
     QHash<QString, QHash<QString, int>> m_viewTypes; // view -> column -> type, lower case
     QHash<QString, int> m_columnTypes;
+    QHash<QString, QString> m_spellings; // lower case -> the schema's spelling
     QVector<DatabaseError> m_errors;
 };
 

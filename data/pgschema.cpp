@@ -23,6 +23,23 @@ const QRegularExpression &createTable()
     return re;
 }
 
+// PostgreSQL answers with names in lower case: the spelling of the definitions is kept in the
+// comments of the table and its columns, so that record sets show the program's names.
+QString spellingComments(const QString &table, const QString &body)
+{
+    static const QRegularExpression firstWord(
+        QStringLiteral(R"(^\s*(\w+)\s+(?:integer|text|citext|jetdate|double|real|date|blob|)"
+                       R"(boolean|bigint)\b)"),
+        QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
+    QString out = QStringLiteral("\nCOMMENT ON TABLE %1 IS '%1';").arg(table);
+    auto it = firstWord.globalMatch(body);
+    while (it.hasNext()) {
+        const QString column = it.next().captured(1);
+        out += QStringLiteral("\nCOMMENT ON COLUMN %1.%2 IS '%2';").arg(table, column);
+    }
+    return out;
+}
+
 // Column definitions: types mapped, and a BEFORE trigger per table that gives a Null the
 // column's default, which SQLite's ON CONFLICT REPLACE does.
 QString translateTables(const QString &sql)
@@ -55,6 +72,7 @@ QString translateTables(const QString &sql)
                      QStringLiteral("double precision"));
         out += QStringView(sql).mid(pos, m.capturedStart() - pos);
         out += QStringLiteral("CREATE TABLE %1 (%2\n);").arg(table, body);
+        out += spellingComments(table, body);
         if (!fills.isEmpty())
             out += QStringLiteral("\nCREATE FUNCTION %1_nulls() RETURNS trigger LANGUAGE plpgsql "
                                   "AS $$\nBEGIN\n%2\n    RETURN NEW;\nEND $$;\n"

@@ -119,7 +119,8 @@ TEST_F(PgSource, ANewRecordReadsBackFieldByFieldWithItsNamesAndTypes)
     ASSERT_EQ(back.recordCount(), 1);
     EXPECT_EQ(back.value(QStringLiteral("TskName")).toString(), QStringLiteral("O'Brien's Plan"));
     EXPECT_EQ(back.value(QStringLiteral("StartDate")).toDateTime(), start);
-    EXPECT_DOUBLE_EQ(back.value(QStringLiteral("EstimateCost")).toDouble(), 1234.5678);
+    // A stored total follows its detail rows, whatever a save writes into it.
+    EXPECT_DOUBLE_EQ(back.value(QStringLiteral("EstimateCost")).toDouble(), 0);
     EXPECT_EQ(back.value(QStringLiteral("Project")).toLongLong(), 7);
     EXPECT_EQ(back.value(QStringLiteral("Department")).toString(), QStringLiteral("Ünïcode dept"));
     EXPECT_EQ(back.value(QStringLiteral("UserRecord")).toLongLong(), 1); // the mark is gone
@@ -134,8 +135,25 @@ TEST_F(PgSource, ANewRecordReadsBackFieldByFieldWithItsNamesAndTypes)
         const QVariant raw = back.rawValue(f);
         const QVariant server = stored->rows[0][f];
         EXPECT_EQ(isNull(raw), isNull(server));
-        if (!isNull(raw)) EXPECT_EQ(raw.toString(), server.toString());
+        if (!isNull(raw)) {
+            EXPECT_EQ(raw.toString(), server.toString());
+        }
     }
+    // A fraction comes back as the very double that was saved.
+    Recordset person;
+    ASSERT_TRUE(OpenRecordset(person, QStringLiteral("select * from Person where PKey=0")).ok());
+    person.addNew();
+    person.setValue(QStringLiteral("LastName"), QStringLiteral("Berg"));
+    person.setValue(QStringLiteral("HourlyRate"), 1234.5678901234567);
+    const Result<long> personKey =
+        SaveNewRecord(person, QStringLiteral("Person"), NewRecordStamps::MarkOnly);
+    ASSERT_TRUE(personKey.ok()) << personKey.error().toStdString();
+    ASSERT_TRUE(OpenRecordset(person, QStringLiteral("select HourlyRate, UserRecord from Person "
+                                                     "where PKey=%1")
+                                          .arg(*personKey))
+                    .ok());
+    EXPECT_EQ(person.value(0).toDouble(), 1234.5678901234567);
+    EXPECT_EQ(person.value(1).toLongLong(), 0);
     // The key the connection handed out last.
     auto db = sessionPgDatabase();
     ASSERT_TRUE(db.ok());
@@ -288,8 +306,8 @@ TEST_F(PgSource, ADatabaseOfANewerVersionOrOfAnotherProgramIsRefused)
     const Result<bool> logon = Logon(QStringLiteral("admin"), QString());
     EXPECT_FALSE(logon.ok());
 
-    ASSERT_EQ(s_cluster->createDatabase(QStringLiteral("foreign")), QString());
-    const Result<PgDatabase *> foreign = PgDatabase::open(s_cluster->conninfo("foreign"));
+    ASSERT_EQ(s_cluster->createDatabase(QStringLiteral("otherprogram")), QString());
+    const Result<PgDatabase *> foreign = PgDatabase::open(s_cluster->conninfo("otherprogram"));
     ASSERT_FALSE(foreign.ok());
     EXPECT_TRUE(foreign.error().contains(QStringLiteral("not a Velmora database")));
 }
