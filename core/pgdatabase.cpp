@@ -76,6 +76,14 @@ bool isTextType(int type)
 QHash<QString, QString> spellings(const QString &sql)
 {
     QHash<QString, QString> out;
+    // A column named with AS is called so, whatever the spelling of the column it reads.
+    static const QRegularExpression alias(QStringLiteral("\\bAS\\s+([A-Za-z_][\\w$]*)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    auto aliases = alias.globalMatch(sql);
+    while (aliases.hasNext()) {
+        const QString a = aliases.next().captured(1);
+        if (!out.contains(a.toLower())) out.insert(a.toLower(), a);
+    }
     static const QRegularExpression word(QStringLiteral("[A-Za-z_][\\w$]*"));
     auto it = word.globalMatch(sql);
     while (it.hasNext()) {

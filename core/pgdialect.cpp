@@ -79,6 +79,9 @@ Result<QString> translateForPostgres(const QString &sql)
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression reserved(QStringLiteral(R"(\b(int|now)(\s*\())"),
                                              QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression crossJoinOn(
+        QStringLiteral(R"(\bCROSS\s+JOIN\s+(\w+(?:\s+(?:AS\s+)?(?!ON\b)\w+)?)\s+ON\b)"),
+        QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression unsupported(QStringLiteral(R"(\b(glob|regexp|pragma)\b)"),
                                                 QRegularExpression::CaseInsensitiveOption);
 
@@ -113,6 +116,8 @@ Result<QString> translateForPostgres(const QString &sql)
             pos = int(m.capturedEnd());
         }
         rewritten += QStringView(code).mid(pos);
+        // SQLite takes "CROSS JOIN t ON ..." as an inner join it must not reorder.
+        rewritten.replace(crossJoinOn, QStringLiteral("JOIN \\1 ON"));
         out += rewritten;
     }
     return out;
@@ -122,11 +127,37 @@ QString postgresFunctionsSql()
 {
     return QStringLiteral(R"SQL(
 CREATE EXTENSION IF NOT EXISTS citext;
+-- SQLite compares a text column with a number as texts ("StatusR > 0": the text has a value
+-- that sorts after "0"); PostgreSQL has no such operators, so they are made here.
+CREATE FUNCTION velmora_text_cmp(citext, integer) RETURNS integer LANGUAGE sql IMMUTABLE
+    AS $$ SELECT CASE WHEN $1 < $2::text::citext THEN -1 WHEN $1 > $2::text::citext THEN 1
+                      ELSE 0 END $$;
+CREATE FUNCTION velmora_text_lt(citext, integer) RETURNS boolean LANGUAGE sql IMMUTABLE
+    AS $$ SELECT velmora_text_cmp($1, $2) < 0 $$;
+CREATE FUNCTION velmora_text_le(citext, integer) RETURNS boolean LANGUAGE sql IMMUTABLE
+    AS $$ SELECT velmora_text_cmp($1, $2) <= 0 $$;
+CREATE FUNCTION velmora_text_gt(citext, integer) RETURNS boolean LANGUAGE sql IMMUTABLE
+    AS $$ SELECT velmora_text_cmp($1, $2) > 0 $$;
+CREATE FUNCTION velmora_text_ge(citext, integer) RETURNS boolean LANGUAGE sql IMMUTABLE
+    AS $$ SELECT velmora_text_cmp($1, $2) >= 0 $$;
+CREATE FUNCTION velmora_text_eq(citext, integer) RETURNS boolean LANGUAGE sql IMMUTABLE
+    AS $$ SELECT velmora_text_cmp($1, $2) = 0 $$;
+CREATE FUNCTION velmora_text_ne(citext, integer) RETURNS boolean LANGUAGE sql IMMUTABLE
+    AS $$ SELECT velmora_text_cmp($1, $2) <> 0 $$;
+CREATE OPERATOR < (LEFTARG = citext, RIGHTARG = integer, FUNCTION = velmora_text_lt);
+CREATE OPERATOR <= (LEFTARG = citext, RIGHTARG = integer, FUNCTION = velmora_text_le);
+CREATE OPERATOR > (LEFTARG = citext, RIGHTARG = integer, FUNCTION = velmora_text_gt);
+CREATE OPERATOR >= (LEFTARG = citext, RIGHTARG = integer, FUNCTION = velmora_text_ge);
+CREATE OPERATOR = (LEFTARG = citext, RIGHTARG = integer, FUNCTION = velmora_text_eq);
+CREATE OPERATOR <> (LEFTARG = citext, RIGHTARG = integer, FUNCTION = velmora_text_ne);
 -- total() is 0.0 over no rows, so sums are never Null and divide in floating point.
 CREATE AGGREGATE total(double precision) (SFUNC = float8pl, STYPE = double precision,
                                           INITCOND = '0');
+-- The whole days, then the fraction as a time of day rounded to the millisecond, as SQLite and
+-- the program read a serial number (a fraction a hair below 14:30 is 14:30).
 CREATE FUNCTION velmora_time(double precision) RETURNS timestamp LANGUAGE sql IMMUTABLE
-    AS $$ SELECT timestamp '1899-12-30' + $1 * interval '1 day' $$;
+    AS $$ SELECT timestamp '1899-12-30' + trunc($1) * interval '1 day'
+                 + round(abs($1 - trunc($1)) * 86400000) * interval '1 millisecond' $$;
 -- SQLite's strftime over a Julian day number, for the formats the schema uses.
 CREATE FUNCTION strftime(text, double precision) RETURNS text LANGUAGE sql IMMUTABLE
     AS $$ SELECT replace(replace(replace(replace(replace(replace($1,

@@ -57,17 +57,18 @@ QString buildPgConninfo(const QMap<QString, QString> &values)
 Result<QString> encodePgConnection(const QString &conninfo)
 {
     if (conninfo.trimmed().isEmpty()) return QString();
-    auto values = parse(conninfo);
-    if (!values) return Result<QString>::failure(values.error());
-    const QString password = values->value(kPassword);
+    auto parsed = parse(conninfo);
+    if (!parsed) return Result<QString>::failure(parsed.error());
+    QMap<QString, QString> &values = parsed.value();
+    const QString password = values.value(kPassword);
     if (!password.isEmpty()) {
         if (!CanRememberPassword(password, kLoginCipherKey))
             return Result<QString>::failure(
                 tr("This password cannot be remembered; leave it out and keep it in the "
                    "PostgreSQL password file (~/.pgpass) instead."));
-        (*values)[kPassword] = EncryptText(password, kLoginCipherKey);
+        values[kPassword] = EncryptText(password, kLoginCipherKey);
     }
-    const QString stored = buildPgConninfo(*values);
+    const QString stored = buildPgConninfo(values);
     if (stored.size() > kLongestSettingsValue)
         return Result<QString>::failure(
             tr("The PostgreSQL connection is too long to be kept in the settings file (at most "
@@ -79,18 +80,19 @@ Result<QString> encodePgConnection(const QString &conninfo)
 Result<QString> decodePgConnection(const QString &stored)
 {
     if (stored.trimmed().isEmpty()) return QString();
-    auto values = parse(stored);
-    if (!values) return Result<QString>::failure(values.error());
-    const QString cipher = values->value(kPassword);
+    auto parsed = parse(stored);
+    if (!parsed) return Result<QString>::failure(parsed.error());
+    QMap<QString, QString> &values = parsed.value();
+    const QString cipher = values.value(kPassword);
     if (!cipher.isEmpty()) {
         const QString password = DecryptText(cipher, kLoginCipherKey);
         if (password.isEmpty())
             return Result<QString>::failure(
                 tr("The PostgreSQL password in the settings file cannot be read; choose the "
                    "PostgreSQL database again and enter it."));
-        (*values)[kPassword] = password;
+        values[kPassword] = password;
     }
-    return buildPgConninfo(*values);
+    return buildPgConninfo(values);
 }
 
 } // namespace velmora

@@ -78,6 +78,13 @@ QString personName(const QString &alias)
         .arg(alias);
 }
 
+// The columns a person's name is made of: grouped by beside the key, which they depend on, so
+// that engines that group strictly (PostgreSQL) take the texts as SQLite does.
+QString personNameColumns(const QString &alias)
+{
+    return QStringLiteral("%1.FirstName, %1.MiddleName, %1.LastName").arg(alias);
+}
+
 QString weighted(const QString &weight, const QString &value, const QString &name)
 {
     return QStringLiteral("CASE WHEN total(%1) = 0 THEN 0.0 ELSE total(%1 * %2) / total(%1) END "
@@ -161,8 +168,9 @@ QString staffSql(long project)
             weighted(QStringLiteral("j.JobHours"), QStringLiteral("j.ActRate"),
                      QStringLiteral("AvgActRate")),
         QStringLiteral("PersonJob"), QStringLiteral("j"),
-        QStringLiteral("LEFT JOIN Person pe ON pe.PKey = j.PersonKey GROUP BY j.PersonKey "
-                       "ORDER BY PersonName, j.PersonKey"));
+        QStringLiteral("LEFT JOIN Person pe ON pe.PKey = j.PersonKey GROUP BY j.PersonKey, ") +
+            personNameColumns(QStringLiteral("pe")) +
+            QStringLiteral(" ORDER BY PersonName, j.PersonKey"));
 }
 
 QString materialSql(long project)
@@ -178,8 +186,8 @@ QString materialSql(long project)
             weighted(QStringLiteral("a.Quantity"), QStringLiteral("a.Price"),
                      QStringLiteral("AvgActPrice")),
         QStringLiteral("MaterialAction"), QStringLiteral("a"),
-        QStringLiteral("LEFT JOIN Material m ON m.PKey = a.MaterialKey GROUP BY a.MaterialKey "
-                       "ORDER BY m.MaterialName, a.MaterialKey"));
+        QStringLiteral("LEFT JOIN Material m ON m.PKey = a.MaterialKey GROUP BY a.MaterialKey, "
+                       "m.MaterialName ORDER BY m.MaterialName, a.MaterialKey"));
 }
 
 namespace {
@@ -209,7 +217,9 @@ QString moneySql(long project, bool persons)
         QStringLiteral("LEFT JOIN MonAccount acc ON acc.PKey = x.AccountKey ") + join +
             QStringLiteral("WHERE +x.Person ") +
             (persons ? QStringLiteral("> 0") : QStringLiteral("= 0")) +
-            QStringLiteral(" GROUP BY ") + party +
+            QStringLiteral(" GROUP BY ") + party + QStringLiteral(", ") +
+            (persons ? personNameColumns(QStringLiteral("pe"))
+                     : QStringLiteral("c.Fullname, c.CompanyName")) +
             QStringLiteral(", acc.CurrencyName ORDER BY FullName, ") + party +
             QStringLiteral(", acc.CurrencyName"));
 }

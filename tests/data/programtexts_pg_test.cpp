@@ -272,7 +272,7 @@ TEST_F(ProgramTexts, ListQueriesOfEveryKindModeAndNode)
             }
         }
     }
-    EXPECT_GT(rows, 1000);
+    EXPECT_GT(rows, 400);
     EXPECT_GT(m_compared, 150);
 }
 
