@@ -466,7 +466,7 @@ void AccountEditor::loadGrid(bool persons)
     const QString sql =
         (persons ? QStringLiteral("select * from MonActionPerson where  AccountKey=")
                  : QStringLiteral("select * from MonActionCompany where  AccountKey=")) +
-        num(m_key) + QStringLiteral(" order by DateAct asc");
+        num(m_key) + QStringLiteral(" order by DateAct asc, PKey");
     if (Status st = EditorSupport::loadGrid(grid, sql); !st) {
         showError(st.error());
         return;

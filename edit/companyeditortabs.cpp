@@ -235,7 +235,7 @@ void CompanyEditor::loadMoney()
         QStringLiteral("select PKey,DateAct,AccountName,CurrencyName,EstAmount,Amount,EstCurrRate,"
                        "CurrRate,TaskName,DocumentName,AccountKey,TaskKey,DocumentKey from "
                        "MoneyTaskCompany where  Company=") +
-            num(m_key) + QStringLiteral(" order by DateAct asc"));
+            num(m_key) + QStringLiteral(" order by DateAct asc, PKey"));
     if (!st) {
         showError(st.error());
         return;
@@ -254,7 +254,7 @@ void CompanyEditor::loadMaterial()
         EditGrid5, QStringLiteral("select PKey,DateAct,MaterialName,MUnit,EstQuantity,Quantity,"
                                   "EstPrice,Price,DocumentName,MaterialKey,DocumentKey from "
                                   "MaterialActionCompany where TaskKey=0 and Company=") +
-                       num(m_key) + QStringLiteral(" order by DateAct"));
+                       num(m_key) + QStringLiteral(" order by DateAct, PKey"));
     if (!st) {
         showError(st.error());
         return;

@@ -512,7 +512,7 @@ void MaterialEditor::loadReceipts()
                            "MaterialKey,Company,DocumentName,(select DocumentKey from "
                            "MaterialAction x where x.PKey=MaterialCompany.PKey) as DocumentKey "
                            "from MaterialCompany where MaterialKey=") +
-                num(m_key) + QStringLiteral(" order by DateAct desc"));
+                num(m_key) + QStringLiteral(" order by DateAct desc, PKey desc"));
         !st) {
         showError(st.error());
         return;

@@ -350,7 +350,7 @@ void PersonEditor::loadPayments()
 {
     const Status st = EditorSupport::loadGrid(
         EditGrid3, QStringLiteral("select * from MoneyPerson where  Person=") + num(m_key) +
-                       QStringLiteral(" order by DateAct asc"));
+                       QStringLiteral(" order by DateAct asc, PKey"));
     if (!st) {
         showError(st.error());
         return;

@@ -40,6 +40,7 @@
 #include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
@@ -176,7 +177,12 @@ protected:
         useServer();
         const Answer server = answerOf(sql);
         ASSERT_EQ(server.error, QString()) << sql.toStdString();
-        EXPECT_EQ(server.names.toStdString(), file.names.toStdString()) << sql.toStdString();
+        // Without rows a file cannot tell the type of a computed column: then names only.
+        auto names = [&](const Answer &a) {
+            return file.rows.isEmpty() ? QString(a.names).remove(QRegularExpression(":\\d+"))
+                                       : a.names;
+        };
+        EXPECT_EQ(names(server).toStdString(), names(file).toStdString()) << sql.toStdString();
         EXPECT_EQ(server.rows.join(u'\n').toStdString(), file.rows.join(u'\n').toStdString())
             << sql.toStdString();
         if (rowsSeen) *rowsSeen += int(file.rows.size());
