@@ -121,24 +121,6 @@ QString firstRow(const QString &body)
     return (end < 0 ? t : t.left(end)).trimmed().left(100);
 }
 
-// A message the MIME reader refused, read from its raw header lines.
-MailMessage fromHeaderLines(const QByteArray &raw)
-{
-    const QStringList f = ParseEmlHeaders(QString::fromUtf8(raw));
-    MailMessage m;
-    m.subject = f[FieldSubject].trimmed();
-    m.from = f[FieldFrom].trimmed();
-    m.dateText = f[FieldDate].trimmed();
-    m.body = f[FieldBody];
-    m.to = f[FieldTo].trimmed();
-    m.messageId = f[FieldMessageId].trimmed();
-    m.replyTo = f[FieldReplyTo].trimmed();
-    m.date = QDateTime::fromString(m.dateText, Qt::RFC2822Date);
-    if (!m.date.isValid()) // "Tue, 17 Mar 2009 10:00 ...": the day, month and year
-        m.date = ToDateOrToday(m.dateText.mid(5, 11).trimmed());
-    return m;
-}
-
 long longValue(const Recordset &rs, const char *field)
 {
     return ToLong(rs.value(QString::fromLatin1(field)));
@@ -465,7 +447,7 @@ Outcome MessageImport::run(const IncomingMessage &in)
         m = std::move(read).value();
     } else {
         m_out.warning = read.error();
-        m = fromHeaderLines(in.raw);
+        m = readHeaderLines(in.raw);
         fromHeaders = true;
     }
     QString id = in.storeId;

@@ -39,8 +39,13 @@ struct MailMessage
 
 // Reads an RFC 822 / MIME message. Fails with the reader's reason when the bytes hold no message.
 Result<MailMessage> readMimeMessage(const QByteArray &bytes);
+// A message the MIME reader refused, read from its raw header lines (ParseEmlHeaders); the
+// date falls back to the day, month and year of "Tue, 17 Mar 2009 10:00 ...", else today.
+MailMessage readHeaderLines(const QByteArray &raw);
 
 // Reads an Outlook .msg file (an OLE compound file) from its MAPI property streams.
 Result<MailMessage> readMsgFile(const QString &path);
+// The same from the file's bytes.
+Result<MailMessage> readMsgData(const QByteArray &bytes);
 
 } // namespace velmora

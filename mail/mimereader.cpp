@@ -2,6 +2,8 @@
 
 #include "mail/mailtext.h"
 
+#include "core/conversions.h"
+
 #include <QCryptographicHash>
 
 #include <gmime/gmime.h>
@@ -134,6 +136,23 @@ QString MailMessage::importId(const QByteArray &raw) const
     // Nothing to build an id from: the bytes themselves, so that two such messages stay apart.
     return QString::fromLatin1(
         QCryptographicHash::hash(raw, QCryptographicHash::Sha256).toHex().left(40));
+}
+
+MailMessage readHeaderLines(const QByteArray &raw)
+{
+    const QStringList f = ParseEmlHeaders(QString::fromUtf8(raw));
+    MailMessage m;
+    m.subject = f[FieldSubject].trimmed();
+    m.from = f[FieldFrom].trimmed();
+    m.dateText = f[FieldDate].trimmed();
+    m.body = f[FieldBody];
+    m.to = f[FieldTo].trimmed();
+    m.messageId = f[FieldMessageId].trimmed();
+    m.replyTo = f[FieldReplyTo].trimmed();
+    m.date = QDateTime::fromString(m.dateText, Qt::RFC2822Date);
+    if (!m.date.isValid()) // "Tue, 17 Mar 2009 10:00 ...": the day, month and year
+        m.date = ToDateOrToday(m.dateText.mid(5, 11).trimmed());
+    return m;
 }
 
 Result<MailMessage> readMimeMessage(const QByteArray &bytes)

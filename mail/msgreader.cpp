@@ -8,6 +8,7 @@
 
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
+#include <gsf/gsf-input-memory.h>
 #include <gsf/gsf-input-stdio.h>
 #include <gsf/gsf-utils.h>
 
@@ -109,24 +110,17 @@ QDateTime propertyTime(GsfInfile *message, quint16 wanted)
     return QDateTime();
 }
 
-} // namespace
-
-Result<MailMessage> readMsgFile(const QString &path)
+// `what` names the source in messages: the file's path, or "" for bytes in memory.
+Result<MailMessage> readMsg(GsfInput *input, const QString &what)
 {
-    initGsf();
     GError *error = nullptr;
-    InputPtr file(gsf_input_stdio_new(QFile::encodeName(path).constData(), &error));
-    if (!file) {
-        const QString why = error ? QString::fromUtf8(error->message) : QString();
-        g_clear_error(&error);
-        return Result<MailMessage>::failure(
-            QStringLiteral("The file %1 cannot be read: %2").arg(path, why));
-    }
-    std::unique_ptr<GsfInfile, Unref> ole(gsf_infile_msole_new(file.get(), &error));
+    std::unique_ptr<GsfInfile, Unref> ole(gsf_infile_msole_new(input, &error));
     if (!ole) {
         g_clear_error(&error);
         return Result<MailMessage>::failure(
-            QStringLiteral("The file %1 is not an Outlook message file.").arg(path));
+            what.isEmpty()
+                ? QStringLiteral("The data is not an Outlook message file.")
+                : QStringLiteral("The file %1 is not an Outlook message file.").arg(what));
     }
     GsfInfile *root = ole.get();
 
@@ -184,6 +178,34 @@ Result<MailMessage> readMsgFile(const QString &path)
         m.attachments.append({fileName, data});
     }
     return m;
+}
+
+} // namespace
+
+Result<MailMessage> readMsgFile(const QString &path)
+{
+    initGsf();
+    GError *error = nullptr;
+    InputPtr file(gsf_input_stdio_new(QFile::encodeName(path).constData(), &error));
+    if (!file) {
+        const QString why = error ? QString::fromUtf8(error->message) : QString();
+        g_clear_error(&error);
+        return Result<MailMessage>::failure(
+            QStringLiteral("The file %1 cannot be read: %2").arg(path, why));
+    }
+    return readMsg(file.get(), path);
+}
+
+Result<MailMessage> readMsgData(const QByteArray &bytes)
+{
+    initGsf();
+    // The input reads the bytes in place; `bytes` outlives it.
+    InputPtr input(gsf_input_memory_new(reinterpret_cast<const guint8 *>(bytes.constData()),
+                                        gsf_off_t(bytes.size()), FALSE));
+    if (!input)
+        return Result<MailMessage>::failure(
+            QStringLiteral("The data is not an Outlook message file."));
+    return readMsg(input.get(), QString());
 }
 
 } // namespace velmora

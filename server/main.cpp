@@ -1,5 +1,6 @@
 // velmora-webdb: the server pages of the remote mode over one Velmora database.
 #include "server/webpages.h"
+#include "server/webrequest.h"
 
 #include "core/database.h"
 
@@ -42,41 +43,13 @@ void answer(httplib::Response &res, const PageReply &page)
     res.set_content(page.body.constData(), size_t(page.body.size()), page.contentType.constData());
 }
 
-// The raw query of a request, after "?".
-QByteArray rawQuery(const httplib::Request &req)
+// The request as the pages take it.
+PageReply handle(WebPages &pages, const httplib::Request &req)
 {
-    const QByteArray target = QByteArray::fromStdString(req.target);
-    const qsizetype q = target.indexOf('?');
-    return q < 0 ? QByteArray() : target.mid(q + 1);
-}
-
-// A value as it arrived: percent escapes decoded, "+" kept (a plus in SQL is a plus).
-QString decoded(const QByteArray &raw)
-{
-    return QString::fromUtf8(QByteArray::fromPercentEncoding(raw));
-}
-
-// The SQL of "?ID=": everything after it, so that an "=" or "&" the client left unescaped
-// stays part of the statement.
-QString sqlParam(const httplib::Request &req)
-{
-    const QByteArray query = rawQuery(req);
-    return query.startsWith("ID=") ? decoded(query.mid(3)) : QString();
-}
-
-// "?ID=name&PW=password".
-std::pair<QString, QString> logonParams(const httplib::Request &req)
-{
-    const QByteArray query = rawQuery(req);
-    if (!query.startsWith("ID=")) return {};
-    const qsizetype pw = query.indexOf("&PW=");
-    if (pw < 0) return {decoded(query.mid(3)), QString()};
-    return {decoded(query.mid(3, pw - 3)), decoded(query.mid(pw + 4))};
-}
-
-QByteArray cookie(const httplib::Request &req)
-{
-    return QByteArray::fromStdString(req.get_header_value("Cookie"));
+    return handleWebRequest(pages, {QByteArray::fromStdString(req.method),
+                                    QByteArray::fromStdString(req.target),
+                                    QByteArray::fromStdString(req.get_header_value("Cookie")),
+                                    QByteArray::fromStdString(req.body)});
 }
 
 } // namespace
@@ -160,22 +133,12 @@ int main(int argc, char *argv[])
 
     WebSessions sessions{std::chrono::minutes(idleMinutes)};
     WebPages pages(**store, sessions, !cert.isEmpty());
-    server->Get("/logon.asp", [&](const httplib::Request &req, httplib::Response &res) {
-        const auto [user, password] = logonParams(req);
-        answer(res, pages.logon(user, password));
-    });
-    server->Get("/getdata.asp", [&](const httplib::Request &req, httplib::Response &res) {
-        answer(res, pages.getdata(cookie(req), sqlParam(req)));
-    });
-    server->Post("/putdata.asp", [&](const httplib::Request &req, httplib::Response &res) {
-        answer(res, pages.putdata(cookie(req), QByteArray::fromStdString(req.body)));
-    });
-    server->Get("/exedata.asp", [&](const httplib::Request &req, httplib::Response &res) {
-        answer(res, pages.exedata(cookie(req), sqlParam(req)));
-    });
-    server->Get("/logout.asp", [&](const httplib::Request &req, httplib::Response &res) {
-        answer(res, pages.logout(cookie(req)));
-    });
+    const auto route = [&](const httplib::Request &req, httplib::Response &res) {
+        answer(res, handle(pages, req));
+    };
+    for (const char *page : {"/logon.asp", "/getdata.asp", "/exedata.asp", "/logout.asp"})
+        server->Get(page, route);
+    server->Post("/putdata.asp", route);
 
     const int bound = port == 0 ? server->bind_to_any_port(host) : port;
     if (bound < 0 || (port != 0 && !server->bind_to_port(host, port)))
