@@ -1,10 +1,12 @@
 #include "mail/mailclientitems.h"
 
 #include <QCoreApplication>
+#include <QSet>
 #include <QTimeZone>
 
 #include <libical/ical.h>
 
+#include <cctype>
 #include <memory>
 
 namespace velmora {
@@ -19,6 +21,22 @@ using ComponentPtr = std::unique_ptr<icalcomponent, ComponentFree>;
 QString text(const char *value)
 {
     return value ? QString::fromUtf8(value) : QString();
+}
+
+// Whether a TZID the file does not define may be looked up: an IANA name ("Etc/GMT+5",
+// "America/Port-au-Prince"). libical and Qt open the zone database's file of that name as
+// given, so "../" would reach any file on the machine (a FIFO or a terminal there stops the
+// import).
+bool isZoneName(const QByteArray &id)
+{
+    if (id.isEmpty() || id.size() > 64) return false;
+    for (const QByteArray &part : id.split('/')) {
+        if (part.isEmpty()) return false;
+        for (const char c : part)
+            if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '+'))
+                return false;
+    }
+    return true;
 }
 
 // A date-time of the file in the local time of this machine: UTC and zoned times are converted,
@@ -125,8 +143,35 @@ CalendarItem readEvent(icalcomponent *c)
     return event;
 }
 
+// Drops every TZID of `c` and its parts that names neither a VTIMEZONE of the calendar nor a
+// zone by its IANA name: such a time reads as local, and no reader looks the name up as a file.
+void dropUnsafeZones(icalcomponent *c, const QSet<QByteArray> &defined)
+{
+    for (icalproperty *p = icalcomponent_get_first_property(c, ICAL_ANY_PROPERTY); p;
+         p = icalcomponent_get_next_property(c, ICAL_ANY_PROPERTY)) {
+        icalparameter *tzid = icalproperty_get_first_parameter(p, ICAL_TZID_PARAMETER);
+        if (!tzid) continue;
+        const QByteArray id(icalparameter_get_tzid(tzid));
+        if (!defined.contains(id) && !isZoneName(id))
+            icalproperty_remove_parameter_by_kind(p, ICAL_TZID_PARAMETER);
+    }
+    for (icalcomponent *part = icalcomponent_get_first_component(c, ICAL_ANY_COMPONENT); part;
+         part = icalcomponent_get_next_component(c, ICAL_ANY_COMPONENT))
+        dropUnsafeZones(part, defined);
+}
+
 void readCalendar(icalcomponent *calendar, ICalendarItems *items)
 {
+    QSet<QByteArray> defined;
+    for (icalcomponent *zone =
+             icalcomponent_get_first_component(calendar, ICAL_VTIMEZONE_COMPONENT);
+         zone; zone = icalcomponent_get_next_component(calendar, ICAL_VTIMEZONE_COMPONENT))
+        if (icalproperty *id = icalcomponent_get_first_property(zone, ICAL_TZID_PROPERTY))
+            defined.insert(QByteArray(icalproperty_get_tzid(id)));
+    for (icalcomponent *c = icalcomponent_get_first_component(calendar, ICAL_ANY_COMPONENT); c;
+         c = icalcomponent_get_next_component(calendar, ICAL_ANY_COMPONENT))
+        if (icalcomponent_isa(c) != ICAL_VTIMEZONE_COMPONENT) dropUnsafeZones(c, defined);
+
     for (icalcomponent *c = icalcomponent_get_first_component(calendar, ICAL_ANY_COMPONENT); c;
          c = icalcomponent_get_next_component(calendar, ICAL_ANY_COMPONENT)) {
         const icalcomponent_kind kind = icalcomponent_isa(c);

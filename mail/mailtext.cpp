@@ -219,7 +219,9 @@ QString safeBaseName(const QString &name, const QString &fallback)
     if (out.size() > kLimit) {
         const int dot = out.lastIndexOf(u'.');
         const QString ext = dot > 0 && out.size() - dot <= 16 ? out.mid(dot) : QString();
-        out = out.left(kLimit - ext.size()) + ext;
+        qsizetype keep = kLimit - ext.size();
+        if (out.at(keep - 1).isHighSurrogate()) --keep; // never cut a character in two
+        out = out.left(keep) + ext;
     }
     return out.isEmpty() ? fallback : out;
 }

@@ -4,7 +4,8 @@
 #                                             "mime" or "fuzz_mime" (default: every target)
 # Inputs that grew the coverage go to build-fuzz/corpus/<target>, beside the seeds the project
 # keeps in fuzz/corpus/<target>; a crash or a sanitizer finding is written to
-# build-fuzz/findings/<target>/ and the run ends non-zero. Not part of the ordinary build or CI.
+# build-fuzz/findings/<target>/ and the run ends non-zero. VELMORA_FUZZ_SKIP_BUILD=1 runs what
+# is built. Not part of the ordinary build or CI.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -35,14 +36,16 @@ if [ ! -f "$build/build.ninja" ]; then
 fi
 names=()
 for t in "${targets[@]}"; do names+=("fuzz_${t#fuzz_}"); done
-lock=()
-[ -e /tmp/velmora-build.lock ] && lock=(flock /tmp/velmora-build.lock)
-"${lock[@]}" cmake --build "$build" -j "${VELMORA_FUZZ_JOBS:-2}" --target "${names[@]}"
+if [ "${VELMORA_FUZZ_SKIP_BUILD:-0}" != 1 ]; then
+  lock=()
+  [ -e /tmp/velmora-build.lock ] && lock=(flock /tmp/velmora-build.lock)
+  "${lock[@]}" cmake --build "$build" -j "${VELMORA_FUZZ_JOBS:-2}" --target "${names[@]}"
+fi
 
 export LC_ALL=C.UTF-8 LANG=C.UTF-8 QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/cmake/lsan.supp:print_suppressions=0}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/fuzz/lsan.supp:print_suppressions=0}
 
 status=0
 summary=()
@@ -53,8 +56,10 @@ for name in "${names[@]}"; do
   mkdir -p "$work" "$findings"
   log="$build/findings/$t.log"
   echo "== $name: $seconds s"
+  dict=()
+  [ -f "fuzz/dict/$t.dict" ] && dict=(-dict="fuzz/dict/$t.dict")
   set +e
-  "$build/fuzz/$name" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
+  "$build/fuzz/$name" "${dict[@]}" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -malloc_limit_mb=512 \
     -artifact_prefix="$findings/" -print_final_stats=1 "$work" "fuzz/corpus/$t" >"$log" 2>&1
   rc=$?
   set -e

@@ -3,6 +3,7 @@
 #include "tests/support/testsupport.h"
 
 #include <QFile>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -123,4 +124,20 @@ TEST(ICalendarReader, RefusesWhatIsNoCalendar)
                                    calendar("BEGIN:VTODO\r\nUID:b\r\nSUMMARY:B\r\nEND:VTODO\r\n"));
     ASSERT_TRUE(two.ok()) << two.error().toStdString();
     EXPECT_EQ(two->tasks.size(), 2);
+}
+
+TEST(ICalendarReader, AZoneIsTakenByItsNameNeverByAPath)
+{
+    // Found by fuzzing: a TZID reached the zone database as a file path, so "../" opened any
+    // file on the machine (and a FIFO there stopped the import). Such a time reads as local.
+    QFile f(QStringLiteral(VELMORA_FUZZ_FINDINGS "/icalendar/tzid-path.ics"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const auto read = readICalendar(f.readAll());
+    ASSERT_TRUE(read.ok()) << read.error().toStdString();
+    ASSERT_EQ(read->events.size(), 2);
+    const QDate day(2026, 12, 14);
+    EXPECT_EQ(read->events[0].start, QDateTime(day, QTime(10, 0)));
+    const QTimeZone kiritimati("Pacific/Kiritimati");
+    if (kiritimati.isValid())
+        EXPECT_EQ(read->events[1].start, QDateTime(day, QTime(10, 0), kiritimati).toLocalTime());
 }

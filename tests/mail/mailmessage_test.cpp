@@ -1,7 +1,10 @@
 #include "mail/mailmessage.h"
+#include "mail/mailtext.h"
 
 #include "msgwriter.h"
 #include "tests/support/testsupport.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -120,4 +123,30 @@ TEST(MailMessage, ReadsAnOutlookMsgFile)
     notOle.write("From: a@b\r\n\r\nbody");
     notOle.close();
     EXPECT_FALSE(readMsgFile(home.file("plain.msg")).ok());
+
+    // The same file's bytes read from memory give the same message.
+    QFile bytes(path);
+    ASSERT_TRUE(bytes.open(QIODevice::ReadOnly));
+    const auto fromMemory = readMsgData(bytes.readAll());
+    ASSERT_TRUE(fromMemory.ok()) << fromMemory.error().toStdString();
+    EXPECT_EQ(fromMemory->subject, read->subject);
+    EXPECT_EQ(fromMemory->date, read->date);
+    ASSERT_EQ(fromMemory->attachments.size(), 2);
+    EXPECT_EQ(fromMemory->attachments[1].data, QByteArray("boom"));
+    EXPECT_FALSE(readMsgData("From: a@b\r\n\r\nbody").ok());
+}
+
+TEST(MailMessage, AnAttachmentNameCutToLengthKeepsWholeCharacters)
+{
+    // Found by fuzzing: an attached message's subject of emoji, cut to 120 characters for its
+    // file name, was cut inside a character.
+    QFile f(QStringLiteral(VELMORA_FUZZ_FINDINGS "/mime/long-attached-subject.eml"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const auto m = readMimeMessage(f.readAll());
+    ASSERT_TRUE(m.ok()) << m.error().toStdString();
+    ASSERT_EQ(m->attachments.size(), 1);
+    const QString name = safeBaseName(m->attachments[0].fileName, QStringLiteral("attachment"));
+    EXPECT_LE(name.size(), 120);
+    EXPECT_TRUE(name.endsWith(QStringLiteral(".eml")));
+    EXPECT_EQ(QString::fromUtf8(name.toUtf8()), name); // a half character does not survive UTF-8
 }
