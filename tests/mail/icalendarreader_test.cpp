@@ -128,8 +128,9 @@ TEST(ICalendarReader, RefusesWhatIsNoCalendar)
 
 TEST(ICalendarReader, AZoneIsTakenByItsNameNeverByAPath)
 {
-    // Found by fuzzing: a TZID reached the zone database as a file path, so "../" opened any
-    // file on the machine (and a FIFO there stopped the import). Such a time reads as local.
+    // Found tracing the icalendar fuzz target: a TZID reached the zone database as a file path,
+    // so "../" opened any file on the machine (a FIFO there stopped the import). Such a time
+    // reads as local.
     QFile f(QStringLiteral(VELMORA_FUZZ_FINDINGS "/icalendar/tzid-path.ics"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const auto read = readICalendar(f.readAll());

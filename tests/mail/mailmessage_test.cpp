@@ -138,8 +138,8 @@ TEST(MailMessage, ReadsAnOutlookMsgFile)
 
 TEST(MailMessage, AnAttachmentNameCutToLengthKeepsWholeCharacters)
 {
-    // Found by fuzzing: an attached message's subject of emoji, cut to 120 characters for its
-    // file name, was cut inside a character.
+    // Found by the mime fuzz target's check: an attached message's subject of emoji, cut to 120
+    // characters for its file name, was cut inside a character.
     QFile f(QStringLiteral(VELMORA_FUZZ_FINDINGS "/mime/long-attached-subject.eml"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const auto m = readMimeMessage(f.readAll());
