@@ -128,7 +128,7 @@ Result<long> FindCompanyByEmail(const QString &address)
     if (a.isEmpty()) return 0L;
     return firstKey(
         QStringLiteral(
-            "select PKey from Company where trim(Email) = ? collate nocase order by PKey"),
+            "select PKey from Company where lower(trim(Email)) = lower(?) order by PKey"),
         {a});
 }
 
@@ -136,8 +136,9 @@ Result<long> FindPersonByEmail(const QString &address)
 {
     const QString a = address.trimmed();
     if (a.isEmpty()) return 0L;
-    return firstKey(QStringLiteral("select PKey from Person where trim(EmailAddress) = ? collate "
-                                   "nocase order by PKey"),
+    // The same expression as the index on the address, so that no lookup reads the whole table.
+    return firstKey(QStringLiteral("select PKey from Person where lower(trim(EmailAddress)) = "
+                                   "lower(?) order by PKey"),
                     {a});
 }
 

@@ -427,6 +427,8 @@ CREATE INDEX ix_Person_Parent ON Person (Parent);
 CREATE INDEX ix_Person_Categories ON Person (Categories);
 CREATE INDEX ix_Person_cType ON Person (cType);
 CREATE INDEX ix_Person_LastName ON Person (LastName);
+-- The e-mail import finds senders by their address, whatever its case and outer blanks.
+CREATE INDEX ix_Person_EmailAddress ON Person (lower(trim(EmailAddress)));
 CREATE INDEX ix_Person_UserRecord ON Person (UserRecord);
 -- The calendar asks for the birthdays of one day and month in any year; it asks with exactly this
 -- expression, so the answer comes from the index.
@@ -437,6 +439,7 @@ CREATE INDEX ix_Company_Categories ON Company (Categories);
 CREATE INDEX ix_Company_cType ON Company (cType);
 CREATE INDEX ix_Company_CompanyName ON Company (CompanyName);
 CREATE INDEX ix_Company_Fullname ON Company (Fullname);
+CREATE INDEX ix_Company_Email ON Company (lower(trim(Email)));
 CREATE INDEX ix_Company_UserRecord ON Company (UserRecord);
 
 CREATE INDEX ix_Material_Vendor ON Material (Vendor);
