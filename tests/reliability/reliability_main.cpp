@@ -50,11 +50,11 @@ QHash<QByteArray, int> g_passed;
 
 void armKillSwitch()
 {
-    const QByteArray spec = qgetenv("VELMORA_KILL_AT");
-    if (spec.isEmpty()) return;
-    const int colon = spec.indexOf(':');
-    g_killStep = colon < 0 ? spec : spec.left(colon);
-    g_killAt = colon < 0 ? 1 : spec.mid(colon + 1).toInt();
+    const QByteArray request = qgetenv("VELMORA_KILL_AT");
+    if (request.isEmpty()) return;
+    const int colon = request.indexOf(':');
+    g_killStep = colon < 0 ? request : request.left(colon);
+    g_killAt = colon < 0 ? 1 : request.mid(colon + 1).toInt();
 }
 
 // Every named step of the work passes here.
