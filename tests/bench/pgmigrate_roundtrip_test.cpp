@@ -105,7 +105,7 @@ TEST(PgMigrateRoundTrip, AGeneratedDatabaseComesBackRowForRow)
         ASSERT_TRUE(awkward.ok()) << awkward.error().toStdString();
         ASSERT_EQ(awkward->rows.size(), 1);
         EXPECT_EQ(awkward->rows[0][0].toDouble(), 0.1 + 0.2);
-        EXPECT_EQ(awkward->rows[0][1].toString(), QStringLiteral("back\\slash\nnew line\r\\N"));
+        EXPECT_EQ(awkward->rows[0][1].toString().toStdString(), "back\\slash\nnew line\r\\N");
         const Result<PgRows> job = (*pg)->query(QStringLiteral(
             "INSERT INTO PersonJob (TaskKey, PersonKey, EstJobHours, EstRate) SELECT PKey, 0, 2, "
             "10 FROM Task WHERE TskName = E'tab\\there'; "
