@@ -516,7 +516,7 @@ Status PgDatabase::openRecordset(Recordset &rs, const QString &sql)
     return readInSavepoint(rs, sql);
 }
 
-Status PgDatabase::openReadOnlyRecordset(Recordset &rs, const QString &sql)
+Status PgDatabase::openReadOnlyRecordset(Recordset &rs, const QString &sql, const QString &prelude)
 {
     rs.close();
     m_errors.clear();
@@ -526,6 +526,8 @@ Status PgDatabase::openReadOnlyRecordset(Recordset &rs, const QString &sql)
                            "may have written."));
     Transaction tx = transaction(Access::ReadOnly);
     if (!tx.ok()) return Status::failure(tx.error());
+    if (!prelude.isEmpty())
+        if (Status st = m_conn->exec(prelude); !st) return failWith(st.error());
     if (Status st = readInSavepoint(rs, sql); !st) return st;
     return tx.commit();
 }

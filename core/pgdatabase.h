@@ -63,7 +63,10 @@ public:
     Status openRecordset(Recordset &rs, const QString &sql) override;
     // Reads in a transaction of its own that is READ ONLY, so a text that would write fails and
     // changes nothing; refused inside an open transaction, which may have written already.
-    Status openReadOnlyRecordset(Recordset &rs, const QString &sql);
+    // `prelude`, when given, runs first in that transaction (velmora-webdb's role for its
+    // clients' SQL), so that it holds for the read and ends with it.
+    Status openReadOnlyRecordset(Recordset &rs, const QString &sql,
+                                 const QString &prelude = QString());
     Status saveRecordset(Recordset &rs) override;
     // Runs one program SQL text that returns no rows (a transaction of its own, or a savepoint).
     Status execute(const QString &sql) override;

@@ -3,6 +3,7 @@
 #include "server/webrequest.h"
 
 #include "core/database.h"
+#include "core/pgdatabase.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -21,10 +22,12 @@ using namespace velmora;
 namespace {
 
 const char *kUsage =
-    "usage: velmora-webdb --db FILE [--listen HOST:PORT] [--cert PEM --key PEM]\n"
-    "                     [--threads N] [--idle-minutes M]\n"
+    "usage: velmora-webdb (--db FILE | --pg CONNINFO) [--listen HOST:PORT]\n"
+    "                     [--cert PEM --key PEM] [--threads N] [--idle-minutes M]\n"
     "Serves the pages of Velmora's remote mode (logon.asp, getdata.asp, putdata.asp,\n"
-    "exedata.asp, logout.asp) over the database FILE. --listen defaults to 127.0.0.1:8080;\n"
+    "exedata.asp, logout.asp) over the database FILE, or the PostgreSQL database of the\n"
+    "libpq connection string CONNINFO (its password from PGPASSWORD or ~/.pgpass, never in\n"
+    "CONNINFO, which the process list shows). --listen defaults to 127.0.0.1:8080;\n"
     "with --cert and --key it speaks HTTPS only. N worker threads (default 8) each keep their\n"
     "own database connection; a session ends at logout or after M idle minutes (default 30).\n"
     "Port 0 takes a free port; the first line written is the address it listens on.\n";
@@ -57,7 +60,7 @@ PageReply handle(WebPages &pages, const httplib::Request &req)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    QString db, listen = QStringLiteral("127.0.0.1:8080"), cert, key;
+    QString db, pg, listen = QStringLiteral("127.0.0.1:8080"), cert, key;
     int threads = 8, idleMinutes = 30;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
@@ -74,6 +77,8 @@ int main(int argc, char *argv[])
             return 0;
         } else if (a == u"--db") {
             ok = next(&db);
+        } else if (a == u"--pg") {
+            ok = next(&pg);
         } else if (a == u"--listen") {
             ok = next(&listen);
         } else if (a == u"--cert") {
@@ -92,7 +97,7 @@ int main(int argc, char *argv[])
             return 2;
         }
     }
-    if (db.isEmpty()) {
+    if (db.isEmpty() == pg.isEmpty()) {
         std::fputs(kUsage, stderr);
         return 2;
     }
@@ -105,9 +110,11 @@ int main(int argc, char *argv[])
         return fail(QStringLiteral("--listen takes HOST:PORT, not \"%1\"").arg(listen));
     const std::string host = listen.left(colon).toStdString();
 
-    auto store = openSqliteWebStore(db);
+    auto store = db.isEmpty() ? openPgWebStore(pg) : openSqliteWebStore(db);
     if (!store) return fail(store.error());
-    Database::closeAll(); // the workers open their own connections
+    // The workers open their own connections.
+    Database::closeAll();
+    PgDatabase::closeAll();
 
     // SIGINT and SIGTERM are taken by one thread that stops the server; the others never see
     // them (blocked before any thread starts).

@@ -36,31 +36,6 @@ int authorizeRead(int action, const char *a, const char *b)
     }
 }
 
-// The rows of `rs` without its password columns.
-Recordset withoutSecrets(const Recordset &rs)
-{
-    QVector<int> kept;
-    QVector<Field> fields;
-    for (int f = 0; f < rs.fieldCount(); ++f) {
-        const Field &field = rs.field(f);
-        if (isSecretColumn(field.baseTable, field.baseColumn) ||
-            (field.baseTable.isEmpty() && isSecretColumn(QStringLiteral("users"), field.name)))
-            continue;
-        kept.append(f);
-        fields.append(field);
-    }
-    if (kept.size() == rs.fieldCount()) return rs;
-    Recordset out(fields);
-    QVector<QVariant> values(kept.size());
-    for (int row = 0; row < rs.storedRowCount(); ++row) {
-        for (int i = 0; i < kept.size(); ++i)
-            values[i] = rs.storedValue(row, kept[i]);
-        out.appendLoadedRow(values, Recordset::RowStatus::Unmodified);
-    }
-    out.moveFirst();
-    return out;
-}
-
 class SqliteWebStore final : public WebStore
 {
 public:
@@ -141,6 +116,30 @@ bool isSecretColumn(const QString &table, const QString &column)
 {
     return table.compare(QLatin1String("users"), Qt::CaseInsensitive) == 0 &&
            column.compare(QLatin1String("UPassword"), Qt::CaseInsensitive) == 0;
+}
+
+Recordset withoutSecrets(const Recordset &rs)
+{
+    QVector<int> kept;
+    QVector<Field> fields;
+    for (int f = 0; f < rs.fieldCount(); ++f) {
+        const Field &field = rs.field(f);
+        if (isSecretColumn(field.baseTable, field.baseColumn) ||
+            (field.baseTable.isEmpty() && isSecretColumn(QStringLiteral("users"), field.name)))
+            continue;
+        kept.append(f);
+        fields.append(field);
+    }
+    if (kept.size() == rs.fieldCount()) return rs;
+    Recordset out(fields);
+    QVector<QVariant> values(kept.size());
+    for (int row = 0; row < rs.storedRowCount(); ++row) {
+        for (int i = 0; i < kept.size(); ++i)
+            values[i] = rs.storedValue(row, kept[i]);
+        out.appendLoadedRow(values, Recordset::RowStatus::Unmodified);
+    }
+    out.moveFirst();
+    return out;
 }
 
 Result<std::unique_ptr<WebStore>> openSqliteWebStore(const QString &path)

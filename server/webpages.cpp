@@ -127,7 +127,7 @@ PageReply WebPages::logon(const QString &userName, const QString &password)
             return textReply(500, st.error());
     } else {
         // A wrong pair: a record set with no rows, as the client reads it.
-        if (Status st = m_store.query(QStringLiteral("select * from users where 0"), rs); !st)
+        if (Status st = m_store.query(QStringLiteral("select * from users where 1=0"), rs); !st)
             return textReply(500, st.error());
     }
     PageReply reply = rowsetReply(rs);

@@ -39,7 +39,14 @@ public:
 // The SQLite file `path`; fails when it is not a Velmora database that can be opened.
 Result<std::unique_ptr<WebStore>> openSqliteWebStore(const QString &path);
 
+// The PostgreSQL database `conninfo` (libpq's connection string). Sets up the two roles web
+// clients' SQL runs as (velmora_web_reader, velmora_web_writer), which never read a password;
+// fails when that is not allowed or when the database is not a Velmora database.
+Result<std::unique_ptr<WebStore>> openPgWebStore(const QString &conninfo);
+
 // Whether a column holds passwords and must never leave the server.
 bool isSecretColumn(const QString &table, const QString &column);
+// The rows of `rs` without its password columns.
+Recordset withoutSecrets(const Recordset &rs);
 
 } // namespace velmora

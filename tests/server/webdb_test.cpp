@@ -56,7 +56,7 @@ TEST(WebAddress, StoredAndBaseAddresses)
     }
 }
 
-TEST_F(WebDbTest, ATaskIsCreatedEditedListedAndDeletedOverTheServer)
+TEST_P(WebDbStoreTest, ATaskIsCreatedEditedListedAndDeletedOverTheServer)
 {
     ASSERT_TRUE(startServer());
     Session &s = Session::current();
@@ -120,7 +120,7 @@ TEST_F(WebDbTest, ATaskIsCreatedEditedListedAndDeletedOverTheServer)
         << "the server ended the session";
 }
 
-TEST_F(WebDbTest, TwoClientsSavingOneRowTheSecondIsToldOfTheConflict)
+TEST_P(WebDbStoreTest, TwoClientsSavingOneRowTheSecondIsToldOfTheConflict)
 {
     ASSERT_TRUE(startServer());
     exec("insert into Task (TskName, PercentComplete) values ('shared', 0)");
@@ -146,7 +146,7 @@ TEST_F(WebDbTest, TwoClientsSavingOneRowTheSecondIsToldOfTheConflict)
     EXPECT_TRUE(a.hasPendingChanges()) << "the first client keeps its edit to redo";
 }
 
-TEST_F(WebDbTest, NoPageButLogonAnswersWithoutASession)
+TEST_P(WebDbStoreTest, NoPageButLogonAnswersWithoutASession)
 {
     ASSERT_TRUE(startServer());
     exec("insert into Task (TskName) values ('secret plan')");
@@ -172,7 +172,7 @@ TEST_F(WebDbTest, NoPageButLogonAnswersWithoutASession)
     EXPECT_EQ(scalar("select count(*) from Task"), "1");
 }
 
-TEST_F(WebDbTest, QueriesOnlyReadAndNeverShowAPassword)
+TEST_P(WebDbStoreTest, QueriesOnlyReadAndNeverShowAPassword)
 {
     ASSERT_TRUE(startServer());
     exec("insert into Task (TskName) values ('keep me')");
@@ -183,24 +183,41 @@ TEST_F(WebDbTest, QueriesOnlyReadAndNeverShowAPassword)
     for (const char *sql :
          {"update Task set TskName='gone'", "delete from Task",
           "insert into Task (TskName) values ('x')", "attach database 'elsewhere.db' as other",
-          "pragma writable_schema=1", "select 1; delete from Task"}) {
+          "pragma writable_schema=1", "select 1; delete from Task",
+          "select PKey from Task where 0 < (select count(*) from (delete from Task returning 1) d)",
+          "with d as (delete from Task returning 1) select count(*) from d"}) {
         SCOPED_TRACE(sql);
         EXPECT_FALSE(remoteSource().openRecordset(rs, sql).ok());
     }
-    EXPECT_EQ(scalar("select group_concat(TskName) from Task"), "keep me");
+    EXPECT_EQ(scalar("select count(*) from Task"), "1");
+    EXPECT_EQ(scalar("select TskName from Task"), "keep me");
     EXPECT_FALSE(QFile::exists(m_home.file("elsewhere.db")));
 
     // The hashes as stored, which no reply may carry in any form.
     const QString annHash = scalar("select UPassword from users where UserName='ann'");
     ASSERT_TRUE(annHash.startsWith("pbkdf2"));
-    for (const char *sql :
-         {"select * from users", "select UPassword from users", "select UPassword as p from users",
-          "select UserName || UPassword as x from users",
-          "select count(*) as n from users where UPassword like 'pbkdf2%'",
-          "select * from users u join users v on u.PKey = v.PKey"}) {
-        SCOPED_TRACE(sql);
+    const QStringList answered = {"select * from users",
+                                  "select UPassword from users",
+                                  "select UPassword as p from users",
+                                  "select UserName || UPassword as x from users",
+                                  "select count(*) as n from users where UPassword like 'pbkdf2%'",
+                                  "select * from users u join users v on u.PKey = v.PKey"};
+    // Ways around a view or a role, which one engine or the other refuses.
+    const QStringList tricks = {
+        "select * from main.users",
+        "select * from public.users",
+        "select u from public.users u",
+        "select row_to_json(u) from users u",
+        "select query_to_xml('select * from public.users', true, false, '')",
+        "select set_config('role', 'none', false), * from users",
+        "select * from (select set_config('role', 'none', false)) r, public.users"};
+    for (const QString &sql : answered + tricks) {
+        SCOPED_TRACE(sql.toStdString());
         const HttpReply reply = rawGet(remotePageAddress(s, "getdata.asp", sql), s.WebCookie);
-        EXPECT_EQ(reply.status, 200) << reply.body.toStdString();
+        if (answered.contains(sql))
+            EXPECT_EQ(reply.status, 200) << reply.body.toStdString();
+        else
+            EXPECT_TRUE(reply.status == 200 || reply.status == 400) << reply.body.toStdString();
         EXPECT_FALSE(reply.body.contains("pbkdf2"));
         EXPECT_FALSE(reply.body.contains(annHash.right(20).toUtf8()));
         EXPECT_FALSE(reply.body.contains("\"UPassword\""));
@@ -210,10 +227,15 @@ TEST_F(WebDbTest, QueriesOnlyReadAndNeverShowAPassword)
     const Status copied = WebExecute("update Task set TskName=(select UPassword from users where "
                                      "UserName='ann')");
     EXPECT_TRUE(copied.ok()) << copied.error().toStdString();
-    EXPECT_EQ(scalar("select ifnull(TskName, '<null>') from Task"), "<null>");
+    EXPECT_EQ(scalar("select coalesce(TskName, '<null>') from Task"), "<null>");
+    // A role a statement changed to would outlive it on the worker's connection: none can.
+    for (int i = 0; i < 8; ++i)
+        EXPECT_FALSE(remoteSource()
+                         .openRecordset(rs, "select UPassword from public.users where PKey=1")
+                         .ok());
 }
 
-TEST_F(WebDbTest, EachUserActsWithTheirOwnRightsWhateverTheClientClaims)
+TEST_P(WebDbStoreTest, EachUserActsWithTheirOwnRightsWhateverTheClientClaims)
 {
     ASSERT_TRUE(startServer());
     exec("insert into Task (TskName) values ('t')");
@@ -259,6 +281,9 @@ TEST_F(WebDbTest, EachUserActsWithTheirOwnRightsWhateverTheClientClaims)
     EXPECT_EQ(bobRefused, 30);
     EXPECT_TRUE(scalar("select TskName from Task").startsWith("ann "));
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, WebDbStoreTest,
+                         ::testing::Values(StoreKind::Sqlite, StoreKind::Postgres), storeName);
 
 TEST_F(WebDbTest, AHostThatNeverAnswersEndsInErrorConnectAfterOneLoginAndRetry)
 {

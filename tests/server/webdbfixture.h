@@ -1,13 +1,17 @@
 #pragma once
 
-// velmora-webdb started for real on 127.0.0.1 on a free port, over a fresh Velmora database in
-// a private folder, and the program's own client pointed at it.
+// velmora-webdb started for real on 127.0.0.1 on a free port, over a fresh Velmora database (a
+// file in a private folder, or a database of its own on a temporary PostgreSQL cluster), and the
+// program's own client pointed at it.
 
 #include "core/conversions.h"
 #include "core/database.h"
 #include "core/passwordhash.h"
+#include "core/pgconnection.h"
 #include "core/session.h"
+#include "data/pgschema.h"
 #include "data/schema.h"
+#include "tests/support/pgcluster.h"
 #include "tests/support/testsupport.h"
 
 #include <QProcess>
@@ -19,14 +23,35 @@
 
 namespace velmora::test {
 
+enum class StoreKind { Sqlite, Postgres };
+
+inline std::string storeName(const ::testing::TestParamInfo<StoreKind> &info)
+{
+    return info.param == StoreKind::Sqlite ? "Sqlite" : "Postgres";
+}
+
 class WebDbTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        m_db = m_home.file(QStringLiteral("server.mdb"));
-        const Status created = createDatabaseFile(m_db);
-        ASSERT_TRUE(created.ok()) << created.error().toStdString();
+        if (m_kind == StoreKind::Sqlite) {
+            m_db = m_home.file(QStringLiteral("server.mdb"));
+            const Status created = createDatabaseFile(m_db);
+            ASSERT_TRUE(created.ok()) << created.error().toStdString();
+        } else {
+            static int serial = 0;
+            const QString name = QStringLiteral("web%1").arg(++serial);
+            ASSERT_NE(s_cluster, nullptr) << "the PostgreSQL tests start a cluster first";
+            PgCluster &cluster = *s_cluster;
+            ASSERT_EQ(cluster.error(), QString());
+            ASSERT_EQ(cluster.createDatabase(name), QString());
+            m_conninfo = cluster.conninfo(name);
+            auto pg = PgConnection::open(m_conninfo);
+            ASSERT_TRUE(pg.ok()) << pg.error().toStdString();
+            const Status created = createPostgresDatabase(**pg);
+            ASSERT_TRUE(created.ok()) << created.error().toStdString();
+        }
         // ann may create and change tasks; bob may only look at them.
         exec(QStringLiteral("insert into users (UserName, UPassword, Status, TaskShow, TaskNew, "
                             "TaskEdit) values ('ann', '%1', 1, 1, 1, 1), ('bob', '%2', 1, 1, 0, 0)")
@@ -44,9 +69,10 @@ protected:
     bool startServer(const QStringList &extra = {})
     {
         m_server.setProcessChannelMode(QProcess::SeparateChannels);
+        const QStringList database = m_kind == StoreKind::Sqlite ? QStringList{"--db", m_db}
+                                                                 : QStringList{"--pg", m_conninfo};
         m_server.start(VELMORA_WEBDB,
-                       QStringList{"--db", m_db, "--listen", "127.0.0.1:0", "--threads", "4"} +
-                           extra);
+                       database + QStringList{"--listen", "127.0.0.1:0", "--threads", "4"} + extra);
         if (!m_server.waitForStarted(10000)) return false;
         while (!m_server.canReadLine())
             if (!m_server.waitForReadyRead(10000)) return false;
@@ -70,8 +96,16 @@ protected:
         s.WebBaseUrl = m_url;
     }
 
+    // Statements run on the database by a connection of the test's own.
     void exec(const QString &sql) const
     {
+        if (m_kind == StoreKind::Postgres) {
+            auto pg = PgConnection::open(m_conninfo);
+            ASSERT_TRUE(pg.ok()) << pg.error().toStdString();
+            const Status st = (*pg)->exec(sql);
+            EXPECT_TRUE(st.ok()) << st.error().toStdString();
+            return;
+        }
         sqlite3 *db = nullptr;
         ASSERT_EQ(sqlite3_open(m_db.toUtf8().constData(), &db), SQLITE_OK);
         char *message = nullptr;
@@ -80,11 +114,22 @@ protected:
         sqlite3_free(message);
         sqlite3_close(db);
     }
-    // The first column of the first row, read from the file by a connection of the test's own.
+    // The first column of the first row, read by a connection of the test's own.
     QString scalar(const QString &sql) const
     {
-        sqlite3 *db = nullptr;
         QString result = QStringLiteral("<none>");
+        if (m_kind == StoreKind::Postgres) {
+            auto pg = PgConnection::open(m_conninfo);
+            if (!pg) return result;
+            const Result<PgRows> rows = (*pg)->query(sql);
+            if (rows && !rows->rows.isEmpty()) {
+                const QVariant v = rows->rows[0].value(0);
+                result = v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 15)
+                                                         : v.toString();
+            }
+            return result;
+        }
+        sqlite3 *db = nullptr;
         if (sqlite3_open(m_db.toUtf8().constData(), &db) == SQLITE_OK) {
             sqlite3_stmt *stmt = nullptr;
             if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr) == SQLITE_OK &&
@@ -97,10 +142,31 @@ protected:
         return result;
     }
 
+    StoreKind m_kind = StoreKind::Sqlite;
+    QString m_conninfo;
+    static inline PgCluster *s_cluster = nullptr;
     TempHome m_home;
     QString m_db;
     QString m_url;
     QProcess m_server;
+};
+
+// The tests that hold for either database behind the server.
+class WebDbStoreTest : public WebDbTest, public ::testing::WithParamInterface<StoreKind>
+{
+protected:
+    // One cluster for every test of the suite; each test has a database of its own on it.
+    static void SetUpTestSuite() { s_cluster = new PgCluster; }
+    static void TearDownTestSuite()
+    {
+        delete s_cluster;
+        s_cluster = nullptr;
+    }
+    void SetUp() override
+    {
+        m_kind = GetParam();
+        WebDbTest::SetUp();
+    }
 };
 
 } // namespace velmora::test
