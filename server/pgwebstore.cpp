@@ -98,16 +98,6 @@ public:
         session.WebMode = 0;
     }
 
-    Result<bool> logon(const QString &userName, const QString &password) override
-    {
-        return Logon(userName, password);
-    }
-
-    Result<bool> refreshUser() override
-    {
-        return ReloadUserRights(Session::current().CurrentUserKey);
-    }
-
     Status query(const QString &sql, Recordset &rs) override
     {
         auto db = PgDatabase::open(m_conninfo);

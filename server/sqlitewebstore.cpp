@@ -52,16 +52,6 @@ public:
         session.WebMode = 0;
     }
 
-    Result<bool> logon(const QString &userName, const QString &password) override
-    {
-        return Logon(userName, password);
-    }
-
-    Result<bool> refreshUser() override
-    {
-        return ReloadUserRights(Session::current().CurrentUserKey);
-    }
-
     Status query(const QString &sql, Recordset &rs) override
     {
         auto db = Database::open(m_path);
@@ -111,36 +101,6 @@ private:
 };
 
 } // namespace
-
-bool isSecretColumn(const QString &table, const QString &column)
-{
-    return table.compare(QLatin1String("users"), Qt::CaseInsensitive) == 0 &&
-           column.compare(QLatin1String("UPassword"), Qt::CaseInsensitive) == 0;
-}
-
-Recordset withoutSecrets(const Recordset &rs)
-{
-    QVector<int> kept;
-    QVector<Field> fields;
-    for (int f = 0; f < rs.fieldCount(); ++f) {
-        const Field &field = rs.field(f);
-        if (isSecretColumn(field.baseTable, field.baseColumn) ||
-            (field.baseTable.isEmpty() && isSecretColumn(QStringLiteral("users"), field.name)))
-            continue;
-        kept.append(f);
-        fields.append(field);
-    }
-    if (kept.size() == rs.fieldCount()) return rs;
-    Recordset out(fields);
-    QVector<QVariant> values(kept.size());
-    for (int row = 0; row < rs.storedRowCount(); ++row) {
-        for (int i = 0; i < kept.size(); ++i)
-            values[i] = rs.storedValue(row, kept[i]);
-        out.appendLoadedRow(values, Recordset::RowStatus::Unmodified);
-    }
-    out.moveFirst();
-    return out;
-}
 
 Result<std::unique_ptr<WebStore>> openSqliteWebStore(const QString &path)
 {

@@ -23,10 +23,10 @@ public:
     // Points a fresh session at this database (its connection state).
     virtual void bind(Session &session) const = 0;
     // Checks the pair as the local logon does and fills the acting session; false for a wrong
-    // pair.
-    virtual Result<bool> logon(const QString &userName, const QString &password) = 0;
+    // pair. Both stores use the data layer's own logon against the bound database.
+    Result<bool> logon(const QString &userName, const QString &password);
     // Reads the acting user's status and rights afresh; false when the user is gone.
-    virtual Result<bool> refreshUser() = 0;
+    Result<bool> refreshUser();
     // One statement that only reads; password columns are left out of the rows.
     virtual Status query(const QString &sql, Recordset &rs) = 0;
     // The posted changes in one transaction, with the optimistic check and the rights of the

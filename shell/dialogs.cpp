@@ -2,6 +2,11 @@
 
 #include "core/session.h"
 
+#include <QBoxLayout>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
+
 namespace velmora {
 
 bool ConfirmDelete()
@@ -32,6 +37,23 @@ void reportFileWrite(const Status &written)
         Session::current().prompter().message(written.error(), QStringLiteral("Error Message"),
                                               Prompter::Icon::Critical);
     }
+}
+
+void addOkCancelRow(QDialog *dialog, QBoxLayout *layout, std::function<void()> onOk, bool *accepted)
+{
+    auto *buttons = new QDialogButtonBox(dialog);
+    QPushButton *ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("OKButton"));
+    ok->setDefault(true);
+    QPushButton *cancel =
+        buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("CancelButton"));
+    layout->addWidget(buttons);
+    QObject::connect(ok, &QPushButton::clicked, dialog, std::move(onOk));
+    QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog, accepted] {
+        *accepted = false;
+        dialog->reject();
+    });
 }
 
 } // namespace velmora

@@ -4,6 +4,11 @@
 
 #include <QString>
 
+#include <functional>
+
+class QBoxLayout;
+class QDialog;
+
 namespace velmora {
 
 // The small questions every editor asks, through the session's prompter (No is the default).
@@ -19,5 +24,10 @@ bool AskYesNo(const QString &prompt);
 // next key of a closing window, the next click in a list) is not shown again until a write has
 // succeeded, so a full disk gives one message, not one per key.
 void reportFileWrite(const Status &written);
+
+// The "OK" (default) and "Cancel" buttons of a small settings dialog, at the end of `layout`:
+// OK runs `onOk`, which accepts when the input holds; Cancel clears `*accepted` and rejects.
+void addOkCancelRow(QDialog *dialog, QBoxLayout *layout, std::function<void()> onOk,
+                    bool *accepted);
 
 } // namespace velmora

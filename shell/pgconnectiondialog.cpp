@@ -1,14 +1,13 @@
 #include "shell/pgconnectiondialog.h"
 
 #include "core/pgsettings.h"
+#include "shell/dialogs.h"
 #include "shell/fontsettings.h"
 
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace velmora {
@@ -50,19 +49,8 @@ PgConnectionDialog::PgConnectionDialog(QWidget *parent)
     m_error->setStyleSheet(QStringLiteral("color: #b00020;"));
     m_error->hide();
     layout->addWidget(m_error);
-    auto *buttons = new QDialogButtonBox(this);
-    QPushButton *okButton = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    okButton->setObjectName(QStringLiteral("OKButton"));
-    okButton->setDefault(true);
-    QPushButton *cancel =
-        buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("CancelButton"));
-    layout->addWidget(buttons);
-    connect(okButton, &QPushButton::clicked, this, &PgConnectionDialog::ok);
-    connect(cancel, &QPushButton::clicked, this, [this] {
-        pbOk = false;
-        reject();
-    });
+    addOkCancelRow(
+        this, layout, [this] { ok(); }, &pbOk);
     setMinimumWidth(420);
 }
 

@@ -1,14 +1,13 @@
 #include "shell/webservicedialog.h"
 
 #include "core/webaddress.h"
+#include "shell/dialogs.h"
 #include "shell/fontsettings.h"
 #include "shell/winunits.h"
 
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace velmora {
@@ -34,19 +33,8 @@ WebServiceDialog::WebServiceDialog(QWidget *parent)
     row->addWidget(m_scheme);
     row->addWidget(txtAddress, 1);
     layout->addLayout(row);
-    auto *buttons = new QDialogButtonBox(this);
-    QPushButton *okButton = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    okButton->setObjectName(QStringLiteral("OKButton"));
-    okButton->setDefault(true);
-    QPushButton *cancel =
-        buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("CancelButton"));
-    layout->addWidget(buttons);
-    connect(okButton, &QPushButton::clicked, this, &WebServiceDialog::ok);
-    connect(cancel, &QPushButton::clicked, this, [this] {
-        pbOk = false;
-        reject();
-    });
+    addOkCancelRow(
+        this, layout, [this] { ok(); }, &pbOk);
     // An address with its own scheme needs no "http://" in front.
     connect(txtAddress, &QLineEdit::textChanged, this, [this](const QString &text) {
         const QString t = text.trimmed();
