@@ -223,7 +223,10 @@ Status copyToPostgres(sqlite3 *from, PgConnection &to)
             !st)
             return Status::failure(tr("Table %1: %2").arg(table, st.error()));
     }
-    return to.exec(postgresAdvanceSequencesSql());
+    if (Status st = to.exec(postgresAdvanceSequencesSql()); !st) return st;
+    // Without statistics the first queries on the copy are planned for empty tables until
+    // autovacuum gets round to them.
+    return to.exec(QStringLiteral("ANALYZE"));
 }
 
 // How a column's text from COPY is stored in the file, by the column's declared type.
