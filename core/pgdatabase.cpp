@@ -342,16 +342,40 @@ const PgDatabase::Relation *PgDatabase::relation(unsigned oid)
     auto it = m_relations.constFind(oid);
     if (it != m_relations.constEnd()) return &*it;
     QString error;
-    PGresult *res =
-        run(QStringLiteral(
-                "SELECT c.relname, c.relkind, a.attnum, a.attname, t.typname, a.attnotnull, "
-                "a.attidentity <> '', EXISTS (SELECT 1 FROM pg_index i WHERE i.indrelid = c.oid "
-                "AND i.indisprimary AND a.attnum = ANY (i.indkey)) "
-                "FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid "
-                "JOIN pg_type t ON t.oid = a.atttypid "
-                "WHERE c.oid = $1 AND a.attnum > 0 AND NOT a.attisdropped"),
-            {qlonglong(oid)}, &error);
+    PGresult *res = run(
+        QStringLiteral(
+            "SELECT c.relname, c.relkind, a.attnum, a.attname, t.typname, a.attnotnull, "
+            "a.attidentity <> '', EXISTS (SELECT 1 FROM pg_index i WHERE i.indrelid = c.oid "
+            "AND i.indisprimary AND a.attnum = ANY (i.indkey)), n.nspname, "
+            "(SELECT b.oid FROM pg_class b JOIN pg_namespace bn ON bn.oid = b.relnamespace "
+            "WHERE bn.nspname = 'public' AND b.relname = c.relname AND b.relkind IN ('r', 'p')) "
+            "FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid "
+            "JOIN pg_type t ON t.oid = a.atttypid "
+            "JOIN pg_namespace n ON n.oid = c.relnamespace "
+            "WHERE c.oid = $1 AND a.attnum > 0 AND NOT a.attisdropped"),
+        {qlonglong(oid)}, &error);
     if (!res) return nullptr;
+    // velmora-webdb's clients read a table through a view of the same name in the schema
+    // velmora_web (one that leaves passwords out): their rows are the table's, and are saved
+    // to it.
+    if (PQntuples(res) > 0 && QByteArray(PQgetvalue(res, 0, 8)) == "velmora_web" &&
+        !PQgetisnull(res, 0, 9)) {
+        const unsigned tableOid = QByteArray(PQgetvalue(res, 0, 9)).toUInt();
+        QHash<QString, int> viewColumns; // name -> attnum in the view
+        for (int r = 0; r < PQntuples(res); ++r)
+            viewColumns.insert(QString::fromUtf8(PQgetvalue(res, r, 3)).toLower(),
+                               QByteArray(PQgetvalue(res, r, 2)).toInt());
+        PQclear(res);
+        const Relation *table = relation(tableOid);
+        if (!table) return nullptr;
+        Relation rel;
+        rel.name = table->name;
+        for (auto it = table->columns.cbegin(); it != table->columns.cend(); ++it) {
+            const int attnum = viewColumns.value(it->name.toLower(), 0);
+            if (attnum > 0) rel.columns.insert(attnum, *it);
+        }
+        return &*m_relations.insert(oid, rel);
+    }
     Relation rel;
     for (int r = 0; r < PQntuples(res); ++r) {
         auto text = [&](int c) { return QString::fromUtf8(PQgetvalue(res, r, c)); };

@@ -103,11 +103,11 @@ public:
         auto db = PgDatabase::open(m_conninfo);
         if (!db) return Status::failure(db.error());
         if (Status st = (*db)->openReadOnlyRecordset(rs, sql, actAs(kReader)); !st) return st;
-        rs = withoutSecrets(rs);
+        rs = withSecretsBlanked(rs);
         return {};
     }
 
-    Status save(Recordset &rs) override
+    Status saveRows(Recordset &rs) override
     {
         // Rows posted by a client were read from this database, through this server.
         auto db = PgDatabase::open(m_conninfo);

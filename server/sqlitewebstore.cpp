@@ -59,12 +59,14 @@ public:
         const Database::Authorizer reads = [](int action, const char *a, const char *b,
                                               const char *) { return authorizeRead(action, a, b); };
         if (Status st = (*db)->openGuardedRecordset(rs, sql, reads); !st) return st;
-        rs = withoutSecrets(rs);
+        rs = withSecretsBlanked(rs);
         return {};
     }
 
-    Status save(Recordset &rs) override { return SaveRecordset(rs); }
+protected:
+    Status saveRows(Recordset &rs) override { return SaveRecordset(rs); }
 
+public:
     Status execute(const QString &sql) override
     {
         auto db = Database::open(m_path);

@@ -1,5 +1,7 @@
 #include "server/webstore.h"
 
+#include "core/conversions.h"
+#include "core/dataaccess.h"
 #include "core/recordset.h"
 #include "core/session.h"
 #include "core/userauth.h"
@@ -22,28 +24,96 @@ bool isSecretColumn(const QString &table, const QString &column)
            column.compare(QLatin1String("UPassword"), Qt::CaseInsensitive) == 0;
 }
 
-Recordset withoutSecrets(const Recordset &rs)
+namespace {
+
+bool isSecretField(const Field &field)
 {
-    QVector<int> kept;
-    QVector<Field> fields;
-    for (int f = 0; f < rs.fieldCount(); ++f) {
-        const Field &field = rs.field(f);
-        if (isSecretColumn(field.baseTable, field.baseColumn) ||
-            (field.baseTable.isEmpty() && isSecretColumn(QStringLiteral("users"), field.name)))
-            continue;
-        kept.append(f);
-        fields.append(field);
-    }
-    if (kept.size() == rs.fieldCount()) return rs;
-    Recordset out(fields);
-    QVector<QVariant> values(kept.size());
+    return isSecretColumn(field.baseTable, field.baseColumn) ||
+           (field.baseTable.isEmpty() && isSecretColumn(QStringLiteral("users"), field.name));
+}
+
+// A copy of `rs` row by row, pending changes and originals included, with `original` asked for
+// each original value.
+template <typename Original>
+Recordset copyRows(const Recordset &rs, QVector<Field> fields, Original original)
+{
+    Recordset out(std::move(fields));
+    out.setSource(rs.source());
+    const int n = rs.fieldCount();
+    QVector<QVariant> values(n), originals(n);
     for (int row = 0; row < rs.storedRowCount(); ++row) {
-        for (int i = 0; i < kept.size(); ++i)
-            values[i] = rs.storedValue(row, kept[i]);
+        for (int f = 0; f < n; ++f) {
+            values[f] = rs.storedValue(row, f);
+            originals[f] = original(row, f);
+        }
+        out.appendLoadedRow(values, rs.storedStatus(row), originals);
+    }
+    out.moveFirst();
+    return out;
+}
+
+} // namespace
+
+Recordset withSecretsBlanked(const Recordset &rs)
+{
+    QVector<Field> fields = rs.fields();
+    QVector<bool> secret(fields.size());
+    bool any = false;
+    for (int f = 0; f < fields.size(); ++f) {
+        if (!isSecretField(fields[f])) continue;
+        secret[f] = any = true;
+        // Where the engine names no table (a view hides it), the column is still the one a
+        // client sets a password through.
+        if (fields[f].baseTable.isEmpty()) {
+            fields[f].baseTable = QStringLiteral("users");
+            fields[f].baseColumn = QStringLiteral("UPassword");
+        }
+    }
+    if (!any) return rs;
+    Recordset out(fields);
+    QVector<QVariant> values(fields.size());
+    for (int row = 0; row < rs.storedRowCount(); ++row) {
+        for (int f = 0; f < fields.size(); ++f)
+            values[f] = secret[f] ? QVariant() : rs.storedValue(row, f);
         out.appendLoadedRow(values, Recordset::RowStatus::Unmodified);
     }
     out.moveFirst();
     return out;
+}
+
+Status WebStore::save(Recordset &rs)
+{
+    int password = -1, key = -1;
+    for (int f = 0; f < rs.fieldCount(); ++f) {
+        const Field &field = rs.field(f);
+        if (isSecretColumn(field.baseTable, field.baseColumn)) password = f;
+        if (field.baseTable.compare(QLatin1String("users"), Qt::CaseInsensitive) == 0 &&
+            field.baseColumn.compare(QLatin1String("PKey"), Qt::CaseInsensitive) == 0)
+            key = f;
+    }
+    QHash<int, QVariant> stored; // row -> the password as stored, for rows that set one
+    for (int row = 0; password >= 0 && row < rs.storedRowCount(); ++row)
+        if (rs.storedStatus(row) == Recordset::RowStatus::Modified &&
+            rs.storedFieldChanged(row, password))
+            stored.insert(row, QVariant());
+    Transaction tx = stored.isEmpty() ? Transaction() : BeginTransaction();
+    if (!tx.ok()) return Status::failure(tx.error());
+    if (!stored.isEmpty()) {
+        // The rest of the save checks the key; a row without one is refused there.
+        for (auto it = stored.begin(); key >= 0 && it != stored.end(); ++it) {
+            Recordset current;
+            const QString sql = QStringLiteral("select UPassword from users where PKey=%1")
+                                    .arg(ToLong(rs.storedOriginal(it.key(), key)));
+            if (Status st = OpenRecordset(current, sql); !st) return st;
+            if (!current.eof()) it.value() = current.value(0);
+        }
+        rs = copyRows(rs, rs.fields(), [&](int row, int f) {
+            return f == password && stored.contains(row) ? stored.value(row)
+                                                         : rs.storedOriginal(row, f);
+        });
+    }
+    if (Status st = saveRows(rs); !st) return st;
+    return stored.isEmpty() ? Status() : tx.commit();
 }
 
 } // namespace velmora

@@ -30,10 +30,15 @@ public:
     // One statement that only reads; password columns are left out of the rows.
     virtual Status query(const QString &sql, Recordset &rs) = 0;
     // The posted changes in one transaction, with the optimistic check and the rights of the
-    // local save; new rows get their keys in `rs`.
-    virtual Status save(Recordset &rs) = 0;
+    // local save; new rows get their keys in `rs`. A client never sees a password, so a
+    // password it sets is a plain set: only its other changes are compared with what it read.
+    Status save(Recordset &rs);
     // One DELETE or UPDATE, with the acting user's Edit right on every table it writes.
     virtual Status execute(const QString &sql) = 0;
+
+protected:
+    // Writes `rs` to this store's database (inside the transaction save() holds).
+    virtual Status saveRows(Recordset &rs) = 0;
 };
 
 // The SQLite file `path`; fails when it is not a Velmora database that can be opened.
@@ -46,7 +51,8 @@ Result<std::unique_ptr<WebStore>> openPgWebStore(const QString &conninfo);
 
 // Whether a column holds passwords and must never leave the server.
 bool isSecretColumn(const QString &table, const QString &column);
-// The rows of `rs` without its password columns.
-Recordset withoutSecrets(const Recordset &rs);
+// The rows of `rs` with every value of its password columns Null; the columns stay, so that a
+// client can set a password.
+Recordset withSecretsBlanked(const Recordset &rs);
 
 } // namespace velmora

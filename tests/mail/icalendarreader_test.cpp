@@ -139,6 +139,7 @@ TEST(ICalendarReader, AZoneIsTakenByItsNameNeverByAPath)
     const QDate day(2026, 12, 14);
     EXPECT_EQ(read->events[0].start, QDateTime(day, QTime(10, 0)));
     const QTimeZone kiritimati("Pacific/Kiritimati");
-    if (kiritimati.isValid())
+    if (kiritimati.isValid()) {
         EXPECT_EQ(read->events[1].start, QDateTime(day, QTime(10, 0), kiritimati).toLocalTime());
+    }
 }

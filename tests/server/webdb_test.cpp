@@ -220,7 +220,7 @@ TEST_P(WebDbStoreTest, QueriesOnlyReadAndNeverShowAPassword)
             EXPECT_TRUE(reply.status == 200 || reply.status == 400) << reply.body.toStdString();
         EXPECT_FALSE(reply.body.contains("pbkdf2"));
         EXPECT_FALSE(reply.body.contains(annHash.right(20).toUtf8()));
-        EXPECT_FALSE(reply.body.contains("\"UPassword\""));
+        EXPECT_FALSE(reply.body.contains("UPassword=")) << "the column may come, never a value";
         EXPECT_FALSE(reply.body.contains("n=\"2\"")) << "a password cannot be probed either";
     }
     // Nor can an update copy one into a field that can be read.
@@ -233,6 +233,72 @@ TEST_P(WebDbStoreTest, QueriesOnlyReadAndNeverShowAPassword)
         EXPECT_FALSE(remoteSource()
                          .openRecordset(rs, "select UPassword from public.users where PKey=1")
                          .ok());
+}
+
+// A password goes to the server as its hash and is never read back: the column comes without
+// values, and a change of it is a plain set, not compared with a value the client never saw.
+TEST_P(WebDbStoreTest, PasswordsAreSetOverTheServerButNeverReadBack)
+{
+    ASSERT_TRUE(startServer());
+    auto logsOn = [&](const QString &user, const QString &password) {
+        Session other;
+        pointAt(other);
+        Session::ActingScope acting(other);
+        const bool ok = Logon(user, password).valueOr(false);
+        Logout();
+        return ok;
+    };
+    Session &s = Session::current();
+    pointAt(s);
+    ASSERT_TRUE(Logon("admin", "").valueOr(false));
+
+    // Changed by the administrator, in the same save as another column.
+    Recordset rs;
+    ASSERT_TRUE(OpenRecordset(rs, "select * from users where UserName='ann'").ok());
+    ASSERT_EQ(rs.recordCount(), 1);
+    EXPECT_TRUE(isNull(rs.value("UPassword")));
+    ASSERT_TRUE(rs.setValue("UPassword", hashPassword("ann-new")));
+    ASSERT_TRUE(rs.setValue("TaskEdit", 0));
+    const Status changed = SaveRecordset(rs);
+    ASSERT_TRUE(changed.ok()) << changed.error().toStdString();
+    EXPECT_TRUE(logsOn("ann", "ann-new"));
+    EXPECT_FALSE(logsOn("ann", "ann-pw"));
+    EXPECT_EQ(scalar("select TaskEdit from users where UserName='ann'"), "0");
+
+    // A new user with a password.
+    ASSERT_TRUE(OpenRecordset(rs, "select * from users where PKey=0").ok());
+    rs.addNew();
+    rs.setValue("UserName", "cy");
+    rs.setValue("UPassword", hashPassword("cy-pw"));
+    rs.setValue("Status", 1);
+    const Result<long> key = SaveNewRecord(rs, "users");
+    ASSERT_TRUE(key.ok()) << key.error().toStdString();
+    EXPECT_TRUE(logsOn("cy", "cy-pw"));
+
+    // Someone else's change of another column in between is still a conflict.
+    ASSERT_TRUE(OpenRecordset(rs, "select * from users where UserName='cy'").ok());
+    exec("update users set UserName='cyril' where UserName='cy'");
+    rs.setValue("UPassword", hashPassword("cy-2"));
+    rs.setValue("UserName", "cy2");
+    EXPECT_FALSE(SaveRecordset(rs).ok());
+    EXPECT_TRUE(logsOn("cyril", "cy-pw"));
+
+    // bob may not manage users: his save of a password is refused and changes nothing.
+    Session bob;
+    pointAt(bob);
+    {
+        Session::ActingScope acting(bob);
+        ASSERT_TRUE(Logon("bob", "bob-pw").valueOr(false));
+        bob.rights.grantAll(); // a client that lies about its rights
+        Recordset own;
+        if (OpenRecordset(own, "select * from users where UserName='ann'").ok() && !own.eof()) {
+            own.setValue("UPassword", hashPassword("bob-knows"));
+            EXPECT_FALSE(SaveRecordset(own).ok());
+        }
+        Logout();
+    }
+    EXPECT_FALSE(logsOn("ann", "bob-knows"));
+    EXPECT_TRUE(logsOn("ann", "ann-new"));
 }
 
 TEST_P(WebDbStoreTest, EachUserActsWithTheirOwnRightsWhateverTheClientClaims)
