@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QSet>
 #include <QStringList>
+#include <QThread>
 
 namespace velmora {
 namespace {
@@ -29,6 +30,8 @@ QString tr(const char *text)
 // Neither may call set_config, the one way a statement could change its role back.
 constexpr const char *kReader = "velmora_web_reader";
 constexpr const char *kWriter = "velmora_web_writer";
+// The advisory lock of the set-up ("velmora" in ASCII).
+constexpr qint64 kSetupLock = 0x76656c6d6f7261;
 
 QString setupSql(const QStringList &userColumns)
 {
@@ -146,10 +149,19 @@ public:
             names << row.value(0).toString();
         if (names.isEmpty())
             return Status::failure(tr("%1 holds no Velmora database.").arg((*db)->displayName()));
-        if (Status st = (*db)->connection().exec(QStringLiteral("BEGIN; ") + setupSql(names) +
-                                                 QStringLiteral("COMMIT"));
-            !st) {
+        // Servers starting together on one database take turns (the lock); roles belong to the
+        // whole cluster, so servers of other databases may still collide creating them, and
+        // the loser tries again once they exist.
+        Status st;
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            if (attempt > 0) QThread::msleep(100 + 100 * attempt);
+            st = (*db)->connection().exec(
+                QStringLiteral("BEGIN; SELECT pg_advisory_xact_lock(%1); ").arg(kSetupLock) +
+                setupSql(names) + QStringLiteral("COMMIT"));
+            if (st) break;
             static_cast<void>((*db)->connection().exec(QStringLiteral("ROLLBACK")));
+        }
+        if (!st) {
             return Status::failure(
                 tr("The roles for web clients cannot be set up in %1 (the first start needs a "
                    "superuser, which creates %2 and %3 and takes set_config from PUBLIC): %4")

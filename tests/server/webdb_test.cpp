@@ -11,11 +11,14 @@
 #include "core/webaddress.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTcpServer>
 #include <QThread>
 #include <QUrl>
 
 #include <atomic>
+#include <memory>
+#include <vector>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -346,6 +349,39 @@ TEST_P(WebDbStoreTest, EachUserActsWithTheirOwnRightsWhateverTheClientClaims)
     EXPECT_EQ(bobDone, 0);
     EXPECT_EQ(bobRefused, 30);
     EXPECT_TRUE(scalar("select TskName from Task").startsWith("ann "));
+}
+
+// Servers started together on one database (a restart overlapping the old one, two offices'
+// servers) all come up: each one's first start sets up the same roles and views.
+TEST_P(WebDbStoreTest, ServersStartedTogetherAllServe)
+{
+    const QStringList database =
+        m_kind == StoreKind::Sqlite ? QStringList{"--db", m_db} : QStringList{"--pg", m_conninfo};
+    std::vector<std::unique_ptr<QProcess>> servers;
+    for (int i = 0; i < 4; ++i) {
+        servers.push_back(std::make_unique<QProcess>());
+        servers.back()->start(VELMORA_WEBDB,
+                              database + QStringList{"--listen", "127.0.0.1:0", "--threads", "2"});
+    }
+    for (auto &server : servers) {
+        SCOPED_TRACE(servers.size());
+        ASSERT_TRUE(server->waitForStarted(10000));
+        while (!server->canReadLine() && server->state() == QProcess::Running)
+            server->waitForReadyRead(10000);
+        const QString url = QString::fromUtf8(server->readLine()).trimmed();
+        EXPECT_TRUE(url.startsWith("http://127.0.0.1:"))
+            << server->readAllStandardError().toStdString();
+        Session client;
+        client.WebMode = 1;
+        client.WebBaseUrl = url;
+        Session::ActingScope acting(client);
+        EXPECT_TRUE(Logon("ann", "ann-pw").valueOr(false));
+        Logout();
+    }
+    for (auto &server : servers) {
+        server->terminate();
+        server->waitForFinished(10000);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, WebDbStoreTest,
