@@ -233,6 +233,14 @@ pg_result *PgDatabase::run(const QString &sql, const QVector<QVariant> &params, 
     return nullptr;
 }
 
+pg_result *PgDatabase::runFirst(const QString &sql, QString *error)
+{
+    PGresult *res = run(sql, {}, error);
+    if (res || m_level > 0 || PQstatus(m_conn->handle()) == CONNECTION_OK) return res;
+    m_errors.clear();
+    return run(sql, {}, error);
+}
+
 // ---- transactions ------------------------------------------------------------------------
 
 Transaction PgDatabase::transaction(Access access)
@@ -255,7 +263,7 @@ Status PgDatabase::begin(Access access)
     const QString sql = m_level > 0 ? QStringLiteral("SAVEPOINT velmora_%1").arg(m_level + 1)
                         : access == Access::ReadOnly ? QStringLiteral("BEGIN READ ONLY")
                                                      : QStringLiteral("BEGIN");
-    PGresult *res = run(sql, {}, &error);
+    PGresult *res = m_level > 0 ? run(sql, {}, &error) : runFirst(sql, &error);
     if (!res) return Status::failure(error);
     PQclear(res);
     ++m_level;
@@ -520,7 +528,7 @@ Status PgDatabase::readInSavepoint(Recordset &rs, const QString &sql)
         if (!sp) return Status::failure(error);
         PQclear(sp);
     }
-    PGresult *res = run(*text, {}, &error);
+    PGresult *res = guarded ? run(*text, {}, &error) : runFirst(*text, &error);
     if (guarded) {
         QString ignored;
         if (!res) PQclear(run(QStringLiteral("ROLLBACK TO SAVEPOINT velmora_read"), {}, &ignored));

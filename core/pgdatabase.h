@@ -104,6 +104,10 @@ private:
     bool reconnectIfLost();
     // Runs one statement with text parameters; null on failure with the error recorded.
     pg_result *run(const QString &sql, const QVector<QVariant> &params, QString *error);
+    // run() for a statement that starts a unit of work (a BEGIN, a read outside a transaction):
+    // a connection found lost there (the server restarted) is opened again and the statement
+    // sent once more, which is safe since nothing of the unit has happened yet.
+    pg_result *runFirst(const QString &sql, QString *error);
     Status readRows(pg_result *res, const QString &sql, Recordset &rs);
     Status readInSavepoint(Recordset &rs, const QString &sql);
     const Relation *relation(unsigned oid);

@@ -125,15 +125,12 @@ public:
         if (!db) return Status::failure(db.error());
         const Result<QString> translated = translateForPostgres(sql);
         if (!translated) return Status::failure(translated.error());
+        Transaction tx = (*db)->transaction();
+        if (!tx.ok()) return Status::failure(tx.error());
         PgConnection &pg = (*db)->connection();
-        if (Status st = pg.exec(QStringLiteral("BEGIN; ") + actAs(kWriter)); !st) {
-            static_cast<void>(pg.exec(QStringLiteral("ROLLBACK")));
-            return st;
-        }
-        Status st = checkedWrite(pg, *translated);
-        if (st) st = pg.exec(QStringLiteral("COMMIT"));
-        if (!st) static_cast<void>(pg.exec(QStringLiteral("ROLLBACK")));
-        return st;
+        if (Status st = pg.exec(actAs(kWriter)); !st) return st;
+        if (Status st = checkedWrite(pg, *translated); !st) return st;
+        return tx.commit();
     }
 
     Status prepare()

@@ -384,6 +384,36 @@ TEST_P(WebDbStoreTest, ServersStartedTogetherAllServe)
     }
 }
 
+// The database server restarted under a running velmora-webdb (its connections cut): the
+// next requests are served on new connections, and nothing is reported done that was not.
+TEST_P(WebDbStoreTest, ConnectionsCutUnderTheServerAreOpenedAgain)
+{
+    if (m_kind == StoreKind::Sqlite) GTEST_SKIP() << "a file has no connection to lose";
+    ASSERT_TRUE(startServer());
+    Session &s = Session::current();
+    pointAt(s);
+    ASSERT_TRUE(Logon("ann", "ann-pw").valueOr(false));
+    Recordset rs;
+    for (int i = 0; i < 8; ++i)
+        ASSERT_TRUE(OpenRecordset(rs, "select * from Task").ok());
+    exec("select pg_terminate_backend(pid) from pg_stat_activity where datname = "
+         "current_database() and pid <> pg_backend_pid()");
+    for (int i = 0; i < 8; ++i) {
+        const Status read = OpenRecordset(rs, "select * from Task where PKey=0");
+        EXPECT_TRUE(read.ok()) << read.error().toStdString();
+    }
+    exec("select pg_terminate_backend(pid) from pg_stat_activity where datname = "
+         "current_database() and pid <> pg_backend_pid()");
+    for (int i = 0; i < 8; ++i) {
+        ASSERT_TRUE(OpenRecordset(rs, "select * from Task where PKey=0").ok());
+        rs.addNew();
+        rs.setValue("TskName", QStringLiteral("after %1").arg(i));
+        const Result<long> key = SaveNewRecord(rs, "Task");
+        EXPECT_TRUE(key.ok()) << key.error().toStdString();
+    }
+    EXPECT_EQ(scalar("select count(*) from Task where TskName like 'after %'"), "8");
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, WebDbStoreTest,
                          ::testing::Values(StoreKind::Sqlite, StoreKind::Postgres), storeName);
 
