@@ -1,5 +1,6 @@
 #include "core/database.h"
 
+#include "core/batchsave.h"
 #include "core/conversions.h"
 #include "core/recordset.h"
 #include "core/schemaversion.h"
@@ -861,199 +862,74 @@ Status Database::executeScript(const QString &sql)
     return failWith(text.isEmpty() ? describe(rc) : text, rc);
 }
 
-namespace {
-
-struct TablePlan
+// The file's side of a batch save: `?n` parameters, the comparison with BINARY collation, the
+// statement of the previous row kept borrowed while the next rows use the same text.
+class Database::SaveEngine final : public BatchSaveEngine
 {
-    QString table;
-    int keyField = -1;
-    QVector<int> fields; // the record set's fields that are columns of this table
-};
+public:
+    explicit SaveEngine(Database *db)
+        : m_db(db)
+    {}
 
-} // namespace
+    QString quoteName(const QString &name) const override { return velmora::quoteName(name); }
+    QString placeholder(int n) const override { return u'?' + QString::number(n); }
+    QString unchangedTerm(const QString &column, const Field &, int n) const override
+    {
+        return column + QStringLiteral(" IS ?") + QString::number(n) +
+               QStringLiteral(" COLLATE BINARY");
+    }
+    bool isKeyField(const Field &field) override
+    {
+        const QByteArray table = field.baseTable.toUtf8(), column = field.baseColumn.toUtf8();
+        return field.key ||
+               m_db->columnInfo(nullptr, table.constData(), column.constData()).primaryKey;
+    }
+    Status usable() override
+    {
+        return m_db->m_failedLevels > 0 ? m_db->failWith(m_db->m_failedError) : Status();
+    }
+    Transaction begin() override { return m_db->transaction(); }
+    Status run(const QString &sql, const QVector<QVariant> &values, int *changes) override
+    {
+        if (!m_held || m_heldSql != sql) {
+            m_held.reset();
+            m_held = std::make_unique<Borrowed>(m_db, sql);
+            m_heldSql = sql;
+        }
+        sqlite3_stmt *stmt = m_held->get();
+        if (!stmt) return Status::failure(m_held->error());
+        sqlite3_reset(stmt);
+        for (int i = 0; i < values.size(); ++i) {
+            if (int rc = bindValue(stmt, i + 1, values[i]); rc != SQLITE_OK) return m_db->fail(rc);
+        }
+        const int rc = sqlite3_step(stmt);
+        if (rc != SQLITE_DONE) return m_db->fail(rc);
+        *changes = sqlite3_changes(m_db->m_db);
+        return {};
+    }
+    Status insert(const BatchInsert &insert, QVariant *newKey) override
+    {
+        int changes = 0;
+        if (Status st = run(insert.sql, insert.values, &changes); !st) return st;
+        if (insert.wantsKey) *newKey = qlonglong(sqlite3_last_insert_rowid(m_db->m_db));
+        return {};
+    }
+    void finish() override { m_held.reset(); }
+    Status fail(const QString &message, bool conflict) override
+    {
+        return m_db->failWith(message, conflict ? SQLITE_ABORT : 1);
+    }
+
+private:
+    Database *m_db;
+    std::unique_ptr<Borrowed> m_held;
+    QString m_heldSql;
+};
 
 Status Database::saveRecordset(Recordset &rs)
 {
-    if (!rs.isOpen()) return failWith(tr("The record set is not open; nothing was saved."));
-    if (!rs.hasPendingChanges()) return {};
-    if (m_failedLevels > 0) return failWith(m_failedError);
-
-    // Which table each field belongs to, and each table's key field.
-    QVector<TablePlan> plans;
-    QVector<int> planOfField(rs.fieldCount(), -1);
-    for (int f = 0; f < rs.fieldCount(); ++f) {
-        const Field &field = rs.field(f);
-        if (field.baseTable.isEmpty()) continue;
-        int p = 0;
-        while (p < plans.size() &&
-               plans[p].table.compare(field.baseTable, Qt::CaseInsensitive) != 0)
-            ++p;
-        if (p == plans.size()) plans.append({field.baseTable, -1, {}});
-        plans[p].fields.append(f);
-        planOfField[f] = p;
-        const QByteArray table = field.baseTable.toUtf8(), column = field.baseColumn.toUtf8();
-        if (plans[p].keyField < 0 &&
-            (field.key || columnInfo(nullptr, table.constData(), column.constData()).primaryKey))
-            plans[p].keyField = f;
-    }
-    auto keyMissing = [&](const TablePlan &plan) {
-        return failWith(tr("The changes to table %1 cannot be saved: the record set does not "
-                           "hold its key column.")
-                            .arg(plan.table));
-    };
-    auto conflict = [&](const TablePlan &plan, const QVariant &key) {
-        return failWith(tr("Someone else changed or deleted the record %1 of table %2 after it "
-                           "was read; nothing of this save was written. Reload the record and "
-                           "make the changes again.")
-                            .arg(NullToEmpty(key), plan.table),
-                        SQLITE_ABORT);
-    };
-    auto singlePlan = [&](int row, bool useOriginals) -> int {
-        int found = -1;
-        for (int f = 0; f < rs.fieldCount(); ++f) {
-            const QVariant v = useOriginals ? rs.storedOriginal(row, f) : rs.storedValue(row, f);
-            if (planOfField[f] < 0 || isNull(v)) continue;
-            if (found >= 0 && found != planOfField[f]) return -2;
-            found = planOfField[f];
-        }
-        return found < 0 && plans.size() == 1 ? 0 : found;
-    };
-    // The statement of the previous row stays borrowed while the next rows use the same text.
-    std::unique_ptr<Borrowed> held;
-    QString heldSql;
-    auto run = [&](const QString &sql, const QVector<QVariant> &values, int *changes,
-                   qint64 *rowid) -> Status {
-        if (!held || heldSql != sql) {
-            held.reset();
-            held = std::make_unique<Borrowed>(this, sql);
-            heldSql = sql;
-        }
-        sqlite3_stmt *stmt = held->get();
-        if (!stmt) return Status::failure(held->error());
-        sqlite3_reset(stmt);
-        for (int i = 0; i < values.size(); ++i) {
-            if (int rc = bindValue(stmt, i + 1, values[i]); rc != SQLITE_OK) return fail(rc);
-        }
-        const int rc = sqlite3_step(stmt);
-        if (rc != SQLITE_DONE) return fail(rc);
-        *changes = sqlite3_changes(m_db);
-        if (rowid) *rowid = sqlite3_last_insert_rowid(m_db);
-        return {};
-    };
-
-    Transaction tx = transaction();
-    if (!tx.ok()) return Status::failure(tx.error());
-    struct NewKey
-    {
-        int row;
-        int field;
-        qint64 key;
-    };
-    QVector<NewKey> newKeys;
-    QVector<QVariant> values;
-    int changes = 0;
-
-    for (int row = 0; row < rs.storedRowCount(); ++row) {
-        if (rs.storedStatus(row) != Recordset::RowStatus::Deleted) continue;
-        const int p = singlePlan(row, true);
-        if (p < 0) return failWith(tr("Rows of a query over several tables cannot be deleted."));
-        const TablePlan &plan = plans[p];
-        if (plan.keyField < 0) return keyMissing(plan);
-        const QVariant key = rs.storedOriginal(row, plan.keyField);
-        const QString sql = QStringLiteral("DELETE FROM ") + quoteName(plan.table) +
-                            QStringLiteral(" WHERE ") +
-                            quoteName(rs.field(plan.keyField).baseColumn) + QStringLiteral(" = ?1");
-        if (Status st = run(sql, {key}, &changes, nullptr); !st) return st;
-        if (changes == 0) return conflict(plan, key);
-    }
-
-    // Rows of one batch mostly change the same columns: their statement is built once.
-    QHash<QVector<int>, QString> statements;
-    for (int row = 0; row < rs.storedRowCount(); ++row) {
-        if (rs.storedStatus(row) != Recordset::RowStatus::Modified) continue;
-        const QVector<int> changedInRow = rs.changedFields(row);
-        for (int f : changedInRow) {
-            if (planOfField[f] < 0)
-                return failWith(tr("The field %1 is computed by the query and cannot be saved.")
-                                    .arg(rs.field(f).name));
-        }
-        for (int p = 0; p < plans.size(); ++p) {
-            const TablePlan &plan = plans[p];
-            QVector<int> signature{p};
-            for (int f : changedInRow) {
-                if (planOfField[f] == p) signature.append(f);
-            }
-            if (signature.size() == 1) continue;
-            if (plan.keyField < 0) return keyMissing(plan);
-            // The key and the values as read of the changed columns: a row that someone else
-            // changed in those columns no longer matches. Texts compare with case here.
-            const QVariant key = rs.storedOriginal(row, plan.keyField);
-            const int n = int(signature.size()) - 1;
-            QString &sql = statements[signature];
-            if (sql.isEmpty()) {
-                sql = QStringLiteral("UPDATE ") + quoteName(plan.table) + QStringLiteral(" SET ");
-                for (int i = 0; i < n; ++i)
-                    sql += (i ? QStringLiteral(", ") : QString()) +
-                           quoteName(rs.field(signature[i + 1]).baseColumn) +
-                           QStringLiteral(" = ?") + QString::number(i + 1);
-                sql += QStringLiteral(" WHERE ") + quoteName(rs.field(plan.keyField).baseColumn) +
-                       QStringLiteral(" = ?") + QString::number(n + 1);
-                for (int i = 0; i < n; ++i)
-                    sql += QStringLiteral(" AND ") +
-                           quoteName(rs.field(signature[i + 1]).baseColumn) +
-                           QStringLiteral(" IS ?") + QString::number(n + 2 + i) +
-                           QStringLiteral(" COLLATE BINARY");
-            }
-            values.clear();
-            for (int i = 0; i < n; ++i)
-                values.append(rs.storedValue(row, signature[i + 1]));
-            values.append(key);
-            for (int i = 0; i < n; ++i)
-                values.append(rs.storedOriginal(row, signature[i + 1]));
-            if (Status st = run(sql, values, &changes, nullptr); !st) return st;
-            if (changes == 0) return conflict(plan, key);
-        }
-    }
-
-    for (int row = 0; row < rs.storedRowCount(); ++row) {
-        if (rs.storedStatus(row) != Recordset::RowStatus::New) continue;
-        for (int f = 0; f < rs.fieldCount(); ++f) {
-            if (planOfField[f] < 0 && !isNull(rs.storedValue(row, f)))
-                return failWith(tr("The field %1 is computed by the query and cannot be saved.")
-                                    .arg(rs.field(f).name));
-        }
-        const int p = singlePlan(row, false);
-        if (p == -2) return failWith(tr("Rows of a query over several tables cannot be added."));
-        if (p < 0)
-            return failWith(tr("The new row cannot be saved: its fields belong to no table."));
-        const TablePlan &plan = plans[p];
-        QString columns, params;
-        values.clear();
-        for (int f : plan.fields) {
-            if (isNull(rs.storedValue(row, f))) continue; // the column's default applies
-            values.append(rs.storedValue(row, f));
-            columns += (columns.isEmpty() ? QString() : QStringLiteral(", ")) +
-                       quoteName(rs.field(f).baseColumn);
-            params += (params.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?")) +
-                      QString::number(values.size());
-        }
-        const QString sql =
-            QStringLiteral("INSERT INTO ") + quoteName(plan.table) +
-            (columns.isEmpty() ? QStringLiteral(" DEFAULT VALUES")
-                               : QStringLiteral(" (") + columns + QStringLiteral(") VALUES (") +
-                                     params + QStringLiteral(")"));
-        qint64 rowid = 0;
-        if (Status st = run(sql, values, &changes, &rowid); !st) return st;
-        if (plan.keyField >= 0 && isNull(rs.storedValue(row, plan.keyField)))
-            newKeys.append({row, plan.keyField, rowid});
-    }
-
-    held.reset();
-    if (Status st = tx.commit(); !st) return st;
-    for (const NewKey &k : std::as_const(newKeys))
-        rs.setStoredValue(k.row, k.field, qlonglong(k.key));
-    rs.acceptChanges();
-    return {};
+    SaveEngine engine(this);
+    return saveBatch(rs, engine);
 }
 
 } // namespace velmora

@@ -156,6 +156,7 @@ private:
         bool notNull = false;
     };
     class Borrowed;
+    class SaveEngine;
 
     explicit Database(QString path);
     Status connect();

@@ -1,5 +1,6 @@
 #include "core/pgdatabase.h"
 
+#include "core/batchsave.h"
 #include "core/conversions.h"
 #include "core/pgconnection.h"
 #include "core/pgdialect.h"
@@ -590,185 +591,99 @@ Status PgDatabase::execute(const QString &sql)
     return tx.commit();
 }
 
-namespace {
-
-struct TablePlan
+// The server's side of a batch save: `$n` parameters, texts compared as text (citext would
+// ignore case), new keys through RETURNING.
+class PgDatabase::SaveEngine final : public BatchSaveEngine
 {
-    QString table;
-    int keyField = -1;
-    QVector<int> fields; // the record set's fields that are columns of this table
-};
+public:
+    explicit SaveEngine(PgDatabase *db)
+        : m_db(db)
+    {}
 
-} // namespace
-
-Status PgDatabase::saveRecordset(Recordset &rs)
-{
-    m_errors.clear();
-    if (!rs.isOpen()) return failWith(tr("The record set is not open; nothing was saved."));
-    if (!rs.hasPendingChanges()) return {};
-    if (m_failedLevels > 0) return failWith(m_failedError);
-
-    QVector<TablePlan> plans;
-    QVector<int> planOfField(rs.fieldCount(), -1);
-    for (int f = 0; f < rs.fieldCount(); ++f) {
-        const Field &field = rs.field(f);
-        if (field.baseTable.isEmpty()) continue;
-        int p = 0;
-        while (p < plans.size() &&
-               plans[p].table.compare(field.baseTable, Qt::CaseInsensitive) != 0)
-            ++p;
-        if (p == plans.size()) plans.append({field.baseTable, -1, {}});
-        plans[p].fields.append(f);
-        planOfField[f] = p;
-        if (plans[p].keyField < 0 && field.key) plans[p].keyField = f;
+    QString quoteName(const QString &name) const override { return velmora::quoteName(name); }
+    QString placeholder(int n) const override { return u'$' + QString::number(n); }
+    QString unchangedTerm(const QString &column, const Field &field, int n) const override
+    {
+        const QString param = placeholder(n);
+        return isTextType(field.type) ? column + QStringLiteral("::text IS NOT DISTINCT FROM ") +
+                                            param + QStringLiteral("::text")
+                                      : column + QStringLiteral(" IS NOT DISTINCT FROM ") + param;
     }
-    auto keyMissing = [&](const TablePlan &plan) {
-        return failWith(tr("The changes to table %1 cannot be saved: the record set does not "
-                           "hold its key column.")
-                            .arg(plan.table));
-    };
-    auto conflict = [&](const TablePlan &plan, const QVariant &key) {
-        return failWith(tr("Someone else changed or deleted the record %1 of table %2 after it "
-                           "was read; nothing of this save was written. Reload the record and "
-                           "make the changes again.")
-                            .arg(NullToEmpty(key), plan.table));
-    };
-    auto singlePlan = [&](int row, bool useOriginals) -> int {
-        int found = -1;
-        for (int f = 0; f < rs.fieldCount(); ++f) {
-            const QVariant v = useOriginals ? rs.storedOriginal(row, f) : rs.storedValue(row, f);
-            if (planOfField[f] < 0 || isNull(v)) continue;
-            if (found >= 0 && found != planOfField[f]) return -2;
-            found = planOfField[f];
-        }
-        return found < 0 && plans.size() == 1 ? 0 : found;
-    };
+    bool isKeyField(const Field &field) override { return field.key; }
+    Status usable() override
+    {
+        return m_db->m_failedLevels > 0 ? m_db->failWith(m_db->m_failedError) : Status();
+    }
+    Transaction begin() override { return m_db->transaction(); }
+    Status run(const QString &sql, const QVector<QVariant> &values, int *changes) override
+    {
+        return exec(sql, values, changes, nullptr);
+    }
+    Status insert(const BatchInsert &insert, QVariant *newKey) override
+    {
+        QString sql = insert.sql;
+        if (insert.wantsKey)
+            sql += QStringLiteral(" RETURNING ") + quoteName(insert.keyField->baseColumn);
+        int changes = 0;
+        if (Status st = exec(sql, insert.values, &changes, insert.wantsKey ? newKey : nullptr); !st)
+            return st;
+        if (insert.keyField && insert.keyField->autoIncrement && !insert.wantsKey)
+            return advanceSequence(insert);
+        return {};
+    }
+    Status fail(const QString &message, bool) override { return m_db->failWith(message); }
+
+private:
     // Runs one statement; `changes` is the number of rows it touched, `returned` its first value.
-    auto exec = [&](const QString &sql, const QVector<QVariant> &values, int *changes,
-                    QVariant *returned) -> Status {
+    Status exec(const QString &sql, const QVector<QVariant> &values, int *changes,
+                QVariant *returned)
+    {
         QString error;
-        PGresult *res = run(sql, values, &error);
+        PGresult *res = m_db->run(sql, values, &error);
         if (!res) return Status::failure(error);
         *changes = QByteArray(PQcmdTuples(res)).toInt();
         if (returned && PQntuples(res) > 0 && PQnfields(res) > 0 && !PQgetisnull(res, 0, 0))
             *returned = QByteArray(PQgetvalue(res, 0, 0)).toLongLong();
         PQclear(res);
         return {};
-    };
-
-    Transaction tx = transaction();
-    if (!tx.ok()) return Status::failure(tx.error());
-    struct NewKey
+    }
+    // A row saved with its own key leaves the identity sequence where it was, and a later row
+    // without one would be handed that key again: the sequence moves past it, as a file's does.
+    // setval outlives a rollback, which leaves the sequence ahead, never behind.
+    Status advanceSequence(const BatchInsert &insert)
     {
-        int row;
-        int field;
-        QVariant key;
-    };
-    QVector<NewKey> newKeys;
-    QVector<QVariant> values;
-    int changes = 0;
-
-    for (int row = 0; row < rs.storedRowCount(); ++row) {
-        if (rs.storedStatus(row) != Recordset::RowStatus::Deleted) continue;
-        const int p = singlePlan(row, true);
-        if (p < 0) return failWith(tr("Rows of a query over several tables cannot be deleted."));
-        const TablePlan &plan = plans[p];
-        if (plan.keyField < 0) return keyMissing(plan);
-        const QVariant key = rs.storedOriginal(row, plan.keyField);
-        const QString sql = QStringLiteral("DELETE FROM ") + quoteName(plan.table) +
-                            QStringLiteral(" WHERE ") +
-                            quoteName(rs.field(plan.keyField).baseColumn) + QStringLiteral(" = $1");
-        if (Status st = exec(sql, {key}, &changes, nullptr); !st) return st;
-        if (changes == 0) return conflict(plan, key);
+        QString &sequence = m_sequences[insert.table.toLower()];
+        if (sequence.isNull()) {
+            QString error;
+            PGresult *res =
+                m_db->run(QStringLiteral("SELECT pg_get_serial_sequence($1, $2)"),
+                          {quoteName(insert.table), insert.keyField->baseColumn.toLower()}, &error);
+            if (!res) return Status::failure(error);
+            sequence = PQntuples(res) > 0 && !PQgetisnull(res, 0, 0)
+                           ? QString::fromUtf8(PQgetvalue(res, 0, 0))
+                           : QStringLiteral("");
+            PQclear(res);
+        }
+        if (sequence.isEmpty()) return {};
+        // The name comes quoted from the server. Unless called, the sequence hands out
+        // last_value itself next.
+        int changes = 0;
+        return exec(QStringLiteral("SELECT setval($1::regclass, $2::bigint) FROM %1 WHERE "
+                                   "$2::bigint > CASE WHEN is_called THEN last_value "
+                                   "ELSE last_value - 1 END")
+                        .arg(sequence),
+                    {sequence, insert.key}, &changes, nullptr);
     }
 
-    for (int row = 0; row < rs.storedRowCount(); ++row) {
-        if (rs.storedStatus(row) != Recordset::RowStatus::Modified) continue;
-        const QVector<int> changedInRow = rs.changedFields(row);
-        for (int f : changedInRow) {
-            if (planOfField[f] < 0)
-                return failWith(tr("The field %1 is computed by the query and cannot be saved.")
-                                    .arg(rs.field(f).name));
-        }
-        for (int p = 0; p < plans.size(); ++p) {
-            const TablePlan &plan = plans[p];
-            QVector<int> changed;
-            for (int f : changedInRow) {
-                if (planOfField[f] == p) changed.append(f);
-            }
-            if (changed.isEmpty()) continue;
-            if (plan.keyField < 0) return keyMissing(plan);
-            // The key and the values as read of the changed columns: a row that someone else
-            // changed in those columns no longer matches. Texts compare with case here.
-            const QVariant key = rs.storedOriginal(row, plan.keyField);
-            const int n = int(changed.size());
-            QString sql =
-                QStringLiteral("UPDATE ") + quoteName(plan.table) + QStringLiteral(" SET ");
-            for (int i = 0; i < n; ++i)
-                sql += (i ? QStringLiteral(", ") : QString()) +
-                       quoteName(rs.field(changed[i]).baseColumn) + QStringLiteral(" = $") +
-                       QString::number(i + 1);
-            sql += QStringLiteral(" WHERE ") + quoteName(rs.field(plan.keyField).baseColumn) +
-                   QStringLiteral(" = $") + QString::number(n + 1);
-            for (int i = 0; i < n; ++i) {
-                const Field &field = rs.field(changed[i]);
-                const QString param = QStringLiteral("$") + QString::number(n + 2 + i);
-                sql += QStringLiteral(" AND ") + quoteName(field.baseColumn) +
-                       (isTextType(field.type) ? QStringLiteral("::text IS NOT DISTINCT FROM ") +
-                                                     param + QStringLiteral("::text")
-                                               : QStringLiteral(" IS NOT DISTINCT FROM ") + param);
-            }
-            values.clear();
-            for (int i = 0; i < n; ++i)
-                values.append(rs.storedValue(row, changed[i]));
-            values.append(key);
-            for (int i = 0; i < n; ++i)
-                values.append(rs.storedOriginal(row, changed[i]));
-            if (Status st = exec(sql, values, &changes, nullptr); !st) return st;
-            if (changes == 0) return conflict(plan, key);
-        }
-    }
+    PgDatabase *m_db;
+    QHash<QString, QString> m_sequences; // table -> its key's sequence, "" for none
+};
 
-    for (int row = 0; row < rs.storedRowCount(); ++row) {
-        if (rs.storedStatus(row) != Recordset::RowStatus::New) continue;
-        for (int f = 0; f < rs.fieldCount(); ++f) {
-            if (planOfField[f] < 0 && !isNull(rs.storedValue(row, f)))
-                return failWith(tr("The field %1 is computed by the query and cannot be saved.")
-                                    .arg(rs.field(f).name));
-        }
-        const int p = singlePlan(row, false);
-        if (p == -2) return failWith(tr("Rows of a query over several tables cannot be added."));
-        if (p < 0)
-            return failWith(tr("The new row cannot be saved: its fields belong to no table."));
-        const TablePlan &plan = plans[p];
-        QString columns, params;
-        values.clear();
-        for (int f : plan.fields) {
-            if (isNull(rs.storedValue(row, f))) continue; // the column's default applies
-            values.append(rs.storedValue(row, f));
-            columns += (columns.isEmpty() ? QString() : QStringLiteral(", ")) +
-                       quoteName(rs.field(f).baseColumn);
-            params += (params.isEmpty() ? QStringLiteral("$") : QStringLiteral(", $")) +
-                      QString::number(values.size());
-        }
-        QString sql =
-            QStringLiteral("INSERT INTO ") + quoteName(plan.table) +
-            (columns.isEmpty() ? QStringLiteral(" DEFAULT VALUES")
-                               : QStringLiteral(" (") + columns + QStringLiteral(") VALUES (") +
-                                     params + QStringLiteral(")"));
-        const bool wantKey = plan.keyField >= 0 && isNull(rs.storedValue(row, plan.keyField));
-        if (wantKey)
-            sql += QStringLiteral(" RETURNING ") + quoteName(rs.field(plan.keyField).baseColumn);
-        QVariant key;
-        if (Status st = exec(sql, values, &changes, wantKey ? &key : nullptr); !st) return st;
-        if (wantKey) newKeys.append({row, plan.keyField, key});
-    }
-
-    if (Status st = tx.commit(); !st) return st;
-    for (const NewKey &k : std::as_const(newKeys))
-        rs.setStoredValue(k.row, k.field, k.key);
-    rs.acceptChanges();
-    return {};
+Status PgDatabase::saveRecordset(Recordset &rs)
+{
+    m_errors.clear();
+    SaveEngine engine(this);
+    return saveBatch(rs, engine);
 }
 
 } // namespace velmora

@@ -95,6 +95,8 @@ private:
         QHash<int, Column> columns; // by attnum
     };
 
+    class SaveEngine;
+
     explicit PgDatabase(QString conninfo);
     Status connect();
     Status failWith(const QString &message, int number = 1);

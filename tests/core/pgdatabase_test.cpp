@@ -233,6 +233,30 @@ TEST_F(PgSource, RowsDeletedAndChangedInOneBatchAndDeletedTwice)
     EXPECT_FALSE(twice.ok());
 }
 
+TEST_F(PgSource, ARowSavedWithItsOwnKeyIsNeverHandedOutAgain)
+{
+    auto saveWithKey = [&](long key, const QString &name) {
+        Recordset rs;
+        ASSERT_TRUE(OpenRecordset(rs, QStringLiteral("select * from Task where PKey=0")).ok());
+        rs.addNew();
+        rs.setValue(QStringLiteral("PKey"), qlonglong(key));
+        rs.setValue(QStringLiteral("TskName"), name);
+        const Status saved = SaveRecordset(rs);
+        ASSERT_TRUE(saved.ok()) << saved.error().toStdString();
+    };
+    saveWithKey(1000, QStringLiteral("given"));
+    const long next = newTask(QStringLiteral("handed out"));
+    EXPECT_GT(next, 1000);
+    // A key below the sequence leaves it where it is.
+    saveWithKey(500, QStringLiteral("below"));
+    const long after = newTask(QStringLiteral("after"));
+    EXPECT_EQ(after, next + 1);
+    EXPECT_EQ(scalar(QStringLiteral("select string_agg(PKey || '=' || TskName, ',' order by "
+                                    "PKey) from Task"))
+                  .toString(),
+              QStringLiteral("500=below,1000=given,%1=handed out,%2=after").arg(next).arg(after));
+}
+
 TEST_F(PgSource, TransactionsNestAsSavepointsAndRollBackUnlessCommitted)
 {
     {
