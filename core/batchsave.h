@@ -31,9 +31,9 @@ class BatchSaveEngine
 public:
     virtual ~BatchSaveEngine() = default;
 
-    virtual QString quoteName(const QString &name) const = 0;
     // The spelling of the n-th parameter of a statement, from 1.
-    virtual QString placeholder(int n) const = 0;
+    QString placeholder(int n) const { return m_parameterMark + QString::number(n); }
+    virtual QString quoteName(const QString &name) const = 0;
     // The term that holds while `column` (quoted) still has the value of parameter n as read,
     // Null included; texts compare with case.
     virtual QString unchangedTerm(const QString &column, const Field &field, int n) const = 0;
@@ -51,6 +51,15 @@ public:
     // Records a failure in the engine's error list and returns it; `conflict` for a row that
     // someone else changed or deleted.
     virtual Status fail(const QString &message, bool conflict) = 0;
+
+protected:
+    // `parameterMark` precedes a parameter's number: ?1 or $1.
+    explicit BatchSaveEngine(QChar parameterMark)
+        : m_parameterMark(parameterMark)
+    {}
+
+private:
+    QChar m_parameterMark;
 };
 
 // Writes every pending change of `rs` in one transaction: deletes, then updates, then inserts,

@@ -1,6 +1,7 @@
 #include "core/database.h"
 
 #include "core/batchsave.h"
+#include "core/connectionregistry.h"
 #include "core/conversions.h"
 #include "core/recordset.h"
 #include "core/schemaversion.h"
@@ -33,16 +34,9 @@ QString tr(const char *text)
 // The connections this thread opened: a connection is never shared between threads, so a
 // server thread and the desktop thread each have their own, and they close when the thread ends
 // (folding their write-ahead logs in).
-struct Registry
-{
-    QHash<QString, Database *> databases;
-    ~Registry() { qDeleteAll(databases); }
-};
-
 QHash<QString, Database *> &registry()
 {
-    thread_local Registry registry;
-    return registry.databases;
+    return ConnectionRegistry<Database>::connections();
 }
 
 QString registryKey(const QString &path)
@@ -337,11 +331,8 @@ Status Database::connect()
     if (appId != kVelmoraApplicationId)
         return Status::failure(tr("The file \"%1\" is not a Velmora database.").arg(m_path));
     if (version > kSchemaVersion)
-        return Status::failure(tr("The database file \"%1\" was written by a newer version of "
-                                  "Velmora (database version %2; this program knows up to %3).")
-                                   .arg(m_path)
-                                   .arg(version)
-                                   .arg(kSchemaVersion));
+        return Status::failure(
+            newerVersionMessage(tr("The database file \"%1\"").arg(m_path), version));
     runSimple("PRAGMA journal_mode=WAL"); // stays as it is on a read-only file
     runSimple("PRAGMA foreign_keys=ON");
     if (!registerJetFunctions(m_db)) return Status::failure(describe(sqlite3_errcode(m_db)));
@@ -381,25 +372,12 @@ Status Database::create(const QString &path, const QString &schemaSql)
 
 bool Database::close(const QString &path)
 {
-    const QString key = registryKey(path);
-    Database *db = registry().value(key);
-    if (!db) return true;
-    if (db->m_level > 0 || db->m_failedLevels > 0) return false;
-    registry().remove(key);
-    delete db;
-    return true;
+    return ConnectionRegistry<Database>::close(registryKey(path));
 }
 
 void Database::closeAll()
 {
-    for (auto it = registry().begin(); it != registry().end();) {
-        if (it.value()->m_level > 0 || it.value()->m_failedLevels > 0) {
-            ++it;
-            continue;
-        }
-        delete it.value();
-        it = registry().erase(it);
-    }
+    ConnectionRegistry<Database>::closeAll();
 }
 
 void Database::setBusyTimeout(int ms)
@@ -597,12 +575,7 @@ void Database::loadViewRegistry()
             return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)))
                 .toLower();
         };
-        const int type = adoTypeOfDeclared(text(2));
-        if (type == 0) continue;
-        const QString column = text(1);
-        m_viewTypes[text(0)].insert(column, type);
-        const int known = m_columnTypes.value(column, 0);
-        m_columnTypes.insert(column, known == 0 || known == type ? type : -1);
+        m_viewTypes.add(text(0), text(1), text(2));
     }
     sqlite3_finalize(stmt);
 }
@@ -610,7 +583,7 @@ void Database::loadViewRegistry()
 int Database::registeredColumnType(const QString &view, const QString &column)
 {
     loadViewRegistry();
-    return m_viewTypes.value(view.toLower()).value(column.toLower(), 0);
+    return m_viewTypes.type(view, column);
 }
 
 // ---- record sets -------------------------------------------------------------------------
@@ -651,21 +624,7 @@ Status Database::readRows(sqlite3_stmt *stmt, const QString &sql, Recordset &rs)
         }
         if (f.type == 0) {
             loadViewRegistry();
-            if (!m_viewTypes.isEmpty()) {
-                if (words.isEmpty())
-                    words = sql.toLower().split(QRegularExpression(QStringLiteral("[^\\w$]+")),
-                                                Qt::SkipEmptyParts);
-                const QString column = f.name.toLower();
-                for (const QString &w : std::as_const(words)) {
-                    const auto view = m_viewTypes.constFind(w);
-                    if (view != m_viewTypes.constEnd() && view->contains(column)) {
-                        f.type = view->value(column);
-                        break;
-                    }
-                }
-                if (f.type == 0 && m_columnTypes.value(column, 0) > 0)
-                    f.type = m_columnTypes.value(column);
-            }
+            f.type = m_viewTypes.guess(sql, f.name, &words);
         }
     }
 
@@ -868,11 +827,11 @@ class Database::SaveEngine final : public BatchSaveEngine
 {
 public:
     explicit SaveEngine(Database *db)
-        : m_db(db)
+        : BatchSaveEngine(u'?')
+        , m_db(db)
     {}
 
     QString quoteName(const QString &name) const override { return velmora::quoteName(name); }
-    QString placeholder(int n) const override { return u'?' + QString::number(n); }
     QString unchangedTerm(const QString &column, const Field &, int n) const override
     {
         return column + QStringLiteral(" IS ?") + QString::number(n) +

@@ -2,6 +2,7 @@
 
 #include "core/datasource.h"
 #include "core/result.h"
+#include "core/viewcolumntypes.h"
 
 #include <QHash>
 #include <QString>
@@ -157,6 +158,8 @@ private:
     };
     class Borrowed;
     class SaveEngine;
+    template <class> friend class ConnectionRegistry;
+    bool transactionAlive() const { return m_level > 0 || m_failedLevels > 0; }
 
     explicit Database(QString path);
     Status connect();
@@ -186,8 +189,7 @@ private:
     QHash<QString, CachedStatement> m_statements;
     QHash<QString, ColumnInfo> m_columns;
     bool m_viewRegistryLoaded = false;
-    QHash<QString, QHash<QString, int>> m_viewTypes; // view -> column -> type, lower case
-    QHash<QString, int> m_columnTypes; // column -> type when every view agrees, else -1
+    ViewColumnTypes m_viewTypes;
     QVector<DatabaseError> m_errors;
 };
 

@@ -1,6 +1,7 @@
 #include "core/pgdatabase.h"
 
 #include "core/batchsave.h"
+#include "core/connectionregistry.h"
 #include "core/conversions.h"
 #include "core/pgconnection.h"
 #include "core/pgdialect.h"
@@ -23,16 +24,9 @@ QString tr(const char *text)
 
 const QLatin1String kConnectPrefix("Provider=PostgreSQL;Conninfo=");
 
-struct Registry
-{
-    QHash<QString, PgDatabase *> databases;
-    ~Registry() { qDeleteAll(databases); }
-};
-
 QHash<QString, PgDatabase *> &registry()
 {
-    thread_local Registry registry;
-    return registry.databases;
+    return ConnectionRegistry<PgDatabase>::connections();
 }
 
 // Type ids of the built-in types (pg_type.h), which libpq does not export.
@@ -139,24 +133,12 @@ Result<PgDatabase *> PgDatabase::open(const QString &conninfo)
 
 bool PgDatabase::close(const QString &conninfo)
 {
-    PgDatabase *db = registry().value(conninfo);
-    if (!db) return true;
-    if (db->m_level > 0 || db->m_failedLevels > 0) return false;
-    registry().remove(conninfo);
-    delete db;
-    return true;
+    return ConnectionRegistry<PgDatabase>::close(conninfo);
 }
 
 void PgDatabase::closeAll()
 {
-    for (auto it = registry().begin(); it != registry().end();) {
-        if (it.value()->m_level > 0 || it.value()->m_failedLevels > 0) {
-            ++it;
-            continue;
-        }
-        delete it.value();
-        it = registry().erase(it);
-    }
+    ConnectionRegistry<PgDatabase>::closeAll();
 }
 
 Status PgDatabase::connect()
@@ -178,11 +160,8 @@ Status PgDatabase::connect()
             tr("The PostgreSQL database %1 is not a Velmora database.").arg(m_name));
     m_schemaVersion = int(stamp->rows[0].value(1).toLongLong());
     if (m_schemaVersion > kSchemaVersion)
-        return Status::failure(tr("The PostgreSQL database %1 was written by a newer version of "
-                                  "Velmora (database version %2; this program knows up to %3).")
-                                   .arg(m_name)
-                                   .arg(m_schemaVersion)
-                                   .arg(kSchemaVersion));
+        return Status::failure(
+            newerVersionMessage(tr("The PostgreSQL database %1").arg(m_name), m_schemaVersion));
     loadViewRegistry();
     return {};
 }
@@ -337,12 +316,7 @@ void PgDatabase::loadViewRegistry()
     for (const auto &row : rows->rows) {
         m_spellings.insert(row.value(1).toString().toLower(), row.value(1).toString());
         m_spellings.insert(row.value(0).toString().toLower(), row.value(0).toString());
-        const int type = adoTypeOfDeclared(row.value(2).toString());
-        if (type == 0) continue;
-        const QString column = row.value(1).toString().toLower();
-        m_viewTypes[row.value(0).toString().toLower()].insert(column, type);
-        const int known = m_columnTypes.value(column, 0);
-        m_columnTypes.insert(column, known == 0 || known == type ? type : -1);
+        m_viewTypes.add(row.value(0).toString(), row.value(1).toString(), row.value(2).toString());
     }
 }
 
@@ -425,7 +399,7 @@ Status PgDatabase::readRows(pg_result *res, const QString &sql, Recordset &rs)
         if (rel && rel->columns.contains(attnum)) {
             const Column &col = rel->columns[attnum];
             if (rel->isView) {
-                f.type = m_viewTypes.value(rel->name.toLower()).value(col.name.toLower(), 0);
+                f.type = m_viewTypes.type(rel->name, col.name);
                 if (f.type == 0) f.type = adoTypeOfPgType(col.typeName);
             } else {
                 f.baseTable = spell(rel->name);
@@ -436,21 +410,7 @@ Status PgDatabase::readRows(pg_result *res, const QString &sql, Recordset &rs)
                 f.type = adoTypeOfPgType(col.typeName);
             }
         }
-        if (f.type == 0 && !m_viewTypes.isEmpty()) {
-            if (words.isEmpty())
-                words = sql.toLower().split(QRegularExpression(QStringLiteral("[^\\w$]+")),
-                                            Qt::SkipEmptyParts);
-            const QString column = f.name.toLower();
-            for (const QString &w : std::as_const(words)) {
-                const auto view = m_viewTypes.constFind(w);
-                if (view != m_viewTypes.constEnd() && view->contains(column)) {
-                    f.type = view->value(column);
-                    break;
-                }
-            }
-            if (f.type == 0 && m_columnTypes.value(column, 0) > 0)
-                f.type = m_columnTypes.value(column);
-        }
+        if (f.type == 0) f.type = m_viewTypes.guess(sql, f.name, &words);
         if (f.type == 0) {
             switch (types[c]) {
             case kInt2:
@@ -597,11 +557,12 @@ class PgDatabase::SaveEngine final : public BatchSaveEngine
 {
 public:
     explicit SaveEngine(PgDatabase *db)
-        : m_db(db)
+        : BatchSaveEngine(u'$')
+        , m_db(db)
     {}
 
+    bool isKeyField(const Field &field) override { return field.key; }
     QString quoteName(const QString &name) const override { return velmora::quoteName(name); }
-    QString placeholder(int n) const override { return u'$' + QString::number(n); }
     QString unchangedTerm(const QString &column, const Field &field, int n) const override
     {
         const QString param = placeholder(n);
@@ -609,7 +570,6 @@ public:
                                             param + QStringLiteral("::text")
                                       : column + QStringLiteral(" IS NOT DISTINCT FROM ") + param;
     }
-    bool isKeyField(const Field &field) override { return field.key; }
     Status usable() override
     {
         return m_db->m_failedLevels > 0 ? m_db->failWith(m_db->m_failedError) : Status();

@@ -3,6 +3,7 @@
 #include "core/database.h"
 #include "core/datasource.h"
 #include "core/result.h"
+#include "core/viewcolumntypes.h"
 
 #include <QHash>
 #include <QString>
@@ -96,6 +97,8 @@ private:
     };
 
     class SaveEngine;
+    template <class> friend class ConnectionRegistry;
+    bool transactionAlive() const { return m_level > 0 || m_failedLevels > 0; }
 
     explicit PgDatabase(QString conninfo);
     Status connect();
@@ -125,8 +128,7 @@ private:
     QString m_failedError;
     QHash<unsigned, Relation> m_relations;
     bool m_viewRegistryLoaded = false;
-    QHash<QString, QHash<QString, int>> m_viewTypes; // view -> column -> type, lower case
-    QHash<QString, int> m_columnTypes;
+    ViewColumnTypes m_viewTypes;
     QHash<QString, QString> m_spellings; // lower case -> the schema's spelling
     QVector<DatabaseError> m_errors;
 };
