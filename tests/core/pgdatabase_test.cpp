@@ -235,26 +235,32 @@ TEST_F(PgSource, RowsDeletedAndChangedInOneBatchAndDeletedTwice)
 
 TEST_F(PgSource, ARowSavedWithItsOwnKeyIsNeverHandedOutAgain)
 {
-    auto saveWithKey = [&](long key, const QString &name) {
+    // Saves one new task, with `key` or without (0); the key the record set holds afterwards.
+    auto save = [&](long key, const QString &name) -> qlonglong {
         Recordset rs;
-        ASSERT_TRUE(OpenRecordset(rs, QStringLiteral("select * from Task where PKey=0")).ok());
+        EXPECT_TRUE(OpenRecordset(rs, QStringLiteral("select * from Task where PKey=0")).ok());
         rs.addNew();
-        rs.setValue(QStringLiteral("PKey"), qlonglong(key));
+        if (key) rs.setValue(QStringLiteral("PKey"), qlonglong(key));
         rs.setValue(QStringLiteral("TskName"), name);
         const Status saved = SaveRecordset(rs);
-        ASSERT_TRUE(saved.ok()) << saved.error().toStdString();
+        EXPECT_TRUE(saved.ok()) << saved.error().toStdString();
+        return rs.value(QStringLiteral("PKey")).toLongLong();
     };
-    saveWithKey(1000, QStringLiteral("given"));
-    const long next = newTask(QStringLiteral("handed out"));
+    EXPECT_EQ(save(1000, QStringLiteral("given")), 1000);
+    const qlonglong next = save(0, QStringLiteral("handed out"));
     EXPECT_GT(next, 1000);
     // A key below the sequence leaves it where it is.
-    saveWithKey(500, QStringLiteral("below"));
-    const long after = newTask(QStringLiteral("after"));
+    EXPECT_EQ(save(500, QStringLiteral("below")), 500);
+    const qlonglong after = save(0, QStringLiteral("after"));
     EXPECT_EQ(after, next + 1);
     EXPECT_EQ(scalar(QStringLiteral("select string_agg(PKey || '=' || TskName, ',' order by "
                                     "PKey) from Task"))
-                  .toString(),
-              QStringLiteral("500=below,1000=given,%1=handed out,%2=after").arg(next).arg(after));
+                  .toString()
+                  .toStdString(),
+              QStringLiteral("500=below,1000=given,%1=handed out,%2=after")
+                  .arg(next)
+                  .arg(after)
+                  .toStdString());
 }
 
 TEST_F(PgSource, TransactionsNestAsSavepointsAndRollBackUnlessCommitted)
