@@ -43,6 +43,7 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -165,6 +166,7 @@ protected:
         const QString file = produce();
         useServer();
         const QString server = produce();
+        m_last = file;
         EXPECT_EQ(server.toStdString(), file.toStdString()) << what.toStdString();
         ++m_compared;
     }
@@ -205,6 +207,7 @@ protected:
     static QString s_file;
     static QString s_conninfo;
     int m_compared = 0;
+    QString m_last; // the file's answer of the last comparison
 };
 
 QTemporaryDir *ProgramTexts::s_dir = nullptr;
@@ -493,6 +496,118 @@ TEST_F(ProgramTexts, EveryEditorShowsTheSameOnBothEngines)
     }
     EXPECT_GT(shown, 40);
     EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join('\n').toStdString();
+    Session::current().setPrompter(nullptr);
+}
+
+// The editors' saves on both engines: the same edits through the same controls leave the same
+// row behind (the time of the save aside), and a second window on the record that saved the
+// same box after the first is told of the conflict on both. Last in this file: it changes rows.
+TEST_F(ProgramTexts, EveryEditorSavesTheSameOnBothEngines)
+{
+    test::TempHome home;
+    test::ScriptedPrompter prompter;
+    Session::current().setPrompter(&prompter);
+    struct Kind
+    {
+        const char *table;
+        std::function<EditorFrame *()> make;
+    };
+    const Kind kinds[] = {
+        {"Task", [] { return new TaskEditor; }},
+        {"Project", [] { return new ProjectEditor; }},
+        {"Person", [] { return new PersonEditor; }},
+        {"Company", [] { return new CompanyEditor; }},
+        {"Material", [] { return new MaterialEditor; }},
+        {"MonAccount", [] { return new AccountEditor; }},
+        {"Document", [] { return new DocumentEditor; }},
+    };
+    // The first box of the General tab that holds a text (not a number or a date) a user may
+    // change, and its first tick box; the typed text is the same on both engines.
+    auto edit = [](EditorFrame *editor, const QString &typed) {
+        editor->show();
+        QApplication::processEvents();
+        QWidget *general = editor->TabStrip1->widget(0);
+        static const QRegularExpression numberOrDate(QStringLiteral("^[\\d\\s.,:/-]+$"));
+        QString box;
+        for (QLineEdit *e : general->findChildren<QLineEdit *>()) {
+            if (!e->isVisible() || !e->isEnabled() || e->isReadOnly() || e->text().isEmpty() ||
+                numberOrDate.match(e->text()).hasMatch() ||
+                qobject_cast<QAbstractSpinBox *>(e->parentWidget()) ||
+                qobject_cast<QComboBox *>(e->parentWidget()))
+                continue;
+            e->setFocus();
+            e->end(false);
+            QTest::keyClicks(e, typed);
+            box = e->text();
+            break;
+        }
+        for (QCheckBox *c : general->findChildren<QCheckBox *>()) {
+            if (!c->isVisible() || !c->isEnabled()) continue;
+            c->click();
+            break;
+        }
+        return box;
+    };
+    int saved = 0;
+    for (const Kind &kind : kinds) {
+        const QString table = QLatin1String(kind.table);
+        QVector<long> all =
+            keys(QStringLiteral("select PKey from ") + table + QStringLiteral(" order by PKey"));
+        if (all.size() > 3) all.resize(3);
+        // Every column but the time and user stamps of the save.
+        useFile();
+        Recordset columns;
+        ASSERT_TRUE(OpenRecordset(columns, QStringLiteral("select * from ") + table +
+                                               QStringLiteral(" where PKey=0"))
+                        .ok());
+        QStringList kept;
+        for (const Field &f : columns.fields())
+            if (f.name.compare(u"TimeRecord", Qt::CaseInsensitive) != 0 &&
+                f.name.compare(u"UserRecord", Qt::CaseInsensitive) != 0)
+                kept << f.name;
+        for (long key : all) {
+            SCOPED_TRACE((table + QString::number(key)).toStdString());
+            expectSame(QStringLiteral("edited box"), [&] {
+                std::unique_ptr<EditorFrame> editor(kind.make());
+                editor->pbTekKey = key;
+                if (!editor->load()) return QStringLiteral("not loaded");
+                const QString box = edit(editor.get(), QStringLiteral(" - edited"));
+                if (!editor->commit())
+                    return QStringLiteral("not saved: ") + prompter.texts().join(u'/');
+                // What was typed is in the row as read back.
+                const Answer row = answerOf(QStringLiteral("select * from ") + table +
+                                            QStringLiteral(" where PKey=") + QString::number(key));
+                return box + QStringLiteral(" saved, ") +
+                       (row.rows.join(u'|').contains(box) ? QStringLiteral("read back")
+                                                          : QStringLiteral("not read back"));
+            });
+            EXPECT_FALSE(m_last.contains(u"not ")) << m_last.toStdString();
+            expectSameRows(QStringLiteral("select ") + kept.join(u',') + QStringLiteral(" from ") +
+                           table + QStringLiteral(" where PKey=") + QString::number(key));
+            ++saved;
+        }
+        if (all.isEmpty()) continue;
+        // Two windows on the first record: the later save of the same box is refused.
+        expectSame(QStringLiteral("two windows"), [&] {
+            std::unique_ptr<EditorFrame> first(kind.make()), second(kind.make());
+            first->pbTekKey = second->pbTekKey = all.first();
+            if (!first->load() || !second->load()) return QStringLiteral("not loaded");
+            edit(first.get(), QStringLiteral(" one"));
+            edit(second.get(), QStringLiteral(" two"));
+            const int before = int(prompter.texts().size());
+            const bool one = first->commit();
+            const bool two = second->commit();
+            const QString told = prompter.texts().mid(before).join(u'/');
+            return QStringLiteral("%1 %2 %3")
+                .arg(one)
+                .arg(two)
+                .arg(told.startsWith(QLatin1String("Someone else changed"))
+                         ? QStringLiteral("conflict")
+                         : told);
+        });
+        EXPECT_EQ(m_last, "1 0 conflict");
+    }
+    EXPECT_GE(saved, 15);
     Session::current().setPrompter(nullptr);
 }
 
