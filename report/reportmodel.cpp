@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QFontMetricsF>
 #include <QLocale>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -173,6 +174,38 @@ int grownHeight(const ReportControl &c)
     return std::max(c.height, int(std::ceil(need.height())));
 }
 
+// Where the lines of a wrapped text start and how tall each is, as the page draws it.
+struct TextLine
+{
+    int start;
+    double height;
+};
+
+QVector<TextLine> wrappedLines(const ReportControl &c)
+{
+    const QFont font = twipFont(c.font);
+    const double spacing = QFontMetricsF(font).lineSpacing();
+    QVector<TextLine> lines;
+    int start = 0;
+    for (const QString &paragraph : c.caption.split(QLatin1Char('\n'))) {
+        QTextLayout layout(paragraph, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        bool any = false;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(std::max(1, c.width));
+            lines.append({start + line.textStart(), line.height()});
+            any = true;
+        }
+        layout.endLayout();
+        if (!any) lines.append({start, spacing});
+        start += int(paragraph.size()) + 1;
+    }
+    return lines;
+}
+
 int bandHeight(const ReportBand &band)
 {
     int height = band.height;
@@ -207,7 +240,12 @@ public:
             place(m_report.detail, &row);
         }
         if (m_report.data.rows.isEmpty()) place(m_report.detail, nullptr);
-        if (m_y + bandHeight(m_report.reportFooter) > m_footerTop && m_y > m_bodyTop) newPage();
+        // A footer that fits on a page starts on a new one rather than being split; one that
+        // does not fit on any page (a long note) goes on where the record ends.
+        const int footerHeight = bandHeight(m_report.reportFooter);
+        if (m_y + footerHeight > m_footerTop && m_y > m_bodyTop &&
+            footerHeight <= m_footerTop - m_bodyTop)
+            newPage();
         place(m_report.reportFooter, nullptr);
         closePage();
         return std::move(m_set);
@@ -235,9 +273,42 @@ private:
         m_bodyTop = m_y;
     }
 
+    // A wrapped text that runs past the page's foot goes on over as many pages as it needs,
+    // cut between lines; returns where it ends on the last of them. (Controls after it in its
+    // band keep their places relative to the band's start: a flowing text comes last.)
+    int flow(const ReportControl &c, PageText t, int top)
+    {
+        // Between the repeated page header and the text continued under it.
+        constexpr int kContinuedGap = 120;
+        const QVector<TextLine> lines = wrappedLines(c);
+        int chunkStart = 0;
+        double y = top, chunkTop = top;
+        auto put = [&](int end) {
+            PageText piece = t;
+            piece.text = c.caption.mid(chunkStart, end - chunkStart);
+            if (piece.text.endsWith(QLatin1Char('\n'))) piece.text.chop(1);
+            ReportControl measured = c;
+            measured.caption = piece.text;
+            piece.rect.setTop(int(chunkTop));
+            piece.rect.setHeight(std::max(int(std::ceil(y - chunkTop)), grownHeight(measured)));
+            if (!piece.text.isEmpty()) m_set.pages.last().texts << piece;
+        };
+        for (const TextLine &line : lines) {
+            if (y + line.height > m_footerTop && y > m_bodyTop) {
+                if (line.start > chunkStart) put(line.start);
+                newPage();
+                chunkStart = line.start;
+                y = chunkTop = m_y + kContinuedGap;
+            }
+            y += line.height;
+        }
+        put(int(c.caption.size()));
+        return int(std::ceil(y));
+    }
+
     void place(const ReportBand &band, const QVector<QVariant> *row)
     {
-        Page &page = m_set.pages.last();
+        int flowedTo = -1;
         for (const ReportControl &c : band.controls) {
             if (!c.visible) continue;
             const int left = m_margin + c.left;
@@ -247,7 +318,7 @@ private:
                 l.from = QPoint(left, top);
                 l.to = QPoint(left + c.width, top);
                 l.penWidth = c.penWidth;
-                page.lines << l;
+                m_set.pages.last().lines << l;
                 continue;
             }
             PageText t;
@@ -271,9 +342,13 @@ private:
             }
             if (t.text.isEmpty()) continue;
             t.rect = QRect(left, top, c.width, grownHeight(c));
-            page.texts << t;
+            if (t.wrap && c.kind == ReportControl::Kind::Label && t.rect.bottom() > m_footerTop) {
+                flowedTo = flow(c, t, top);
+                continue;
+            }
+            m_set.pages.last().texts << t;
         }
-        m_y += bandHeight(band);
+        m_y = flowedTo >= 0 ? flowedTo : m_y + bandHeight(band);
     }
 
     const Report &m_report;

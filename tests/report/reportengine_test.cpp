@@ -1,5 +1,6 @@
 #include "report/gridreport.h"
 #include "report/pageexport.h"
+#include "report/recordreport.h"
 #include "report/reportmodel.h"
 #include "tests/report/pagefiles.h"
 #include "tests/support/testsupport.h"
@@ -244,4 +245,55 @@ TEST(ReportPdf, AFailedWriteSaysWhyAndKeepsTheOldFile)
     QFile f(existing);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().startsWith("%PDF"));
+}
+
+// A record's note longer than the page goes on over the next pages, cut between lines: every
+// word printed once, in order, and nothing below the page's foot.
+TEST(RecordReport, ANoteLongerThanThePageGoesOnOverTheNextPages)
+{
+    QStringList manyLines, words;
+    for (int i = 1; i <= 260; ++i)
+        manyLines << QStringLiteral("note line %1 of the task's long note").arg(i);
+    for (int i = 1; i <= 4000; ++i)
+        words << QStringLiteral("w%1").arg(i);
+    const struct
+    {
+        const char *name;
+        QString note;
+        QString separator;
+    } cases[] = {{"lines", manyLines.join(u'\n'), QStringLiteral("\n")},
+                 {"one paragraph", words.join(u' '), QStringLiteral(" ")},
+                 {"blank lines kept", QStringLiteral("a\n\n\nb\n") + manyLines.join(u'\n'),
+                  QStringLiteral("\n")}};
+    const RecordForm *form = recordForm(QStringLiteral("Task"));
+    ASSERT_NE(form, nullptr);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordValues values;
+        values.title = QStringLiteral("Plastering");
+        values.closingText = c.note;
+        const PageSet pages = layoutReport(buildRecordReport(*form, values, ReportFont()));
+        ASSERT_GE(pages.count(), 2);
+        QStringList pieces;
+        for (int p = 0; p < pages.count(); ++p) {
+            bool notePiece = false;
+            for (const PageText &t : pages.pages[p].texts) {
+                EXPECT_LE(t.rect.bottom(), pages.heightTwips - 720) << p << t.text.toStdString();
+                if (c.note.contains(t.text) && t.text.size() > 20) {
+                    pieces << t.text;
+                    notePiece = true;
+                }
+            }
+            EXPECT_TRUE(notePiece) << "page " << p + 1 << " carries part of the note";
+        }
+        EXPECT_EQ(pages.pages[0].texts.first().text, QStringLiteral("Plastering"));
+        // Cut between lines: the pieces joined again (at a line break, or at a wrap's space)
+        // give the note back.
+        QString joined = pieces.value(0);
+        for (int i = 1; i < pieces.size(); ++i) {
+            const QString withBreak = joined + c.separator + pieces[i];
+            joined = c.note.startsWith(withBreak) ? withBreak : joined + pieces[i];
+        }
+        EXPECT_EQ(joined, c.note);
+    }
 }
