@@ -102,7 +102,9 @@ TEST(CellStore, EveryValueReadsBackThroughWideningMixingSettingAndDeleting)
             for (int c = 0; c < columns; ++c) {
                 SCOPED_TRACE(QStringLiteral("row %1 column %2").arg(r).arg(c).toStdString());
                 expectSame(store.value(r, c), model[r][c]);
-                if (store.kind(r, c) == CellStore::Null) EXPECT_FALSE(model[r][c].isValid());
+                if (store.kind(r, c) == CellStore::Null) {
+                    EXPECT_FALSE(model[r][c].isValid());
+                }
                 if (r % 2 == 0) expectSame(copy.value(r / 2, c), model[r][c]);
             }
         }
