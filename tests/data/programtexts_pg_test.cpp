@@ -1,5 +1,6 @@
 // The program's own SQL texts on both engines over the same data: the demo database in a file,
-// and the same rows moved into PostgreSQL by the migration. Each text is produced and run by the
+// the same rows moved into PostgreSQL by the migration, and another such copy served by
+// velmora-webdb to the program in remote mode. Each text is produced and run by the
 // program's own code (list queries, trees, filters, charts, time sheets, roll-ups, the day plan,
 // the editors' reads) once on the file and once on the server through the session's data source,
 // and the two answers must be equal, stored totals included.
@@ -16,6 +17,7 @@
 #include "core/dataaccess.h"
 #include "core/pgdatabase.h"
 #include "core/session.h"
+#include "core/userauth.h"
 #include "data/pgmigrate.h"
 #include "edit/accounteditor.h"
 #include "edit/companyeditor.h"
@@ -40,6 +42,7 @@
 #include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -87,7 +90,8 @@ struct Answer
     QStringList rows;
 };
 
-Answer answerOf(const QString &sql)
+// `asServed`: password columns as velmora-webdb serves them, always Null.
+Answer answerOf(const QString &sql, bool asServed = false)
 {
     Answer a;
     Recordset rs;
@@ -102,7 +106,9 @@ Answer answerOf(const QString &sql)
     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
         QStringList cells;
         for (int f = 0; f < rs.fieldCount(); ++f)
-            cells << canonical(rs.value(f));
+            cells << (asServed && rs.field(f).name.compare(u"UPassword", Qt::CaseInsensitive) == 0
+                          ? canonical(QVariant())
+                          : canonical(rs.value(f)));
         a.rows << cells.join(u'|');
     }
     std::sort(a.rows.begin(), a.rows.end());
@@ -127,9 +133,30 @@ protected:
         s_conninfo = s_cluster->conninfo(QStringLiteral("demo"));
         const Status moved = migrateToPostgres(s_file, s_conninfo, false);
         ASSERT_TRUE(moved.ok()) << moved.error().toStdString();
+        // A copy of its own behind velmora-webdb, as a client in remote mode sees it.
+        ASSERT_EQ(s_cluster->createDatabase(QStringLiteral("demoweb")), QString());
+        const QString webConninfo = s_cluster->conninfo(QStringLiteral("demoweb"));
+        const Status copied = migrateToPostgres(s_file, webConninfo, false);
+        ASSERT_TRUE(copied.ok()) << copied.error().toStdString();
+        s_server = new QProcess;
+        s_server->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        s_server->start(QStringLiteral(VELMORA_WEBDB),
+                        {QStringLiteral("--pg"), webConninfo, QStringLiteral("--listen"),
+                         QStringLiteral("127.0.0.1:0"), QStringLiteral("--threads"),
+                         QStringLiteral("2")});
+        ASSERT_TRUE(s_server->waitForStarted(10000));
+        while (!s_server->canReadLine())
+            ASSERT_TRUE(s_server->waitForReadyRead(20000)) << "velmora-webdb said nothing";
+        s_url = QString::fromUtf8(s_server->readLine()).trimmed();
     }
     static void TearDownTestSuite()
     {
+        if (s_server) {
+            s_server->terminate();
+            if (!s_server->waitForFinished(10000)) s_server->kill();
+            delete s_server;
+            s_server = nullptr;
+        }
         PgDatabase::closeAll();
         Database::closeAll();
         delete s_cluster;
@@ -152,11 +179,28 @@ protected:
 
     static void useFile()
     {
-        Session::current().ConnectString = BuildConnectionString("1", s_file, "", "", "");
+        Session &s = Session::current();
+        s.WebMode = 0;
+        s.ConnectString = BuildConnectionString("1", s_file, "", "", "");
     }
     static void useServer()
     {
-        Session::current().ConnectString = postgresConnectString(s_conninfo);
+        Session &s = Session::current();
+        s.WebMode = 0;
+        s.ConnectString = postgresConnectString(s_conninfo);
+    }
+    // The PostgreSQL copy through velmora-webdb, logged on as the administrator once.
+    static void useWebServer()
+    {
+        Session &s = Session::current();
+        s.WebMode = 1;
+        s.WebBaseUrl = s_url;
+        s.WebCookie = s_cookie;
+        if (s_cookie.isEmpty()) {
+            ASSERT_TRUE(Logon(QStringLiteral("admin"), QString()).valueOr(false));
+            s_cookie = s.WebCookie;
+        }
+        s.LoggedOn = true;
     }
 
     // Runs `produce` on each engine and expects the same text; counts what it compared.
@@ -166,8 +210,13 @@ protected:
         const QString file = produce();
         useServer();
         const QString server = produce();
+        useWebServer();
+        const QString web = produce();
+        useFile();
         m_last = file;
         EXPECT_EQ(server.toStdString(), file.toStdString()) << what.toStdString();
+        EXPECT_EQ(web.toStdString(), file.toStdString())
+            << "through velmora-webdb: " << what.toStdString();
         ++m_compared;
     }
 
@@ -176,6 +225,7 @@ protected:
         useFile();
         const Answer file = answerOf(sql);
         ASSERT_EQ(file.error, QString()) << sql.toStdString();
+        const Answer served = answerOf(sql, true);
         useServer();
         const Answer server = answerOf(sql);
         ASSERT_EQ(server.error, QString()) << sql.toStdString();
@@ -187,6 +237,14 @@ protected:
         EXPECT_EQ(names(server).toStdString(), names(file).toStdString()) << sql.toStdString();
         EXPECT_EQ(server.rows.join(u'\n').toStdString(), file.rows.join(u'\n').toStdString())
             << sql.toStdString();
+        useWebServer();
+        const Answer web = answerOf(sql);
+        useFile();
+        ASSERT_EQ(web.error, QString()) << "through velmora-webdb: " << sql.toStdString();
+        EXPECT_EQ(names(web).toStdString(), names(file).toStdString())
+            << "through velmora-webdb: " << sql.toStdString();
+        EXPECT_EQ(web.rows.join(u'\n').toStdString(), served.rows.join(u'\n').toStdString())
+            << "through velmora-webdb: " << sql.toStdString();
         if (rowsSeen) *rowsSeen += int(file.rows.size());
         ++m_compared;
     }
@@ -206,6 +264,9 @@ protected:
     static PgCluster *s_cluster;
     static QString s_file;
     static QString s_conninfo;
+    static QProcess *s_server;
+    static QString s_url;
+    static QByteArray s_cookie;
     int m_compared = 0;
     QString m_last; // the file's answer of the last comparison
 };
@@ -214,6 +275,9 @@ QTemporaryDir *ProgramTexts::s_dir = nullptr;
 PgCluster *ProgramTexts::s_cluster = nullptr;
 QString ProgramTexts::s_file;
 QString ProgramTexts::s_conninfo;
+QProcess *ProgramTexts::s_server = nullptr;
+QString ProgramTexts::s_url;
+QByteArray ProgramTexts::s_cookie;
 
 TEST_F(ProgramTexts, EveryTableAndViewReadsTheSameStoredTotalsIncluded)
 {
