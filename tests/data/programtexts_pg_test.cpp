@@ -522,27 +522,29 @@ QString editorText(EditorFrame *editor)
     return lines.join(u'\n');
 }
 
+// The seven editors and the table each one edits.
+struct EditorOfTable
+{
+    const char *table;
+    std::function<EditorFrame *()> make;
+};
+const EditorOfTable kEditors[] = {
+    {"Task", [] { return new TaskEditor; }},
+    {"Project", [] { return new ProjectEditor; }},
+    {"Person", [] { return new PersonEditor; }},
+    {"Company", [] { return new CompanyEditor; }},
+    {"Material", [] { return new MaterialEditor; }},
+    {"MonAccount", [] { return new AccountEditor; }},
+    {"Document", [] { return new DocumentEditor; }},
+};
+
 TEST_F(ProgramTexts, EveryEditorShowsTheSameOnBothEngines)
 {
     test::TempHome home;
     test::ScriptedPrompter prompter;
     Session::current().setPrompter(&prompter);
-    struct Kind
-    {
-        const char *table;
-        std::function<EditorFrame *()> make;
-    };
-    const Kind kinds[] = {
-        {"Task", [] { return new TaskEditor; }},
-        {"Project", [] { return new ProjectEditor; }},
-        {"Person", [] { return new PersonEditor; }},
-        {"Company", [] { return new CompanyEditor; }},
-        {"Material", [] { return new MaterialEditor; }},
-        {"MonAccount", [] { return new AccountEditor; }},
-        {"Document", [] { return new DocumentEditor; }},
-    };
     int shown = 0;
-    for (const Kind &kind : kinds) {
+    for (const EditorOfTable &kind : kEditors) {
         // The first records of each kind; the demo gives them detail rows on every tab.
         QVector<long> all = keys(QStringLiteral("select PKey from ") + QLatin1String(kind.table) +
                                  QStringLiteral(" order by PKey"));
@@ -571,20 +573,6 @@ TEST_F(ProgramTexts, EveryEditorSavesTheSameOnBothEngines)
     test::TempHome home;
     test::ScriptedPrompter prompter;
     Session::current().setPrompter(&prompter);
-    struct Kind
-    {
-        const char *table;
-        std::function<EditorFrame *()> make;
-    };
-    const Kind kinds[] = {
-        {"Task", [] { return new TaskEditor; }},
-        {"Project", [] { return new ProjectEditor; }},
-        {"Person", [] { return new PersonEditor; }},
-        {"Company", [] { return new CompanyEditor; }},
-        {"Material", [] { return new MaterialEditor; }},
-        {"MonAccount", [] { return new AccountEditor; }},
-        {"Document", [] { return new DocumentEditor; }},
-    };
     // The first box of the General tab that holds a text (not a number or a date) a user may
     // change, and its first tick box; the typed text is the same on both engines.
     auto edit = [](EditorFrame *editor, const QString &typed) {
@@ -613,7 +601,7 @@ TEST_F(ProgramTexts, EveryEditorSavesTheSameOnBothEngines)
         return box;
     };
     int saved = 0;
-    for (const Kind &kind : kinds) {
+    for (const EditorOfTable &kind : kEditors) {
         const QString table = QLatin1String(kind.table);
         QVector<long> all =
             keys(QStringLiteral("select PKey from ") + table + QStringLiteral(" order by PKey"));
