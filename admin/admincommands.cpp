@@ -267,10 +267,17 @@ QList<Command> commands()
                                "--to FILE (see --help)."),
                             Usage);
         const bool replace = p.isSet(QStringLiteral("replace"));
-        const Status st = toPg ? migrateToPostgres(p.value(QStringLiteral("from")),
-                                                   p.value(QStringLiteral("to-pg")), replace)
-                               : migrateFromPostgres(p.value(QStringLiteral("from-pg")),
-                                                     p.value(QStringLiteral("to")), replace);
+        TerminalProgress terminal;
+        terminal.begin(toPg ? tr("Copying into PostgreSQL") : tr("Copying into the file"));
+        const MigrationProgress progress = [&terminal](qint64 done, qint64 total) {
+            terminal.update(done, total);
+        };
+        const Status st =
+            toPg ? migrateToPostgres(p.value(QStringLiteral("from")),
+                                     p.value(QStringLiteral("to-pg")), replace, progress)
+                 : migrateFromPostgres(p.value(QStringLiteral("from-pg")),
+                                       p.value(QStringLiteral("to")), replace, progress);
+        terminal.end();
         return st ? int(Ok) : failWith(st.error());
     };
     list << migrate;

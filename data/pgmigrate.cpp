@@ -14,6 +14,7 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -167,9 +168,34 @@ Status startCopy(pg_conn *conn, const QString &sql, ExecStatusType expected)
     return started ? Status() : Status::failure(message.isEmpty() ? pgError(conn) : message);
 }
 
+// Rows copied of all rows, told to the caller's progress now and then.
+class RowCount
+{
+public:
+    RowCount(const MigrationProgress &progress, qint64 total)
+        : m_progress(progress)
+        , m_total(total)
+    {
+        if (m_progress) m_progress(0, m_total);
+    }
+    void step()
+    {
+        if (++m_done % 2000 == 0 && m_progress) m_progress(m_done, m_total);
+    }
+    void finish()
+    {
+        if (m_progress) m_progress(m_done, std::max(m_done, m_total));
+    }
+
+private:
+    const MigrationProgress &m_progress;
+    qint64 m_done = 0;
+    qint64 m_total;
+};
+
 // One table's rows through COPY FROM STDIN, sent in blocks of about a megabyte.
 Status copyTableToPostgres(sqlite3 *from, pg_conn *to, const QString &table,
-                           const QStringList &columns)
+                           const QStringList &columns, RowCount &count)
 {
     auto read = prepare(from, QStringLiteral("SELECT %1 FROM %2").arg(columns.join(u','), table));
     if (!read) return Status::failure(read.error());
@@ -188,6 +214,7 @@ Status copyTableToPostgres(sqlite3 *from, pg_conn *to, const QString &table,
             appendCopyValue(block, read->get(), c);
         }
         block += '\n';
+        count.step();
         if (block.size() >= (1 << 20)) {
             if (PQputCopyData(to, block.constData(), int(block.size())) != 1) break;
             block.clear();
@@ -203,10 +230,17 @@ Status copyTableToPostgres(sqlite3 *from, pg_conn *to, const QString &table,
     return st ? done : st;
 }
 
-Status copyToPostgres(sqlite3 *from, PgConnection &to)
+Status copyToPostgres(sqlite3 *from, PgConnection &to, const MigrationProgress &progress)
 {
     const auto tables = sqliteTables(from);
     if (!tables) return Status::failure(tables.error());
+    qint64 total = 0;
+    for (const auto &entry : *tables) {
+        auto rows = prepare(from, QStringLiteral("SELECT count(*) FROM %1").arg(entry.first));
+        if (!rows) return Status::failure(rows.error());
+        if (sqlite3_step(rows->get()) == SQLITE_ROW) total += sqlite3_column_int64(rows->get(), 0);
+    }
+    RowCount count(progress, total);
     for (const auto &[table, columns] : *tables) {
         // The file's stored totals are copied as they stand, not summed again row by row: the
         // triggers that keep them wait until every row is in (the tables are this
@@ -216,13 +250,14 @@ Status copyToPostgres(sqlite3 *from, PgConnection &to)
                                           .arg(table));
             !st)
             return Status::failure(tr("Table %1: %2").arg(table, st.error()));
-        if (const Status st = copyTableToPostgres(from, to.handle(), table, columns); !st)
+        if (const Status st = copyTableToPostgres(from, to.handle(), table, columns, count); !st)
             return Status::failure(tr("Table %1: %2").arg(table, st.error()));
         if (const Status st =
                 to.exec(QStringLiteral("ALTER TABLE %1 ENABLE TRIGGER USER").arg(table));
             !st)
             return Status::failure(tr("Table %1: %2").arg(table, st.error()));
     }
+    count.finish();
     if (Status st = to.exec(postgresAdvanceSequencesSql()); !st) return st;
     // Without statistics the first queries on the copy are planned for empty tables until
     // autovacuum gets round to them.
@@ -320,7 +355,7 @@ Status bindCopyColumn(sqlite3_stmt *s, int index, FileType type, bool present,
 
 // One table's rows through COPY TO STDOUT into the file, row by row as they arrive.
 Status copyTableFromPostgres(pg_conn *from, sqlite3 *to, const QString &table,
-                             const QStringList &columns)
+                             const QStringList &columns, RowCount &count)
 {
     const auto types = fileTypes(to, table);
     if (!types) return Status::failure(types.error());
@@ -353,6 +388,7 @@ Status copyTableFromPostgres(pg_conn *from, sqlite3 *to, const QString &table,
             }
             if (st && sqlite3_step(insert->get()) != SQLITE_DONE)
                 st = Status::failure(sqliteError(to));
+            count.step();
         }
         PQfreemem(buffer);
     }
@@ -360,10 +396,17 @@ Status copyTableFromPostgres(pg_conn *from, sqlite3 *to, const QString &table,
     return st ? done : st;
 }
 
-Status copyFromPostgres(PgConnection &from, sqlite3 *to)
+Status copyFromPostgres(PgConnection &from, sqlite3 *to, const MigrationProgress &progress)
 {
     const auto tables = sqliteTables(to);
     if (!tables) return Status::failure(tables.error());
+    QStringList counts;
+    for (const auto &entry : *tables)
+        counts << QStringLiteral("(SELECT count(*) FROM %1)").arg(entry.first);
+    const Result<PgRows> total =
+        from.query(QStringLiteral("SELECT ") + counts.join(QStringLiteral(" + ")));
+    if (!total) return Status::failure(total.error());
+    RowCount count(progress, total->rows.value(0).value(0).toLongLong());
     // The stored totals arrive as the server holds them: the file's triggers would sum them again
     // row by row. They are put back, as they were written, once every row is in.
     auto triggers = prepare(
@@ -385,9 +428,10 @@ Status copyFromPostgres(PgConnection &from, sqlite3 *to)
     for (const auto &[table, columns] : *tables) {
         if (const Status st = sqliteExec(to, QStringLiteral("DELETE FROM %1").arg(table)); !st)
             return Status::failure(tr("Table %1: %2").arg(table, st.error()));
-        if (const Status st = copyTableFromPostgres(from.handle(), to, table, columns); !st)
+        if (const Status st = copyTableFromPostgres(from.handle(), to, table, columns, count); !st)
             return Status::failure(tr("Table %1: %2").arg(table, st.error()));
     }
+    count.finish();
     if (const Status st = sqliteExec(to, triggerSql.join(u'\n')); !st) return st;
     // Keys PostgreSQL already handed out (and whose rows were deleted) stay used in the file too.
     for (const PgIdentityTable &t : postgresIdentityTables()) {
@@ -412,7 +456,8 @@ Status copyFromPostgres(PgConnection &from, sqlite3 *to)
 
 } // namespace
 
-Status migrateToPostgres(const QString &file, const QString &conninfo, bool replace)
+Status migrateToPostgres(const QString &file, const QString &conninfo, bool replace,
+                         const MigrationProgress &progress)
 {
     if (!QFileInfo::exists(file))
         return Status::failure(tr("The database file %1 does not exist.").arg(file));
@@ -436,7 +481,7 @@ Status migrateToPostgres(const QString &file, const QString &conninfo, bool repl
                     ? pg.exec(QStringLiteral("DROP SCHEMA public CASCADE; CREATE SCHEMA public"))
                     : Status();
     if (st) st = pg.exec(postgresSchemaSql());
-    if (st) st = copyToPostgres(from->get(), pg);
+    if (st) st = copyToPostgres(from->get(), pg, progress);
     if (st) st = pg.exec(QStringLiteral("COMMIT"));
     if (!st) {
         static_cast<void>(pg.exec(QStringLiteral("ROLLBACK")));
@@ -445,7 +490,8 @@ Status migrateToPostgres(const QString &file, const QString &conninfo, bool repl
     return {};
 }
 
-Status migrateFromPostgres(const QString &conninfo, const QString &file, bool replace)
+Status migrateFromPostgres(const QString &conninfo, const QString &file, bool replace,
+                           const MigrationProgress &progress)
 {
     if (QFileInfo::exists(file) && !replace)
         return Status::failure(tr("\"%1\" exists; add --replace to replace it.").arg(file));
@@ -465,7 +511,7 @@ Status migrateFromPostgres(const QString &conninfo, const QString &file, bool re
         // One snapshot of the server's data, however long the copy takes.
         if (st) st = pg.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
         if (st) st = sqliteExec(to->get(), QStringLiteral("BEGIN IMMEDIATE"));
-        if (st) st = copyFromPostgres(pg, to->get());
+        if (st) st = copyFromPostgres(pg, to->get(), progress);
         if (st) st = sqliteExec(to->get(), QStringLiteral("COMMIT"));
         static_cast<void>(pg.exec(QStringLiteral("ROLLBACK")));
     }

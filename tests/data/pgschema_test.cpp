@@ -293,7 +293,12 @@ TEST_F(PgSchema, MigrationRoundTripKeepsEveryRowAndKey)
         EXPECT_EQ(added->rows[0][0].toLongLong(), 6);
         ASSERT_TRUE((*pg)->exec(QStringLiteral("DELETE FROM Task WHERE PKey = 6")).ok());
     }
-    ASSERT_TRUE(migrateToPostgres(file, target, true).ok()); // --replace writes it anew
+    // Progress: from nothing to every row, never backwards; the way back counts the same rows.
+    QVector<QPair<qint64, qint64>> there, home;
+    auto into = [](QVector<QPair<qint64, qint64>> &calls) {
+        return [&calls](qint64 done, qint64 total) { calls.append({done, total}); };
+    };
+    ASSERT_TRUE(migrateToPostgres(file, target, true, into(there)).ok()); // --replace: anew
     {
         auto pg = PgConnection::open(target);
         ASSERT_TRUE(pg.ok());
@@ -304,7 +309,16 @@ TEST_F(PgSchema, MigrationRoundTripKeepsEveryRowAndKey)
     }
 
     const QString back = m_dir.filePath(QStringLiteral("back.ddb"));
-    ASSERT_TRUE(migrateFromPostgres(target, back, false).ok());
+    ASSERT_TRUE(migrateFromPostgres(target, back, false, into(home)).ok());
+    for (const auto *calls : {&there, &home}) {
+        ASSERT_GE(calls->size(), 2);
+        EXPECT_EQ(calls->first().first, 0);
+        EXPECT_EQ(calls->last().first, calls->last().second);
+        for (int i = 1; i < calls->size(); ++i)
+            EXPECT_GE((*calls)[i].first, (*calls)[i - 1].first);
+    }
+    EXPECT_GT(there.last().second, 5);
+    EXPECT_EQ(home.last().second, there.last().second);
     const Status exists = migrateFromPostgres(target, back, false);
     ASSERT_FALSE(exists.ok());
     EXPECT_TRUE(exists.error().contains(QStringLiteral("--replace")));
