@@ -1,6 +1,7 @@
 #include "core/safefile.h"
 
 #include "core/cipher.h"
+#include "core/tempnames.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -108,8 +109,9 @@ Status replaceFile(const QString &path, const QByteArray &content)
 {
     const QString target = targetOf(path);
     const QFileInfo info(target);
-    QByteArray temp = QFile::encodeName(target) + ".XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC); // mode 0600
+    removeAbandonedBeside(target, QStringLiteral("tmp")); // what a killed writer left
+    const QByteArray temp = QFile::encodeName(temporaryNameBeside(target, QStringLiteral("tmp")));
+    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) return writeFailure(target, errno);
     int error = 0;
     const qint64 half = content.size() / 2;

@@ -1,13 +1,13 @@
 #include "data/pgmigrate.h"
 
 #include "core/pgconnection.h"
+#include "core/tempnames.h"
 #include "data/pgschema.h"
 #include "data/schema.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QStringList>
 #include <QVariant>
 
@@ -500,9 +500,8 @@ Status migrateFromPostgres(const QString &conninfo, const QString &file, bool re
     PgConnection &pg = **from;
 
     // Written under a name of its own and renamed when complete.
-    const QString part =
-        file + QStringLiteral(".part-%1")
-                   .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+    removeAbandonedBeside(file, QStringLiteral("part"));
+    const QString part = temporaryNameBeside(file, QStringLiteral("part"));
     if (const Status st = createDatabaseFile(part); !st) return st;
     Status st;
     {

@@ -1,12 +1,12 @@
 #include "data/schema.h"
 
 #include "core/schemaversion.h"
+#include "core/tempnames.h"
 #include "data/schemascripts.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <sqlite3.h>
 
@@ -96,9 +96,8 @@ Status createDatabaseFile(const QString &path)
 
     // Built under a name of its own and renamed when complete, so that nobody ever opens a half
     // written database under the final name.
-    const QString part =
-        path + QStringLiteral(".part-%1")
-                   .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+    removeAbandonedBeside(path, QStringLiteral("part"));
+    const QString part = temporaryNameBeside(path, QStringLiteral("part"));
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(part).constData(), &db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);

@@ -224,6 +224,7 @@ Status installDatabase(const QString &sourcePath, const QString &targetPath, Pro
 {
     Connection src;
     if (Status st = openSource(src, sourcePath); !st) return st;
+    removeAbandonedBeside(targetPath, QStringLiteral("new")); // what a killed restore left
 
     if (!QFileInfo::exists(targetPath)) {
         // Side files without their database would be read into the new one: they go first.

@@ -53,6 +53,9 @@ Status backupDatabase(const QString &database, const QString &archive, Progress 
     }
     if (!QFileInfo(database).isFile())
         return Status::failure(tr("The database file \"%1\" does not exist.").arg(database));
+    // What a killed backup to the same file left: a copy of the database and a part archive.
+    removeAbandonedBeside(archive, QStringLiteral("snapshot"));
+    removeAbandonedBeside(archive, QStringLiteral("part"));
     const QString snapshot = temporaryNameBeside(archive, QStringLiteral("snapshot"));
     progress.begin(tr("Copying the database ..."));
     Status st = snapshotDatabase(database, snapshot, progress);
@@ -91,7 +94,10 @@ Status restoreDatabase(const QString &archive, const QString &target, const QStr
     if (!name) return Status::failure(name.error());
     if (!QDir().mkpath(scratchFolder))
         return Status::failure(tr("The folder \"%1\" cannot be created.").arg(scratchFolder));
-    QTemporaryDir scratch(QDir(scratchFolder).filePath(QStringLiteral("restore-XXXXXX")));
+    removeAbandonedIn(scratchFolder, QStringLiteral("restore"));
+    QTemporaryDir scratch(
+        QDir(scratchFolder)
+            .filePath(QStringLiteral("restore-%1-XXXXXX").arg(QCoreApplication::applicationPid())));
     if (!scratch.isValid())
         return Status::failure(tr("A folder in \"%1\" cannot be created: %2")
                                    .arg(scratchFolder, scratch.errorString()));

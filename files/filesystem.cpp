@@ -56,17 +56,6 @@ Status replaceFile(const QString &from, const QString &to)
     return syncPath(QFileInfo(to).absolutePath(), true);
 }
 
-QString temporaryNameBeside(const QString &path, const QString &tag)
-{
-    const QFileInfo info(path);
-    const QString stem = QStringLiteral(".%1.%2-").arg(info.fileName(), tag);
-    for (;;) {
-        const QString candidate = info.absoluteDir().filePath(
-            stem + QString::number(QRandomGenerator::global()->generate() % 1000000));
-        if (!QFileInfo::exists(candidate)) return candidate;
-    }
-}
-
 bool sameFile(const QString &a, const QString &b)
 {
     struct stat sa, sb;

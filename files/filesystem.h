@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/result.h"
+#include "core/tempnames.h"
 
 #include <QString>
 
@@ -14,9 +15,6 @@ Status syncFile(const QString &path);
 // Renames `from` over `to` in one step (replacing an existing file) and makes the rename
 // durable. Both must be on one file system.
 Status replaceFile(const QString &from, const QString &to);
-// A name for a temporary file beside `path` that does not exist yet:
-// "<folder>/.<file name>.<tag>-XXXXXX".
-QString temporaryNameBeside(const QString &path, const QString &tag);
 // Whether two paths name one file (the same path after resolving links, or the same inode).
 bool sameFile(const QString &a, const QString &b);
 // Removes the side files SQLite keeps beside a database ("-wal", "-shm", "-journal").

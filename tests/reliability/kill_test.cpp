@@ -9,6 +9,7 @@
 #include "files/progress.h"
 #include "tests/support/testsupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -229,6 +230,13 @@ QString archiveFingerprint(const QString &zip, const QString &folder)
     return fingerprint(out);
 }
 
+// The temporary files beside `path` (".<name>.<tag>-...") or, with `prefix`, in a folder.
+QStringList leftovers(const QString &folder, const QString &pattern)
+{
+    return QDir(folder).entryList({pattern},
+                                  QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
 TEST_F(KillTest, BackupKilledLeavesTheOldArchiveOrTheNewOne)
 {
     const QString live = database("live.mdb", "live", 6000);
@@ -264,6 +272,25 @@ TEST_F(KillTest, BackupKilledLeavesTheOldArchiveOrTheNewOne)
         expectArchive(zip, c.saved, !c.saved);
     }
     expectSound(live);
+    // The killed runs left copies of the database and part archives; the next backup to the
+    // same file removes them, but neither a running process's nor a name of another form.
+    const QString archives = m_home.file("archives");
+    ASSERT_TRUE(
+        helper({"backup", live, m_home.file("archives/C_plandb.zip")}, "backup-zip:1").killed);
+    EXPECT_EQ(leftovers(archives, ".C_plandb.zip.*").size(), 2) << "a snapshot and a part archive";
+    const QString running = QStringLiteral("%1/.C_plandb.zip.part-%2-1")
+                                .arg(archives)
+                                .arg(QCoreApplication::applicationPid());
+    const QString foreign = archives + QStringLiteral("/.C_plandb.zip.snapshot-mine");
+    for (const QString &path : {running, foreign}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_EQ(helper({"backup", live, m_home.file("archives/C_plandb.zip")}).exitCode, 0);
+    EXPECT_EQ(leftovers(archives, ".C_plandb.zip.*"),
+              QStringList({".C_plandb.zip.part-" +
+                               QString::number(QCoreApplication::applicationPid()) + "-1",
+                           ".C_plandb.zip.snapshot-mine"}));
 
     // velmora-admin backup --replace, killed at random moments.
     const QString zip = m_home.file("archives/admin.zip");
@@ -319,6 +346,14 @@ TEST_F(KillTest, RestoreKilledLeavesTheOldDatabaseOrTheRestoredOne)
             EXPECT_STREQ(killAt, "restore-install:2");
         }
     }
+    // The killed restores left their extracted copies; the next restore removes them.
+    ASSERT_TRUE(
+        helper({"restore", zip, copyOf(base, "plandb.mdb"), scratch}, "restore-check:1").killed);
+    EXPECT_EQ(leftovers(scratch, "restore-*").size(), 1);
+    QFile::remove(m_home.file("fresh.mdb"));
+    ASSERT_EQ(helper({"restore", zip, m_home.file("fresh.mdb"), scratch}).exitCode, 0);
+    EXPECT_EQ(leftovers(scratch, "restore-*"), QStringList());
+    EXPECT_EQ(leftovers(m_home.file(""), ".fresh.mdb.*"), QStringList());
 
     // velmora-admin restore --replace, killed at random moments.
     QElapsedTimer clock;
@@ -408,6 +443,9 @@ TEST_F(KillTest, SettingsFileIsOldOrNewWholeAfterAKill)
     }
     // A settings file of the program's own reading sees the last generation whole.
     EXPECT_GE(generation, 100);
+    // The temporary files of the killed writers go with the next write.
+    ASSERT_EQ(helper({"settings", ini, "500000", "1"}).exitCode, 0);
+    EXPECT_EQ(leftovers(m_home.file(""), ".Planora.ini.*"), QStringList());
 }
 
 } // namespace
