@@ -495,6 +495,14 @@ void MainWindow::choosePostgresDatabase()
         s.prompter().message(stored.error(), QStringLiteral("Velmora"), Prompter::Icon::Warning);
         return;
     }
+    // A server that cannot be reached, or a database that is no Velmora database, is told now,
+    // while the windows of the database in use are still open, and nothing changes.
+    if (auto reached = PgDatabase::open(chosen); !reached) {
+        s.prompter().message(
+            tr("%1\nVelmora goes on working on the database it has open.").arg(reached.error()),
+            QStringLiteral("Velmora"), Prompter::Icon::Warning);
+        return;
+    }
     if (!closeChildren()) return; // an editor kept its unsaved work: stay where we are
     dropLists();
     if (m_hooks.logout) m_hooks.logout();

@@ -12,13 +12,16 @@
 #include "core/session.h"
 #include "core/userauth.h"
 #include "data/pgschema.h"
+#include "data/schema.h"
 #include "shell/pgconnectiondialog.h"
 #include "tests/support/pgcluster.h"
+#include "tests/support/scriptedprompter.h"
 #include "tests/support/testsupport.h"
 
 #include <QAction>
 #include <QFile>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QPushButton>
 #include <QTest>
 
@@ -127,5 +130,69 @@ TEST(PgConnect, TheMainWindowWorksOnTheServerAfterALoginThereAndAgainAtTheNextSt
     EXPECT_TRUE(again.menuAction("PostgreSQL database")->isChecked());
     Logout();
     PgDatabase::closeAll();
+    Session::current().reset();
+}
+
+// A server that cannot be reached, or a database that is no Velmora database, is told before
+// anything changes: the open windows stay, the program stays on its database, the settings
+// keep the old kind.
+TEST(PgConnect, AServerThatCannotBeUsedIsToldAndNothingChanges)
+{
+    TempHome home;
+    PgCluster cluster;
+    ASSERT_EQ(cluster.error(), QString());
+    ASSERT_EQ(cluster.createDatabase("empty"), QString()); // no Velmora schema in it
+    const QString file = home.file("plandb.mdb");
+    ASSERT_TRUE(createDatabaseFile(file).ok());
+    ScriptedPrompter prompter;
+    Session::current().reset();
+    Session::current().setPrompter(&prompter);
+    QString chosen;
+    MainWindow::Hooks h;
+    h.buildConnectString = [&](const QString &) {
+        return BuildConnectionString("1", file, "", "", "");
+    };
+    h.login = [](bool, QWidget *) { return Logon("admin", "").valueOr(false); };
+    h.logout = [] { Logout(); };
+    h.choosePgConnection = [&](const QString &, QWidget *) { return chosen; };
+    h.createList = [](const QString &mode) -> QWidget * {
+        auto *list = new QWidget;
+        list->setWindowTitle(mode);
+        return list;
+    };
+    MainWindow w(h);
+    w.load();
+    ASSERT_TRUE(Session::current().LoggedOn);
+    w.openList("Task");
+    const QString connectString = Session::current().ConnectString;
+
+    const struct
+    {
+        const char *name;
+        QString conninfo;
+        const char *told;
+    } cases[] = {
+        {"nobody listens", "host=127.0.0.1 port=1 dbname=firm user=postgres connect_timeout=5",
+         "127.0.0.1"},
+        {"no Velmora database", cluster.conninfo("empty"), "not a Velmora database"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        prompter.clear();
+        chosen = c.conninfo;
+        w.choosePostgresDatabase();
+        ASSERT_EQ(prompter.texts().size(), 1);
+        EXPECT_TRUE(prompter.texts().first().contains(QLatin1String(c.told)))
+            << prompter.texts().first().toStdString();
+        EXPECT_FALSE(sessionOnPostgres());
+        EXPECT_EQ(Session::current().ConnectString, connectString);
+        EXPECT_TRUE(Session::current().LoggedOn);
+        EXPECT_EQ(w.mdiArea()->subWindowList().size(), 1) << "the open list stays";
+        EXPECT_NE(ReadIni(settingsFile(), "PlanMain", "Web", ""), "2");
+        EXPECT_FALSE(w.menuAction("PostgreSQL database")->isChecked());
+    }
+    Logout();
+    PgDatabase::closeAll();
+    Session::current().setPrompter(nullptr);
     Session::current().reset();
 }
