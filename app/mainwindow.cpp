@@ -4,6 +4,7 @@
 #include "app/mainplacement.h"
 #include "app/toolbaricons.h"
 #include "core/dataaccess.h"
+#include "core/httpget.h"
 #include "core/inifile.h"
 #include "core/pgdatabase.h"
 #include "core/pgsettings.h"
@@ -458,6 +459,20 @@ void MainWindow::chooseRemoteDatabase()
     const QString address = m_hooks.chooseWebAddress ? m_hooks.chooseWebAddress(stored, this)
                                                      : WebServiceDialog::ask(this, stored);
     if (address.isEmpty()) return;
+    // A server that does not answer is told now, and nothing changes; any answer will do (the
+    // login comes later), so the page asked for is the one that needs no session.
+    HttpRequest probe;
+    probe.address = webBaseUrl(address) + QStringLiteral("logout.asp");
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const HttpReply reply = httpExchange(probe);
+    QApplication::restoreOverrideCursor();
+    if (!reply.answered) {
+        s.prompter().message(tr("The remote database at %1 does not answer: %2\nVelmora goes on "
+                                "working on the database it has open.")
+                                 .arg(webBaseUrl(address), reply.error),
+                             QStringLiteral("Velmora"), Prompter::Icon::Warning);
+        return;
+    }
     if (!closeChildren()) return; // an editor kept its unsaved work: stay where we are
     dropLists();
     if (m_hooks.logout) m_hooks.logout();
@@ -497,7 +512,10 @@ void MainWindow::choosePostgresDatabase()
     }
     // A server that cannot be reached, or a database that is no Velmora database, is told now,
     // while the windows of the database in use are still open, and nothing changes.
-    if (auto reached = PgDatabase::open(chosen); !reached) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto reached = PgDatabase::open(chosen);
+    QApplication::restoreOverrideCursor();
+    if (!reached) {
         s.prompter().message(
             tr("%1\nVelmora goes on working on the database it has open.").arg(reached.error()),
             QStringLiteral("Velmora"), Prompter::Icon::Warning);

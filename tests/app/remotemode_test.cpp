@@ -9,6 +9,7 @@
 #include "core/webaddress.h"
 #include "shell/webservicedialog.h"
 #include "tests/server/webdbfixture.h"
+#include "tests/support/scriptedprompter.h"
 
 #include <QAction>
 #include <QLabel>
@@ -16,6 +17,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTcpServer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -121,4 +123,33 @@ TEST_F(RemoteModeTest, TheMainWindowSwitchesToTheServerAfterALoginThere)
     EXPECT_EQ(s.WebMode, 1);
     EXPECT_EQ(s.WebBaseUrl, m_url);
     EXPECT_TRUE(s.LoggedOn);
+}
+
+// An address where no server answers is told before anything changes: the open windows, the
+// database in use and the settings stay.
+TEST_F(RemoteModeTest, AnAddressWhereNobodyAnswersIsToldAndNothingChanges)
+{
+    ASSERT_TRUE(WriteIni(settingsFile(), "PlanMain", "Database", m_db));
+    QTcpServer closed; // a free port, closed again: nobody listens there
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    QString typed = QStringLiteral("127.0.0.1:%1/").arg(closed.serverPort());
+    closed.close();
+    ScriptedPrompter prompter;
+    Session::current().setPrompter(&prompter);
+    MainWindow w(hooks(&typed));
+    w.load();
+    ASSERT_TRUE(Session::current().LoggedOn);
+    w.openList("Task");
+    const QString connectString = Session::current().ConnectString;
+    w.menuAction("Remote Web database")->trigger();
+    ASSERT_EQ(prompter.texts().size(), 1);
+    EXPECT_TRUE(prompter.texts().first().contains("does not answer"))
+        << prompter.texts().first().toStdString();
+    EXPECT_EQ(Session::current().WebMode, 0);
+    EXPECT_EQ(Session::current().ConnectString, connectString);
+    EXPECT_TRUE(Session::current().LoggedOn);
+    EXPECT_EQ(w.mdiArea()->subWindowList().size(), 1) << "the open list stays";
+    EXPECT_EQ(ReadIni(settingsFile(), "PlanMain", "Web", "absent"), "absent");
+    EXPECT_FALSE(w.menuAction("Remote Web database")->isChecked());
+    Session::current().setPrompter(nullptr);
 }
