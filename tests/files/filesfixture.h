@@ -83,24 +83,6 @@ inline QStringList filesIn(const QString &folder)
                                   QDir::Name);
 }
 
-// A value of a query on a plain connection of its own; "" on failure.
-inline QString queryText(const QString &db, const QString &sql)
-{
-    sqlite3 *c = nullptr;
-    QString result;
-    if (sqlite3_open_v2(QFile::encodeName(db).constData(), &c, SQLITE_OPEN_READWRITE, nullptr) ==
-        SQLITE_OK) {
-        sqlite3_stmt *stmt = nullptr;
-        if (sqlite3_prepare_v2(c, sql.toUtf8().constData(), -1, &stmt, nullptr) == SQLITE_OK &&
-            sqlite3_step(stmt) == SQLITE_ROW)
-            result =
-                QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
-        sqlite3_finalize(stmt);
-    }
-    sqlite3_close(c);
-    return result;
-}
-
 inline void execOn(const QString &db, const QString &sql)
 {
     sqlite3 *c = nullptr;

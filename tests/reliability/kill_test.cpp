@@ -19,7 +19,6 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 using namespace velmora;
 
@@ -62,24 +61,10 @@ Outcome helper(const QStringList &args, const QByteArray &killAt = {}, int killA
     return runProgram(VELMORA_RELIABILITY, args, killAt, killAfterMs);
 }
 
-// The first value of a query on a connection of its own, as the next copy of the program that
-// opens the file would see it ("" on any failure).
+// The first value of a query, as the next copy of the program that opens the file would see it.
 QString value(const QString &path, const QString &sql)
 {
-    sqlite3 *db = nullptr;
-    QString result;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
-        SQLITE_OK) {
-        sqlite3_busy_timeout(db, 5000);
-        sqlite3_stmt *stmt = nullptr;
-        if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr) == SQLITE_OK &&
-            sqlite3_step(stmt) == SQLITE_ROW)
-            result =
-                QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
-        sqlite3_finalize(stmt);
-    }
-    sqlite3_close(db);
-    return result;
+    return test::queryText(path, sql, 5000);
 }
 
 // What the tasks of a database hold, in one line: equal lines, equal content.

@@ -70,16 +70,6 @@ int fail(const QString &message)
     return 1;
 }
 
-void logOn(const QString &database)
-{
-    Session &s = Session::current();
-    s.ConnectString = BuildConnectionString("1", database, "", "", "");
-    s.LoggedOn = true;
-    s.CurrentUserKey = 1;
-    s.CurrentUserStatus = 1;
-    s.rights.grantAll();
-}
-
 // Steps inside SQLite: "row" for each row written, "commit" just before a commit lands.
 Status watchDatabase()
 {
@@ -101,7 +91,7 @@ Status watchDatabase()
 int batchSave(const QStringList &args)
 {
     if (args.size() != 2) return 2;
-    logOn(args[0]);
+    reliability::logOnAsAdministrator(args[0]);
     if (Status st = watchDatabase(); !st) return fail(st.error());
     Recordset rs;
     if (Status st = OpenRecordset(rs, "select * from Task where PKey=0"); !st)
@@ -120,7 +110,7 @@ int batchSave(const QStringList &args)
 int editorSave(const QStringList &args)
 {
     if (args.size() != 2) return 2;
-    logOn(args[0]);
+    reliability::logOnAsAdministrator(args[0]);
     if (Status st = watchDatabase(); !st) return fail(st.error());
     Recordset rs;
     if (Status st = OpenRecordset(rs, "select * from task where PKey=0"); !st)

@@ -14,6 +14,10 @@ namespace velmora::reliability {
 // A new database file with the program's schema and the rows the workers' tasks refer to.
 Status prepareSoakDatabase(const QString &path);
 
+// Makes this process's session act on `database` as the administrator, every right granted,
+// as the program does after a login.
+void logOnAsAdministrator(const QString &database);
+
 // One worker: `operations` steps on `database`, chosen by `seed`, logged to `log`. Returns the
 // process's exit status: 0 when every step went as it should.
 int runSoakWorker(const QString &database, int id, int operations, quint32 seed,

@@ -298,17 +298,22 @@ private:
 
 } // namespace
 
-int runSoakWorker(const QString &database, int id, int operations, quint32 seed,
-                  const QString &logPath)
+void logOnAsAdministrator(const QString &database)
 {
-    QFile log(logPath);
-    if (!log.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 3;
     Session &s = Session::current();
     s.ConnectString = BuildConnectionString("1", database, "", "", "");
     s.LoggedOn = true;
     s.CurrentUserKey = 1;
     s.CurrentUserStatus = 1;
     s.rights.grantAll();
+}
+
+int runSoakWorker(const QString &database, int id, int operations, quint32 seed,
+                  const QString &logPath)
+{
+    QFile log(logPath);
+    if (!log.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 3;
+    logOnAsAdministrator(database);
     Worker worker(id, seed, log);
     bool ok = true;
     int done = 0;

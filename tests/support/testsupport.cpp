@@ -3,6 +3,9 @@
 #include "core/programfolder.h"
 
 #include <QDir>
+#include <QFile>
+
+#include <sqlite3.h>
 
 namespace velmora::test {
 
@@ -32,6 +35,24 @@ TempHome::~TempHome()
 QString buildShare()
 {
     return qEnvironmentVariable("VELMORA_TEST_SHARE");
+}
+
+QString queryText(const QString &db, const QString &sql, int busyTimeoutMs)
+{
+    sqlite3 *c = nullptr;
+    QString result;
+    if (sqlite3_open_v2(QFile::encodeName(db).constData(), &c, SQLITE_OPEN_READWRITE, nullptr) ==
+        SQLITE_OK) {
+        if (busyTimeoutMs > 0) sqlite3_busy_timeout(c, busyTimeoutMs);
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(c, sql.toUtf8().constData(), -1, &stmt, nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW)
+            result =
+                QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(c);
+    return result;
 }
 
 } // namespace velmora::test

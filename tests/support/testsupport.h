@@ -31,6 +31,11 @@ QString savePng(QWidget *widget, const QString &name);
 // The build tree's share folder (delivered databases, help pages).
 QString buildShare();
 
+// The first value of a query on a database file, read on a plain connection of its own as the
+// next program to open the file would see it; "" on any failure. `busyTimeoutMs` waits that
+// long for another connection's lock.
+QString queryText(const QString &db, const QString &sql, int busyTimeoutMs = 0);
+
 } // namespace velmora::test
 
 // Failure messages show texts as text rather than as UTF-16 code units.
