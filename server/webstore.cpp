@@ -62,8 +62,8 @@ Recordset withSecretsBlanked(const Recordset &rs)
     for (int f = 0; f < fields.size(); ++f) {
         if (!isSecretField(fields[f])) continue;
         secret[f] = any = true;
-        // Where the engine names no table (a view hides it), the column is still the one a
-        // client sets a password through.
+        // Where the engine names no table (the file's read guard turns the column into a Null
+        // of no table), the column is still the one a client sets a password through.
         if (fields[f].baseTable.isEmpty()) {
             fields[f].baseTable = QStringLiteral("users");
             fields[f].baseColumn = QStringLiteral("UPassword");
