@@ -6,6 +6,7 @@
 #include "core/recordset.h"
 #include "core/schemaversion.h"
 #include "core/sqldialect.h"
+#include "core/tempnames.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -363,8 +364,7 @@ Status Database::create(const QString &path, const QString &schemaSql)
     sqlite3_close_v2(db);
     if (!error.isEmpty()) {
         QFile::remove(path);
-        QFile::remove(path + QStringLiteral("-wal"));
-        QFile::remove(path + QStringLiteral("-shm"));
+        removeDatabaseSideFiles(path);
         return Status::failure(tr("The database \"%1\" could not be created: %2").arg(path, error));
     }
     return {};

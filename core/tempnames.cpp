@@ -65,4 +65,10 @@ void removeAbandonedIn(const QString &folder, const QString &prefix)
     removeAbandoned(QDir(folder), prefix + u'-');
 }
 
+void removeDatabaseSideFiles(const QString &databasePath)
+{
+    for (const char *suffix : {"-wal", "-shm", "-journal"})
+        QFile::remove(databasePath + QLatin1String(suffix));
+}
+
 } // namespace velmora

@@ -19,4 +19,8 @@ void removeAbandonedBeside(const QString &path, const QString &tag);
 // The same for names "<prefix>-<pid>-..." directly inside `folder`.
 void removeAbandonedIn(const QString &folder, const QString &prefix);
 
+// Removes the side files SQLite keeps beside a database ("-wal", "-shm", "-journal"): a
+// connection closed after a failed write (a full disk) leaves its journal behind.
+void removeDatabaseSideFiles(const QString &databasePath);
+
 } // namespace velmora

@@ -519,6 +519,7 @@ Status migrateFromPostgres(const QString &conninfo, const QString &file, bool re
         st = Status::failure(tr("The database file %1 cannot be written.").arg(file));
     if (!st) {
         QFile::remove(part);
+        removeDatabaseSideFiles(part);
         return Status::failure(tr("The database file was not written: %1").arg(st.error()));
     }
     return {};

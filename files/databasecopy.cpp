@@ -2,6 +2,7 @@
 
 #include "core/database.h"
 #include "core/schemaversion.h"
+#include "core/tempnames.h"
 #include "files/filesystem.h"
 #include "files/progress.h"
 

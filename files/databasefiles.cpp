@@ -1,5 +1,6 @@
 #include "files/databasefiles.h"
 
+#include "core/tempnames.h"
 #include "files/archive.h"
 #include "files/databasecopy.h"
 #include "files/filesystem.h"

@@ -70,10 +70,4 @@ bool sameFile(const QString &a, const QString &b)
     return fa == fb && ia.fileName() == ib.fileName();
 }
 
-void removeDatabaseSideFiles(const QString &databasePath)
-{
-    for (const char *suffix : {"-wal", "-shm", "-journal"})
-        QFile::remove(databasePath + QLatin1String(suffix));
-}
-
 } // namespace velmora

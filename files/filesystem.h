@@ -17,7 +17,5 @@ Status syncFile(const QString &path);
 Status replaceFile(const QString &from, const QString &to);
 // Whether two paths name one file (the same path after resolving links, or the same inode).
 bool sameFile(const QString &a, const QString &b);
-// Removes the side files SQLite keeps beside a database ("-wal", "-shm", "-journal").
-void removeDatabaseSideFiles(const QString &databasePath);
 
 } // namespace velmora

@@ -10,6 +10,7 @@
 #include "data/schema.h"
 #include "tests/data/testdb.h"
 #include "tests/support/pgcluster.h"
+#include "tests/support/readonlyfolder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -346,6 +347,48 @@ TEST_F(PgSchema, MigrationIntoAnUnreachableServerSaysSoAndWritesNothing)
     ASSERT_FALSE(st.ok());
     EXPECT_FALSE(QFileInfo::exists(back));
     EXPECT_EQ(QDir(m_dir.path()).entryList({QStringLiteral("never*")}, QDir::Files).size(), 0);
+}
+
+// The way back onto a disk that fills up: the file it was to replace stays as it was, and no
+// partial copy is left beside it.
+TEST_F(PgSchema, MigrationBackOntoAFullDiskKeepsTheOldFileAndLeavesNothing)
+{
+    fixture();
+    const QString target = newDatabase();
+    ASSERT_TRUE(
+        migrateToPostgres(m_dir.filePath(QStringLiteral("fixture.ddb")), target, false).ok());
+    // Room for the empty database but not for a long note, so the disk fills during the copy.
+    {
+        auto pg = PgConnection::open(target);
+        ASSERT_TRUE(pg.ok());
+        ASSERT_TRUE((*pg)
+                        ->exec(QStringLiteral("UPDATE Task SET Notes = repeat('x', 2000000) "
+                                              "WHERE PKey = 1"))
+                        .ok());
+    }
+    const QString empty = m_dir.filePath(QStringLiteral("empty.ddb"));
+    ASSERT_TRUE(createDatabaseFile(empty).ok());
+    const QByteArray options =
+        "size=" + QByteArray::number((QFileInfo(empty).size() + 512 * 1024) / 4096 * 4096);
+
+    const QString folder = m_dir.filePath(QStringLiteral("full"));
+    test::ReadOnlyFolder full(folder, options.constData());
+    if (!full.mounted()) GTEST_SKIP() << "a full disk needs a tmpfs, which needs root";
+    const QString file = folder + QStringLiteral("/plandb.mdb");
+    {
+        QFile old(file);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        ASSERT_EQ(old.write("the old database"), 16);
+    }
+    const Status st = migrateFromPostgres(target, file, true);
+    ASSERT_FALSE(st.ok());
+    EXPECT_TRUE(st.error().contains(QStringLiteral("full"), Qt::CaseInsensitive))
+        << st.error().toStdString();
+    QFile old(file);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("the old database"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString(),
+              "plandb.mdb");
 }
 
 } // namespace

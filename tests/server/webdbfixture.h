@@ -129,17 +129,7 @@ protected:
             }
             return result;
         }
-        sqlite3 *db = nullptr;
-        if (sqlite3_open(m_db.toUtf8().constData(), &db) == SQLITE_OK) {
-            sqlite3_stmt *stmt = nullptr;
-            if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr) == SQLITE_OK &&
-                sqlite3_step(stmt) == SQLITE_ROW)
-                result =
-                    QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
-            sqlite3_finalize(stmt);
-        }
-        sqlite3_close(db);
-        return result;
+        return queryText(m_db, sql);
     }
 
     StoreKind m_kind = StoreKind::Sqlite;
