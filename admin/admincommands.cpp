@@ -9,8 +9,10 @@
 #include "core/inifile.h"
 #include "core/programfolder.h"
 #include "core/session.h"
+#include "core/tempnames.h"
 #include "core/userauth.h"
 #include "data/pgmigrate.h"
+#include "files/databasecopy.h"
 #include "files/databasefiles.h"
 #include "files/progress.h"
 #include "mail/mailclientimport.h"
@@ -18,6 +20,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -272,11 +275,28 @@ QList<Command> commands()
         const MigrationProgress progress = [&terminal](qint64 done, qint64 total) {
             terminal.update(done, total);
         };
-        const Status st =
-            toPg ? migrateToPostgres(p.value(QStringLiteral("from")),
-                                     p.value(QStringLiteral("to-pg")), replace, progress)
-                 : migrateFromPostgres(p.value(QStringLiteral("from-pg")),
-                                       p.value(QStringLiteral("to")), replace, progress);
+        Status st;
+        const QString to = p.value(QStringLiteral("to"));
+        if (toPg) {
+            st = migrateToPostgres(p.value(QStringLiteral("from")),
+                                   p.value(QStringLiteral("to-pg")), replace, progress);
+        } else if (replace && QFileInfo::exists(to)) {
+            // Another copy of the program may have the file open, its write-ahead log beside
+            // it under the file's name: a file renamed over it would be read with that log. So
+            // the copy is written beside it and put in its place as a restore does, page by
+            // page in one transaction.
+            removeAbandonedBeside(to, QStringLiteral("migrate"));
+            const QString copy = temporaryNameBeside(to, QStringLiteral("migrate"));
+            st = migrateFromPostgres(p.value(QStringLiteral("from-pg")), copy, false, progress);
+            if (st) {
+                terminal.begin(tr("Replacing %1").arg(to));
+                st = installDatabase(copy, to, terminal);
+            }
+            QFile::remove(copy);
+            removeDatabaseSideFiles(copy);
+        } else {
+            st = migrateFromPostgres(p.value(QStringLiteral("from-pg")), to, replace, progress);
+        }
         terminal.end();
         return st ? int(Ok) : failWith(st.error());
     };

@@ -514,6 +514,8 @@ Status migrateFromPostgres(const QString &conninfo, const QString &file, bool re
         if (st) st = sqliteExec(to->get(), QStringLiteral("COMMIT"));
         static_cast<void>(pg.exec(QStringLiteral("ROLLBACK")));
     }
+    // Side files without their database would be read into the new one.
+    if (st && !QFileInfo::exists(file)) removeDatabaseSideFiles(file);
     if (st &&
         std::rename(QFile::encodeName(part).constData(), QFile::encodeName(file).constData()) != 0)
         st = Status::failure(tr("The database file %1 cannot be written.").arg(file));

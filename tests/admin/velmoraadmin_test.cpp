@@ -1,14 +1,18 @@
 // velmora-admin run as a process, as scripts and cron run it.
 #include "core/passwordhash.h"
 #include "core/programfolder.h"
+#include "data/pgmigrate.h"
 #include "data/schema.h"
 #include "tests/files/filesfixture.h"
+#include "tests/support/pgcluster.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -216,6 +220,60 @@ TEST_F(VelmoraAdmin, AFullDiskLeavesNoBrokenArchive)
         EXPECT_EQ(out, "rc=1\nx.zip\nold") << err.toStdString();
         EXPECT_TRUE(err.contains("full") || err.contains("space")) << err.toStdString();
     }
+}
+
+// The way back from PostgreSQL over a database another copy of the program has open, with
+// changes still in its write-ahead log: the file keeps its identity, so that copy and every later
+// one read the migrated rows, and nothing of the old log is read into them.
+TEST_F(VelmoraAdmin, MigrationBackOverADatabaseInUseReplacesItWhole)
+{
+    PgCluster cluster;
+    ASSERT_EQ(cluster.error(), QString());
+    ASSERT_EQ(cluster.createDatabase(QStringLiteral("team")), QString());
+    const QString conninfo = cluster.conninfo(QStringLiteral("team"));
+    const QString source = work(QStringLiteral("source.mdb"));
+    ASSERT_TRUE(createDatabaseFile(source).ok());
+    execOn(source, QStringLiteral("INSERT INTO Task (TskName) VALUES ('from the server')"));
+    ASSERT_TRUE(migrateToPostgres(source, conninfo, false).ok());
+
+    const QString target = work(QStringLiteral("plandb.mdb"));
+    ASSERT_TRUE(createDatabaseFile(target).ok());
+    sqlite3 *inUse = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(target).constData(), &inUse), SQLITE_OK);
+    auto run = [](sqlite3 *db, const char *sql) {
+        QStringList rows;
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
+            return QStringList{QString::fromUtf8(sqlite3_errmsg(db))};
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+            rows << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+        if (rc != SQLITE_DONE) rows << QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_finalize(stmt);
+        return rows;
+    };
+    run(inUse, "PRAGMA journal_mode=WAL");
+    run(inUse, "PRAGMA wal_autocheckpoint=0");
+    for (int i = 0; i < 50; ++i)
+        run(inUse, "INSERT INTO Task (TskName, Notes) VALUES ('only in the log', "
+                   "hex(randomblob(2000)))");
+
+    QByteArray err;
+    ASSERT_EQ(admin({QStringLiteral("migrate"), QStringLiteral("--from-pg"), conninfo,
+                     QStringLiteral("--to"), target, QStringLiteral("--replace")},
+                    &err),
+              0)
+        << err.toStdString();
+
+    EXPECT_EQ(run(inUse, "SELECT TskName FROM Task"), QStringList{"from the server"});
+    sqlite3_close(inUse);
+    sqlite3 *later = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(target).constData(), &later), SQLITE_OK);
+    EXPECT_EQ(run(later, "PRAGMA integrity_check"), QStringList{"ok"});
+    EXPECT_EQ(run(later, "SELECT TskName FROM Task"), QStringList{"from the server"});
+    sqlite3_close(later);
+    EXPECT_EQ(QDir(m_work).entryList({QStringLiteral(".plandb*")}, QDir::Files | QDir::Hidden),
+              QStringList());
 }
 
 } // namespace
