@@ -103,11 +103,13 @@ public:
 
     Status query(const QString &sql, Recordset &rs) override
     {
-        auto db = PgDatabase::open(m_conninfo);
-        if (!db) return Status::failure(db.error());
-        if (Status st = (*db)->openReadOnlyRecordset(rs, sql, actAs(kReader)); !st) return st;
-        rs = withSecretsBlanked(rs);
-        return {};
+        return withSetUp([&]() -> Status {
+            auto db = PgDatabase::open(m_conninfo);
+            if (!db) return Status::failure(db.error());
+            if (Status st = (*db)->openReadOnlyRecordset(rs, sql, actAs(kReader)); !st) return st;
+            rs = withSecretsBlanked(rs);
+            return {};
+        });
     }
 
     Status saveRows(Recordset &rs) override
@@ -120,6 +122,11 @@ public:
     }
 
     Status execute(const QString &sql) override
+    {
+        return withSetUp([&] { return executeAsWriter(sql); });
+    }
+
+    Status executeAsWriter(const QString &sql)
     {
         auto db = PgDatabase::open(m_conninfo);
         if (!db) return Status::failure(db.error());
@@ -169,6 +176,26 @@ public:
     }
 
 private:
+    // A migration with --replace creates the database anew under a running server, without the
+    // view of users and the roles' grants: a request that fails then sets them up again and is
+    // sent once more.
+    template <class Request> Status withSetUp(Request &&request)
+    {
+        Status st = request();
+        if (st || !setUpLost()) return st;
+        if (Status again = prepare(); !again) return again;
+        return request();
+    }
+
+    bool setUpLost() const
+    {
+        auto db = PgDatabase::open(m_conninfo);
+        if (!db) return false;
+        const Result<PgRows> lost = (*db)->connection().query(
+            QStringLiteral("SELECT (to_regclass('velmora_web.users') IS NULL)::int"));
+        return lost && !lost->rows.isEmpty() && lost->rows[0].value(0).toString() == u"1";
+    }
+
     // The statement, once its plan shows that it only updates or deletes, in tables the acting
     // user may edit; the plan names them before anything is written. One statement only: the
     // extended protocol takes no more.

@@ -9,6 +9,7 @@
 #include "core/remoteclient.h"
 #include "core/userauth.h"
 #include "core/webaddress.h"
+#include "data/pgmigrate.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -412,6 +413,49 @@ TEST_P(WebDbStoreTest, ConnectionsCutUnderTheServerAreOpenedAgain)
         EXPECT_TRUE(key.ok()) << key.error().toStdString();
     }
     EXPECT_EQ(scalar("select count(*) from Task where TskName like 'after %'"), "8");
+}
+
+// A database copied anew into the one the server serves (migrate --replace) while it runs: the
+// copy comes without the server's view of users and its roles' grants, which the server puts
+// back, so its clients go on reading and saving.
+TEST_P(WebDbStoreTest, ADatabaseMigratedAnewUnderTheServerIsServed)
+{
+    if (m_kind == StoreKind::Sqlite) GTEST_SKIP() << "a file is replaced as a restore";
+    ASSERT_TRUE(startServer());
+    Session &s = Session::current();
+    pointAt(s);
+    ASSERT_TRUE(Logon("ann", "ann-pw").valueOr(false));
+    Recordset rs;
+    ASSERT_TRUE(OpenRecordset(rs, "select * from Task").ok());
+
+    const QString file = m_home.file(QStringLiteral("anew.mdb"));
+    ASSERT_TRUE(createDatabaseFile(file).ok());
+    {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+        const QByteArray sql =
+            QStringLiteral("insert into users (UserName, UPassword, Status, TaskShow, TaskNew, "
+                           "TaskEdit) values ('ann', '%1', 1, 1, 1, 1); "
+                           "insert into Task (TskName) values ('migrated')")
+                .arg(hashPassword(QStringLiteral("ann-pw")))
+                .toUtf8();
+        EXPECT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    const Status migrated = migrateToPostgres(file, m_conninfo, true);
+    ASSERT_TRUE(migrated.ok()) << migrated.error().toStdString();
+
+    const Status read = OpenRecordset(rs, "select TskName from Task");
+    ASSERT_TRUE(read.ok()) << read.error().toStdString();
+    EXPECT_EQ(rs.value("TskName").toString(), "migrated");
+    ASSERT_TRUE(OpenRecordset(rs, "select * from users").ok());
+    EXPECT_TRUE(rs.value("UPassword").isNull());
+    ASSERT_TRUE(OpenRecordset(rs, "select * from Task where PKey=0").ok());
+    rs.addNew();
+    rs.setValue("TskName", QStringLiteral("after"));
+    const Result<long> key = SaveNewRecord(rs, "Task");
+    EXPECT_TRUE(key.ok()) << key.error().toStdString();
+    EXPECT_EQ(scalar("select count(*) from Task"), "2");
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, WebDbStoreTest,
