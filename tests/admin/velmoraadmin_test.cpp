@@ -387,8 +387,9 @@ TEST_F(VelmoraAdmin, ReportWritesTheRecordReportAsPdf)
             EXPECT_FALSE(QString::fromUtf8(text).contains(not_)) << not_.toStdString();
         ASSERT_EQ(runTool("pdfinfo", {pdf}, &info), 0);
         EXPECT_TRUE(info.contains("595 x 842 pts (A4)")) << info.toStdString();
-        QFile::copy(pdf, QDir(qEnvironmentVariable("VELMORA_TEST_OUTPUT"))
-                             .filePath(QStringLiteral("admin-report-%1.pdf").arg(n)));
+        const QString kept = testOutputPath(QStringLiteral("admin-report-%1.pdf").arg(n));
+        QFile::remove(kept);
+        QFile::copy(pdf, kept);
     }
 
     // An existing file stays without --replace; mistakes are one-line reasons.

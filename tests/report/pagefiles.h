@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/testsupport.h"
+
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
@@ -36,10 +38,7 @@ inline void pdfPng(const QString &pdf, const QString &outPrefix)
 
 inline QString testOutput(const QString &name)
 {
-    QString dir = qEnvironmentVariable("VELMORA_TEST_OUTPUT");
-    if (dir.isEmpty()) dir = QStringLiteral("/tmp/velmora-test-output");
-    QProcess::execute(QStringLiteral("mkdir"), {QStringLiteral("-p"), dir});
-    return dir + QLatin1Char('/') + name;
+    return testOutputPath(name);
 }
 
 // The frame header of a JPEG: whether it is baseline (SOF0), its size, the sampling factors of

@@ -37,6 +37,14 @@ QString buildShare()
     return qEnvironmentVariable("VELMORA_TEST_SHARE");
 }
 
+QString testOutputPath(const QString &name)
+{
+    QString dir = qEnvironmentVariable("VELMORA_TEST_OUTPUT");
+    if (dir.isEmpty()) dir = QDir::tempPath() + QStringLiteral("/velmora-test-output");
+    QDir().mkpath(dir);
+    return dir + u'/' + name;
+}
+
 QString queryText(const QString &db, const QString &sql, int busyTimeoutMs)
 {
     sqlite3 *c = nullptr;

@@ -25,6 +25,10 @@ private:
     QByteArray m_oldShare;
 };
 
+// Where a test leaves a file for a look by eye: <build>/test-output/<name> under ctest, else a
+// folder in /tmp, never the working folder.
+QString testOutputPath(const QString &name);
+
 // Saves what a window shows to <build>/test-output/<name>.png for a look by eye.
 QString savePng(QWidget *widget, const QString &name);
 

@@ -8,10 +8,7 @@ namespace velmora::test {
 
 QString savePng(QWidget *widget, const QString &name)
 {
-    QString dir = qEnvironmentVariable("VELMORA_TEST_OUTPUT");
-    if (dir.isEmpty()) dir = QDir::tempPath() + QStringLiteral("/velmora-test-output");
-    QDir().mkpath(dir);
-    const QString path = dir + u'/' + name + QStringLiteral(".png");
+    const QString path = testOutputPath(name + QStringLiteral(".png"));
     widget->grab().save(path);
     return path;
 }
