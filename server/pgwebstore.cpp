@@ -126,20 +126,6 @@ public:
         return withSetUp([&] { return executeAsWriter(sql); });
     }
 
-    Status executeAsWriter(const QString &sql)
-    {
-        auto db = PgDatabase::open(m_conninfo);
-        if (!db) return Status::failure(db.error());
-        const Result<QString> translated = translateForPostgres(sql);
-        if (!translated) return Status::failure(translated.error());
-        Transaction tx = (*db)->transaction();
-        if (!tx.ok()) return Status::failure(tx.error());
-        PgConnection &pg = (*db)->connection();
-        if (Status st = pg.exec(actAs(kWriter)); !st) return st;
-        if (Status st = checkedWrite(pg, *translated); !st) return st;
-        return tx.commit();
-    }
-
     Status prepare()
     {
         auto db = PgDatabase::open(m_conninfo);
@@ -176,6 +162,20 @@ public:
     }
 
 private:
+    Status executeAsWriter(const QString &sql)
+    {
+        auto db = PgDatabase::open(m_conninfo);
+        if (!db) return Status::failure(db.error());
+        const Result<QString> translated = translateForPostgres(sql);
+        if (!translated) return Status::failure(translated.error());
+        Transaction tx = (*db)->transaction();
+        if (!tx.ok()) return Status::failure(tx.error());
+        PgConnection &pg = (*db)->connection();
+        if (Status st = pg.exec(actAs(kWriter)); !st) return st;
+        if (Status st = checkedWrite(pg, *translated); !st) return st;
+        return tx.commit();
+    }
+
     // A migration with --replace creates the database anew under a running server, without the
     // view of users and the roles' grants: a request that fails then sets them up again and is
     // sent once more.
