@@ -19,7 +19,9 @@ Status migrateToPostgres(const QString &file, const QString &conninfo, bool repl
                          const MigrationProgress &progress = {});
 
 // Copies a PostgreSQL Velmora database into a new database file. An existing file is refused
-// unless replace is set; it is then replaced only by a complete copy.
+// unless replace is set; it is then replaced only by a complete copy, renamed over it. A file
+// another program may have open is to be replaced through installDatabase instead, from a copy
+// written here under another name (velmora-admin does so): its log would be read with the copy.
 Status migrateFromPostgres(const QString &conninfo, const QString &file, bool replace,
                            const MigrationProgress &progress = {});
 
