@@ -20,6 +20,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QScreen>
 
 namespace velmora {
 
@@ -46,8 +47,22 @@ void showCalendar()
     if (main->windowState() & Qt::WindowMaximized) {
         sub->showMaximized();
     } else {
-        sub->setGeometry(10, 10, inner.width() > 150 ? inner.width() - 100 : sub->width(),
-                         inner.height() > 200 ? inner.height() - 100 : sub->height());
+        // The size the user gave it last; else the main window's inside less a margin, but never
+        // so small that the day caption and the buttons are cut. The main window grows to hold
+        // it where the screen has the room.
+        QSize size = CalendarWindow::storedSize();
+        if (size.isEmpty())
+            size = QSize(inner.width() > 150 ? inner.width() - 100 : sub->width(),
+                         inner.height() > 200 ? inner.height() - 100 : sub->height())
+                       .expandedTo(sub->sizeHint()); // the calendar's own with the frame
+        const QSize need = size + QSize(20, 20) - inner;
+        if (need.width() > 0 || need.height() > 0) {
+            QSize grown = main->size() + need.expandedTo(QSize(0, 0));
+            if (const QScreen *screen = main->screen())
+                grown = grown.boundedTo(screen->availableGeometry().size());
+            main->resize(grown);
+        }
+        sub->setGeometry(10, 10, size.width(), size.height());
         sub->show();
     }
     main->ActiveButton(QStringLiteral("cmdCalendar"));

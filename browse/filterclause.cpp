@@ -17,11 +17,13 @@ QString dayNumber(const QDate &day)
     return QString::number(qint64(serialFromDate(day)));
 }
 
-// The typed number in the C locale, written back plainly; "" when the text is no number.
+// The typed number, read as the user writes numbers ("1,5" with a decimal comma) or plainly
+// ("1.5"), written back in the C form that SQL takes; "" when the text is no number.
 QString numberText(const QString &typed)
 {
     bool ok = false;
-    const double v = QLocale::c().toDouble(typed.trimmed(), &ok);
+    double v = QLocale().toDouble(typed.trimmed(), &ok);
+    if (!ok) v = QLocale::c().toDouble(typed.trimmed(), &ok);
     if (!ok || !std::isfinite(v)) return QString();
     return QString::number(v, 'g', 15);
 }

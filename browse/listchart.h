@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browse/listprint.h"
 #include "core/result.h"
 
 #include <QString>
@@ -33,6 +34,16 @@ public:
     // a printer). The headers and the name columns repeat on every page.
     virtual int pageCount(const QSize &page) const = 0;
     virtual void paintPage(QPainter &p, const QRect &page, int index) const = 0;
+    // What the view shows, for the export: its record columns and its days, a row per row.
+    virtual ListTable exportTable() const = 0;
+    // Brings today into view (the "Today" button and Ctrl+T; a new build opens there too).
+    virtual void showToday() {}
+    // Makes the record's first row current and brings it into view; false when it is not shown.
+    virtual bool showRecord(long key)
+    {
+        Q_UNUSED(key);
+        return false;
+    }
 
 signals:
     // Double-click or Enter on a record's row.

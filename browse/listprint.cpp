@@ -3,6 +3,8 @@
 #include "core/recordset.h"
 #include "report/pageexport.h"
 
+#include <QLocale>
+
 namespace velmora {
 
 QString listReportTitle(const QString &regim)
@@ -65,8 +67,23 @@ BuiltReport buildListReport(const ListTable &table, const QString &regim, const 
 
 namespace {
 
-QByteArray csvField(const QString &text)
+bool readsAsNumber(const QString &text)
 {
+    bool ok = false;
+    QLocale().toDouble(text, &ok);
+    if (!ok) QLocale::c().toDouble(text, &ok);
+    return ok;
+}
+
+QByteArray csvField(const QString &cell)
+{
+    // Names come from mail, vCards and web-shop orders: a cell that a spreadsheet would run as
+    // a formula is written as text (the apostrophe the spreadsheet advisories give), while
+    // "-12.5" stays a number.
+    static const QString kFormulaStarts = QStringLiteral("=+-@\t\r");
+    QString text = cell;
+    if (!text.isEmpty() && kFormulaStarts.contains(text.front()) && !readsAsNumber(text))
+        text.prepend(QLatin1Char('\''));
     QByteArray bytes = text.toUtf8();
     if (bytes.contains(',') || bytes.contains('"') || bytes.contains('\n') ||
         bytes.contains('\r') ||

@@ -28,7 +28,8 @@ BuiltReport buildListReport(const ListTable &table, const QString &regim, const 
                             const QPageSize &paper = QPageSize(QPageSize::A4));
 
 // The table as CSV (RFC 4180: commas, quotes doubled, CRLF), UTF-8 with a byte-order mark so
-// that spreadsheets read the accents.
+// that spreadsheets read the accents. A cell that begins with "=", "+", "-", "@", a tab or a
+// carriage return and is not a number gets a leading apostrophe, so that it is never run.
 QByteArray csvBytes(const ListTable &table);
 // Writes the CSV file whole or not at all.
 Status writeCsv(const ListTable &table, const QString &path);

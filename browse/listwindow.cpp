@@ -39,6 +39,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QScreen>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -425,6 +426,17 @@ void ListWindow::applyKind()
             m_gridStack->addWidget(m_chart);
             connect(m_chart, &ListChart::recordActivated, this, &ListWindow::openEditor);
             connect(m_chartButton, &QPushButton::toggled, this, &ListWindow::showChart);
+            cmdToday = new QPushButton(tr("Today"), m_buttonBar);
+            cmdToday->setObjectName(QStringLiteral("cmdToday"));
+            cmdToday->setToolTip(tr("Show today (Ctrl+T)"));
+            cmdToday->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+            cmdToday->hide();
+            bar->insertWidget(bar->count() - 1, cmdToday);
+            connect(cmdToday, &QPushButton::clicked, m_chart, &ListChart::showToday);
+            m_todayKey = new QShortcut(QKeySequence(tr("Ctrl+T")), this);
+            m_todayKey->setContext(Qt::WidgetWithChildrenShortcut);
+            m_todayKey->setEnabled(false);
+            connect(m_todayKey, &QShortcut::activated, m_chart, &ListChart::showToday);
         }
     }
     cmdFilter->setVisible(filterDefinition(pbRegim) != nullptr);
@@ -537,7 +549,12 @@ void ListWindow::showChart(bool on)
     // The buttons that work on the grid's rows rest while the chart stands in for it.
     for (QPushButton *b : {cmdDelete, cmdFind, cmdFirst, cmdPrevious, cmdNext, cmdLast})
         b->setEnabled(!on);
+    if (cmdToday) cmdToday->setVisible(on);
+    if (m_todayKey) m_todayKey->setEnabled(on);
     if (on) {
+        // The chart opens on the record the user moved to in the list, else on today: every
+        // list starts on its first row, which says nothing about what the user wants to see.
+        const long chosen = m_model->isOpen() && currentRow() > 0 ? currentKey() : 0;
         if (m_model->isOpen() && m_loaded) SaveGridLayout(m_grid, QStringLiteral("List") + pbRegim);
         // The chart shows every record of the node in its own order: the filter and the sort
         // rest until the list comes back.
@@ -545,6 +562,7 @@ void ListWindow::showChart(bool on)
         m_grid->horizontalHeader()->setSortIndicatorShown(false);
         m_gridStack->setCurrentWidget(m_chart);
         rebuildChart();
+        if (chosen > 0) m_chart->showRecord(chosen);
         m_chart->setFocus();
     } else {
         m_chart->saveLayout();

@@ -10,6 +10,7 @@ class QLabel;
 class QLineEdit;
 class QMimeData;
 class QPushButton;
+class QShortcut;
 class QSplitter;
 class QStackedWidget;
 class QStatusBar;
@@ -97,6 +98,7 @@ public:
     bool chartShown() const { return m_chartOn; }
     ListChart *chart() const { return m_chart; }
     QPushButton *chartButton() const { return m_chartButton; }
+    QPushButton *todayButton() const { return cmdToday; }
     // "Print List": the chart through the print preview, else the list report of what the
     // grid shows. The preview it opened (nullptr when none).
     PreviewWindow *printList();
@@ -180,6 +182,8 @@ private:
     QWidget *m_buttonBar = nullptr;
     QStackedWidget *m_gridStack = nullptr;
     QPushButton *m_chartButton = nullptr;
+    QPushButton *cmdToday = nullptr; // brings today into view while the chart shows
+    QShortcut *m_todayKey = nullptr;
     ListChart *m_chart = nullptr;
     bool m_chartOn = false;
 };

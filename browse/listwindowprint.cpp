@@ -122,8 +122,10 @@ void ListWindow::exportList()
         runSaveDialog(tr("Export list"), tr("CSV Files (*.csv)"), QStringLiteral("csv"), this);
     if (path.isEmpty()) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const ListTable table = listTable();
-    const QString readError = m_model->lastError();
+    // What is shown goes out: the chart's rows and days while it stands in for the list.
+    const bool chart = m_chartOn && m_chart;
+    const ListTable table = chart ? m_chart->exportTable() : listTable();
+    const QString readError = chart ? QString() : m_model->lastError();
     const Status written = readError.isEmpty() ? writeCsv(table, path) : Status::failure(readError);
     QApplication::restoreOverrideCursor();
     if (!written) {

@@ -1,5 +1,7 @@
 #include "core/conversions.h"
 
+#include "core/localtime.h"
+
 #include <QLocale>
 #include <QVector>
 
@@ -17,7 +19,7 @@ constexpr double kLastSerial = 2958465.999999;
 
 QDateTime startOfToday()
 {
-    return QDateTime(QDate::currentDate(), QTime(0, 0));
+    return startOfDay(QDate::currentDate());
 }
 
 // The number a value stands for (texts read in the user's locale); false for anything else.
@@ -150,7 +152,7 @@ QDateTime dateTimeFromSerial(double serial)
 {
     qint64 days = 0, ms = 0;
     if (!splitSerial(serial, &days, &ms)) return {};
-    return QDateTime(kEpoch.addDays(days), QTime::fromMSecsSinceStartOfDay(int(ms)));
+    return storedDateTime(kEpoch.addDays(days), QTime::fromMSecsSinceStartOfDay(int(ms)));
 }
 
 QDate dateFromSerial(double serial)
@@ -223,7 +225,7 @@ QDateTime ToDateOrToday(const QVariant &value)
     case QMetaType::QDateTime:
         return value.toDateTime().isValid() ? value.toDateTime() : startOfToday();
     case QMetaType::QDate:
-        return value.toDate().isValid() ? QDateTime(value.toDate(), QTime(0, 0)) : startOfToday();
+        return value.toDate().isValid() ? startOfDay(value.toDate()) : startOfToday();
     case QMetaType::Double:
     case QMetaType::Float:
     case QMetaType::Int:
@@ -263,7 +265,7 @@ QDateTime readDateTime(const QLocale &locale, const QString &text, const QString
     qsizetype yearField = -1;
     for (qsizetype f = 0; f < fields.size(); ++f)
         if (QStringView(pattern).mid(fields[f].start, fields[f].length) == u"yy") yearField = f;
-    if (yearField < 0) return locale.toDateTime(text, pattern);
+    if (yearField < 0) return resolvedLocal(locale.toDateTime(text, pattern));
 
     // Qt would put every two-digit year into the 1900s (and lose 29 February 2000): the year is
     // written out in full and read with a four-digit pattern instead.
@@ -272,13 +274,13 @@ QDateTime readDateTime(const QLocale &locale, const QString &text, const QString
     const QVector<Section> parts = textSections(text);
     if (parts.size() != fields.size()) return {};
     const Section year = parts[yearField];
-    if (year.length == 4) return locale.toDateTime(text, wholeYears);
+    if (year.length == 4) return resolvedLocal(locale.toDateTime(text, wholeYears));
     bool ok = false;
     const int digits = QStringView(text).mid(year.start, year.length).toInt(&ok);
     if (!ok || year.length != 2) return {};
     QString written = text;
     written.replace(year.start, year.length, QString::number(yearOfTwoDigits(digits)));
-    return locale.toDateTime(written, wholeYears);
+    return resolvedLocal(locale.toDateTime(written, wholeYears));
 }
 
 QString shortDateFormatWholeYear(const QLocale &locale)
@@ -295,10 +297,10 @@ QDateTime parseDateText(const QString &input)
 {
     const QString text = input.simplified();
     if (text.isEmpty()) return {};
-    QDateTime dt = QDateTime::fromString(text, Qt::ISODateWithMs);
+    QDateTime dt = resolvedLocal(QDateTime::fromString(text, Qt::ISODateWithMs));
     if (dt.isValid()) return dt;
     QDate d = QDate::fromString(text, Qt::ISODate);
-    if (d.isValid()) return QDateTime(d, QTime(0, 0));
+    if (d.isValid()) return startOfDay(d);
     dt = QDateTime::fromString(text, Qt::RFC2822Date);
     if (dt.isValid()) return dt.toLocalTime();
 
@@ -322,7 +324,7 @@ QDateTime parseDateText(const QString &input)
     };
     const QLocale c = QLocale::c();
     for (const char *form : kForms) {
-        dt = c.toDateTime(text, QLatin1String(form));
+        dt = resolvedLocal(c.toDateTime(text, QLatin1String(form)));
         if (dt.isValid()) return dt;
     }
     return {};

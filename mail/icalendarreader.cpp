@@ -1,5 +1,7 @@
 #include "mail/mailclientitems.h"
 
+#include "core/localtime.h"
+
 #include <QCoreApplication>
 #include <QSet>
 #include <QTimeZone>
@@ -46,7 +48,7 @@ QDateTime localTime(icaltimetype t, icalcomponent *c, icalproperty_kind kind)
     if (icaltime_is_null_time(t) || !icaltime_is_valid_time(t)) return {};
     const QDate day(t.year, t.month, t.day);
     if (!day.isValid()) return {};
-    if (t.is_date) return QDateTime(day, QTime(0, 0));
+    if (t.is_date) return startOfDay(day);
     const QTime time(t.hour, t.minute, t.second);
     if (icaltime_is_utc(t)) return QDateTime(day, time, Qt::UTC).toLocalTime();
     if (icaltime_get_timezone(t)) {
@@ -61,7 +63,7 @@ QDateTime localTime(icaltimetype t, icalcomponent *c, icalproperty_kind kind)
             const QTimeZone zone(QByteArray(icalparameter_get_tzid(tzid)));
             if (zone.isValid()) return QDateTime(day, time, zone).toLocalTime();
         }
-    return QDateTime(day, time);
+    return localDateTime(day, time);
 }
 
 int taskStatus(icalproperty_status status)

@@ -2,6 +2,7 @@
 
 #include "core/conversions.h"
 #include "core/dataaccess.h"
+#include "core/localtime.h"
 #include "core/recordset.h"
 #include "core/session.h"
 #include "mail/mailclientitems.h"
@@ -61,7 +62,7 @@ Result<ICalendarItems> readICalendarFolder(const MailClientFolder &folder)
 
 QVariant dateOrNull(const QDate &day)
 {
-    return day.isValid() ? QVariant(QDateTime(day, QTime(0, 0))) : QVariant();
+    return day.isValid() ? QVariant(startOfDay(day)) : QVariant();
 }
 
 void stamp(Recordset &rs, const QDateTime &now)

@@ -1,5 +1,7 @@
 #include "schedule/calendarwindow.h"
 
+#include "core/inifile.h"
+#include "core/programfolder.h"
 #include "core/session.h"
 #include "schedule/calendaroptions.h"
 #include "schedule/eventstore.h"
@@ -7,9 +9,12 @@
 #include "shell/dialogs.h"
 #include "shell/fontsettings.h"
 #include "shell/help.h"
+#include "shell/navigator.h"
 #include "shell/winunits.h"
 
 #include <QCalendarWidget>
+#include <QCloseEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -19,6 +24,8 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace velmora {
 
@@ -91,17 +98,18 @@ CalendarWindow::CalendarWindow(QWidget *parent)
     m_schedule->setColumnWidth(3, 90);
     m_schedule->installEventFilter(this);
 
-    auto *buttons = new QHBoxLayout;
+    m_buttons = new QWidget(this);
+    auto *buttons = new QHBoxLayout(m_buttons);
     buttons->setContentsMargins(0, 0, 0, 0);
-    auto *cmdNew = commandButton(this, QStyle::SP_FileIcon, QStringLiteral("New "), tr("New"));
-    auto *cmdEdit = commandButton(this, QStyle::SP_FileDialogDetailedView,
+    auto *cmdNew = commandButton(m_buttons, QStyle::SP_FileIcon, QStringLiteral("New "), tr("New"));
+    auto *cmdEdit = commandButton(m_buttons, QStyle::SP_FileDialogDetailedView,
                                   QStringLiteral("Edit record"), tr("Edit"));
     auto *cmdDelete =
-        commandButton(this, QStyle::SP_TrashIcon, QStringLiteral("Delete "), tr("Delete"));
-    auto *cmdOptions = commandButton(this, QStyle::SP_FileDialogInfoView,
+        commandButton(m_buttons, QStyle::SP_TrashIcon, QStringLiteral("Delete "), tr("Delete"));
+    auto *cmdOptions = commandButton(m_buttons, QStyle::SP_FileDialogInfoView,
                                      QStringLiteral(" Options"), tr("Options"));
     auto *cmdHelp =
-        commandButton(this, QStyle::SP_DialogHelpButton, QStringLiteral("Help, F1"), tr("Help"));
+        commandButton(m_buttons, QStyle::SP_DialogHelpButton, QStringLiteral("Help, F1"), tr("Help"));
     cmdNew->setObjectName(QStringLiteral("cmdNew"));
     cmdEdit->setObjectName(QStringLiteral("cmdEdit"));
     cmdDelete->setObjectName(QStringLiteral("cmdDelete"));
@@ -120,7 +128,7 @@ CalendarWindow::CalendarWindow(QWidget *parent)
     left->addWidget(m_month);
     left->addWidget(m_plan, 1);
     auto *right = new QVBoxLayout;
-    right->addLayout(buttons);
+    right->addWidget(m_buttons);
     right->addWidget(m_schedule, 1);
     auto *main = new QHBoxLayout(this);
     main->setContentsMargins(6, 6, 6, 6);
@@ -131,6 +139,7 @@ CalendarWindow::CalendarWindow(QWidget *parent)
     connect(m_month, &QCalendarWidget::selectionChanged, this, &CalendarWindow::dayChosen);
     connect(m_month, &QCalendarWidget::clicked, this, &CalendarWindow::dayChosen);
     connect(m_schedule, &QTableWidget::cellDoubleClicked, this, [this] { editEvent(); });
+    connect(m_plan, &QTableWidget::cellDoubleClicked, this, [this](int row) { openPlanList(row); });
 
     ApplyFont(this);
     resize(twipsToPixels(10056), twipsToPixels(8148));
@@ -140,6 +149,44 @@ CalendarWindow::CalendarWindow(QWidget *parent)
 }
 
 CalendarWindow::~CalendarWindow() = default;
+
+namespace {
+const QString kPlaceSection = QStringLiteral("frmCalendar");
+} // namespace
+
+QSize CalendarWindow::sizeHint() const
+{
+    // The month beside the whole button row and a schedule whose subjects read, over the month
+    // with a plan of several lines below it.
+    const QFontMetrics fm(m_schedule->font());
+    const int schedule = std::max(m_buttons->sizeHint().width(),
+                                  44 + 40 + 90 + fm.horizontalAdvance(QLatin1Char('x')) * 45);
+    const int width = 12 + m_month->width() + 6 + schedule + 24;
+    // Plan entries wrap: room for eight of two lines each.
+    const int height = 12 + m_month->sizeHint().height() + 6 + fm.lineSpacing() * 2 * 8 + 40;
+    return {width, height};
+}
+
+QSize CalendarWindow::storedSize()
+{
+    const QString file = settingsFile();
+    const double w = ReadIniNumber(file, kPlaceSection, QStringLiteral("Width"), 0);
+    const double h = ReadIniNumber(file, kPlaceSection, QStringLiteral("Height"), 0);
+    if (w <= 0 || h <= 0) return {};
+    return {twipsToPixels(std::min(w, 1e6)), twipsToPixels(std::min(h, 1e6))};
+}
+
+void CalendarWindow::closeEvent(QCloseEvent *event)
+{
+    // The frame's size when it lives in the main window, unless it is maximised there.
+    const QWidget *frame = parentWidget() ? parentWidget() : this;
+    if (!(frame->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)) && isVisible())
+        reportFileWrite(writeIniKeys(
+            settingsFile(), kPlaceSection,
+            {{QStringLiteral("Width"), iniNumber(pixelsToTwips(frame->width()))},
+             {QStringLiteral("Height"), iniNumber(pixelsToTwips(frame->height()))}}));
+    QWidget::closeEvent(event);
+}
 
 void CalendarWindow::setWindowHost(std::function<void(QWidget *)> host)
 {
@@ -231,11 +278,24 @@ void CalendarWindow::FillTodayPlan(const QDate &day)
     m_plan->setRowCount(0);
     m_plan->setRowCount(int(m_planEntries.size()));
     for (int r = 0; r < m_planEntries.size(); ++r) {
-        auto *item = new QTableWidgetItem(m_planEntries[r].text);
-        item->setForeground(colorOf(m_planEntries[r].color));
+        const PlanEntry &e = m_planEntries[r];
+        auto *item = new QTableWidgetItem(e.text);
+        item->setForeground(colorOf(e.color));
+        if (e.more > 0) {
+            QFont f = item->font();
+            f.setItalic(true);
+            item->setFont(f);
+            item->setToolTip(tr("Double-click to open the list"));
+        }
         m_plan->setItem(r, 0, item);
     }
     fitPlanRows();
+}
+
+void CalendarWindow::openPlanList(int row)
+{
+    if (row < 0 || row >= m_planEntries.size() || m_planEntries[row].more <= 0) return;
+    Navigator::current().openList(m_planEntries[row].kind);
 }
 
 void CalendarWindow::fitPlanRows()

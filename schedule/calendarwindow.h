@@ -43,6 +43,14 @@ public:
     QWidget *editEvent(); // the event window opened, or null
     void deleteEvent();
     void showOptions();
+    // Large enough to show the month, the plan and the schedule's buttons whole.
+    QSize sizeHint() const override;
+    // The size the user last gave the calendar's window (its frame when it has one), empty
+    // before the first time; kept in twips in the settings file.
+    static QSize storedSize();
+
+    // The "… and N more" line of a plan section opens the list of its records.
+    void openPlanList(int row);
 
     QTableWidget *schedule() const { return m_schedule; }
     QTableWidget *plan() const { return m_plan; }
@@ -52,6 +60,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
@@ -65,6 +74,7 @@ private:
     QCalendarWidget *m_month = nullptr;
     QTableWidget *m_plan = nullptr;
     QTableWidget *m_schedule = nullptr;
+    QWidget *m_buttons = nullptr;
     QDate m_day;
     int m_eightRow = 0;
     bool m_inDayChange = false;

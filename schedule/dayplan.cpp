@@ -5,6 +5,7 @@
 #include "core/recordset.h"
 #include "core/session.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 
 #include <cmath>
@@ -167,9 +168,15 @@ Result<QVector<PlanEntry>> readTodayPlan(const QDate &day)
     const bool restricted = s.CurrentUserStatus != 0 && s.CurrentPersonKey > 0;
     const QString person = QString::number(s.CurrentPersonKey);
     QVector<PlanEntry> plan;
-    auto add = [&plan](const QString &name, const QString &text, quint32 color) {
+    int shown = 0, left = 0; // of the section being read
+    auto add = [&](const QString &name, const QString &text, quint32 color) {
         if (name.trimmed().isEmpty()) return;
-        plan.append({text, color});
+        if (shown < kPlanSectionLines) {
+            plan.append({text, color});
+            ++shown;
+        } else {
+            ++left;
+        }
     };
     auto range = [&day](const char *column) { return dayRangeSql(QLatin1String(column), day); };
     const QString dayEnd = serialText(serialFromDate(day) + 1);
@@ -178,7 +185,13 @@ Result<QVector<PlanEntry>> readTodayPlan(const QDate &day)
     {
         QString sql;
         std::function<void(const Recordset &)> take;
+        QString kind; // the list that holds the records
+        bool allowed = false;
+        quint32 color = 0;
     };
+    const bool tasksAllowed = s.can(Right::TaskShow) || (restricted && s.can(Right::TaskShowOnly));
+    const bool documentsAllowed =
+        s.can(Right::DocumentShow) || (restricted && s.can(Right::DocumentShowOnly));
     auto projectEntry = [&](const char *caption) {
         return [&, caption](const Recordset &rs) {
             const QString name = NullToEmpty(rs.value(QStringLiteral("PrFullname")));
@@ -213,15 +226,20 @@ Result<QVector<PlanEntry>> readTodayPlan(const QDate &day)
             : QStringLiteral("select PKey,DocumentName from documentlist where DateRepl < ") +
                   dayEnd + QStringLiteral(" and StatusR > 0 and Replied=2");
     const QVector<Section> sections = {
-        {projects.arg(range("StartDate")), projectEntry("Begin Project: ")},
-        {projects.arg(range("DeliveryDate")), projectEntry("Finish Project: ")},
-        {tasks.arg(range("StartDate")), taskEntry("Begin Task: ")},
-        {tasks.arg(range("DeliveryDate")), taskEntry("Finish Task : ")},
+        {projects.arg(range("StartDate")), projectEntry("Begin Project: "),
+         QStringLiteral("Project"), s.can(Right::ProjectShow), 0x000000},
+        {projects.arg(range("DeliveryDate")), projectEntry("Finish Project: "),
+         QStringLiteral("Project"), s.can(Right::ProjectShow), 0x000000},
+        {tasks.arg(range("StartDate")), taskEntry("Begin Task: "), QStringLiteral("Task"),
+         tasksAllowed, 0x008000},
+        {tasks.arg(range("DeliveryDate")), taskEntry("Finish Task : "), QStringLiteral("Task"),
+         tasksAllowed, 0x008000},
         {documents,
          [&](const Recordset &rs) {
              const QString name = NullToEmpty(rs.value(QStringLiteral("DocumentName")));
              add(name, QStringLiteral("Reply document: ") + name, 0x0000c0);
-         }},
+         },
+         QStringLiteral("Document"), documentsAllowed, 0x0000c0},
         {QStringLiteral("select PKey,MaterialName,EstQuantity from materialactionlist where "
                         "EstQuantity<>0 AND %1")
              .arg(range("DateAct")),
@@ -233,7 +251,8 @@ Result<QVector<PlanEntry>> readTodayPlan(const QDate &day)
                       : QStringLiteral("Ship material: ")) +
                      name,
                  0x808000);
-         }},
+         },
+         QStringLiteral("Material"), s.can(Right::MaterialShow), 0x808000},
         {QStringLiteral("select PKey,AccountName,CurrencyName,CompanyName,PersonName,EstAmount,"
                         "Company from moneyactionlist where EstAmount<>0 AND %1")
              .arg(range("DateAct")),
@@ -246,7 +265,8 @@ Result<QVector<PlanEntry>> readTodayPlan(const QDate &day)
                  paymentText(ToDouble(rs.value(QStringLiteral("EstAmount"))),
                              NullToEmpty(rs.value(QStringLiteral("CurrencyName"))), account, party),
                  0x008080);
-         }},
+         },
+         QStringLiteral("Account"), s.can(Right::AccountShow), 0x008080},
         {QStringLiteral("select PKey,FullName,FirstName,LastName,Birthday from person where %1 "
                         "IN ('%2') order by LastName, FirstName, PKey")
              .arg(kBirthdayExpr, birthdayKeys(day).join(QStringLiteral("','"))),
@@ -259,10 +279,17 @@ Result<QVector<PlanEntry>> readTodayPlan(const QDate &day)
                             .trimmed();
              const QDate born = rs.value(QStringLiteral("Birthday")).toDateTime().date();
              add(name, birthdayText(name, born, day), 0xff0000);
-         }},
+         },
+         QStringLiteral("Person"), s.can(Right::PersonShow), 0xff0000},
     };
-    for (const Section &section : sections)
+    for (const Section &section : sections) {
+        if (!section.allowed) continue;
+        shown = left = 0;
         if (Status st = eachRow(section.sql, section.take); !st) return R::failure(st.error());
+        if (left > 0)
+            plan.append({QCoreApplication::translate("velmora::DayPlan", "… and %1 more").arg(left),
+                         section.color, left, section.kind});
+    }
     return plan;
 }
 

@@ -45,16 +45,23 @@ int eightOClockRow(const QVector<ScheduleRow> &rows);
 // "Tuesday, March,17,  2009", in English whatever the locale.
 QString dayCaption(const QDate &day);
 
-// One entry of "Today plan:"; the colour as 0xRRGGBB.
+// One entry of "Today plan:"; the colour as 0xRRGGBB. The last line of a long section stands
+// for the entries left out: `more` of them, of the list of `kind`.
 struct PlanEntry
 {
     QString text;
     quint32 color = 0;
+    int more = 0;
+    QString kind;
 };
 
+// The most entries a section of the plan shows before "… and N more".
+constexpr int kPlanSectionLines = 20;
+
 // Everything else on `day`: projects and tasks that begin or end, documents that wait for a
-// reply, planned material movements and payments, birthdays. A user who is not an
-// administrator and is linked to a person sees only that person's projects, tasks and
+// reply, planned material movements and payments, birthdays, each section only for a user with
+// the right to see its records, and at most kPlanSectionLines entries of it. A user who is not
+// an administrator and is linked to a person sees only that person's projects, tasks and
 // documents. Stops at the first query that fails and returns its message.
 Result<QVector<PlanEntry>> readTodayPlan(const QDate &day);
 

@@ -2,6 +2,7 @@
 
 #include "core/conversions.h"
 #include "core/dataaccess.h"
+#include "core/localtime.h"
 #include "core/recordset.h"
 #include "core/session.h"
 #include "schedule/reminderdates.h"
@@ -36,8 +37,8 @@ EventRecord newEvent(const QDate &day, int hhmm)
     EventRecord e;
     const int hour = qBound(0, hhmm / 100, 23);
     const int minute = qBound(0, hhmm - (hhmm / 100) * 100, 59);
-    e.start = QDateTime(day, QTime(hour, minute));
-    e.finish = e.start.addSecs(30 * 60);
+    e.start = localDateTime(day, QTime(hour, minute));
+    e.finish = addWallMinutes(e.start, 30);
     e.remPeriod = 15;
     e.remUnit = UnitMinute;
     e.owner = Session::current().CurrentUserKey;

@@ -2,6 +2,7 @@
 
 #include "core/conversions.h"
 #include "core/dataaccess.h"
+#include "core/localtime.h"
 #include "core/recordset.h"
 #include "core/session.h"
 #include "schedule/reminderdates.h"
@@ -327,7 +328,13 @@ QDateTime EventWindow::moment(QDateEdit *date, QLineEdit *box) const
     QTime t = QTime::fromString(box->text().trimmed(), QStringLiteral("h:mm"));
     if (!t.isValid()) t = QTime::fromString(box->text().trimmed(), QStringLiteral("h:m"));
     if (!t.isValid()) t = QTime(0, 0);
-    return QDateTime(date->date(), t);
+    // What was stored stays as it was while its day and time are left alone, even in the hour
+    // the clocks skip; a time typed anew there moves past it.
+    const QDateTime &kept = box == m_startTime ? m_event.start : m_event.finish;
+    if (kept.date() == date->date() && kept.time().hour() == t.hour() &&
+        kept.time().minute() == t.minute())
+        return kept;
+    return localDateTime(date->date(), t);
 }
 
 void EventWindow::timeLeft(QLineEdit *box, QDateEdit *date)
@@ -338,7 +345,7 @@ void EventWindow::timeLeft(QLineEdit *box, QDateEdit *date)
 void EventWindow::stepTime(QLineEdit *box, QDateEdit *date, int minutes)
 {
     if (m_readOnly) return;
-    const QDateTime next = moment(date, box).addSecs(minutes * 60);
+    const QDateTime next = addWallMinutes(moment(date, box), minutes);
     date->setDate(next.date());
     box->setText(next.toString(QStringLiteral("hh:mm")));
     changed();

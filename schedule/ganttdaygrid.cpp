@@ -119,6 +119,23 @@ void DayGrid::scrollToRow(int row)
         v->setValue(row - visible + 1);
 }
 
+void DayGrid::showAt(int row, int day)
+{
+    if (m_rows > 0) {
+        m_current = std::clamp(row, 0, m_rows - 1);
+        verticalScrollBar()->setValue(m_current);
+    }
+    // A few days of what came before stay in view.
+    scrollToDay(std::max(0, day - 2));
+    viewport()->update();
+}
+
+int DayGrid::dayIndexOf(const QDate &day) const
+{
+    if (!m_range.isValid() || !day.isValid()) return 0;
+    return int(std::clamp<qint64>(m_range.first.daysTo(day), 0, m_range.days() - 1));
+}
+
 void DayGrid::scrollToDay(int day)
 {
     horizontalScrollBar()->setValue(day * m_columnsPerDay * m_dayWidth);

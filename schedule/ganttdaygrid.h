@@ -35,6 +35,10 @@ public:
     // Scrolls so that day `day` is the first in view.
     void scrollToDay(int day);
     void scrollToRow(int row);
+    // Makes `row` current and the top row in view, with `day` a few days from the left edge.
+    void showAt(int row, int day);
+    // The day column of `day`, clamped into the range (0 for an empty grid).
+    int dayIndexOf(const QDate &day) const;
 
     // The widths the user drags: the record columns' borders in the header, and any day
     // column's border for all day columns alike.

@@ -1,5 +1,8 @@
 #include "schedule/ganttview.h"
 
+#include "core/conversions.h"
+#include "core/recordset.h"
+
 #include <QLocale>
 #include <QPainter>
 #include <QScrollBar>
@@ -117,7 +120,72 @@ Status GanttChart::rebuild(const QString &condition, QString *note)
     if (!data.value().range.isValid()) return {}; // a node without dates leaves the chart
     if (data.value().range.capped && note) *note = cappedRangeNote(data.value().range);
     m_grid->setData(std::move(data.value()));
+    showToday();
     return {};
+}
+
+void GanttChart::showToday()
+{
+    const GanttData &d = m_grid->data();
+    if (!d.range.isValid()) return;
+    const int today = int(d.range.first.daysTo(QDate::currentDate()));
+    // The first bar that runs through today at the top, else the first to begin after it, else
+    // the last to end before it: the rows in view hold bars near today's column.
+    int through = -1, next = -1, before = -1;
+    for (int i = 0; i < d.records.size() && through < 0; ++i) {
+        const GanttBar &bar = d.records[i].bar;
+        if (!bar.visible) continue;
+        if (bar.from < today + 1 && bar.to > today)
+            through = i;
+        else if (bar.from >= today + 1 && (next < 0 || bar.from < d.records[next].bar.from))
+            next = i;
+        else if (bar.to <= today && (before < 0 || bar.to > d.records[before].bar.to))
+            before = i;
+    }
+    const int row = through >= 0 ? through : next >= 0 ? next : std::max(before, 0);
+    m_grid->showAt(row, m_grid->dayIndexOf(QDate::currentDate()));
+}
+
+bool GanttChart::showRecord(long key)
+{
+    const GanttData &d = m_grid->data();
+    for (int i = 0; i < d.records.size(); ++i) {
+        if (d.records[i].key != key) continue;
+        const GanttBar &bar = d.records[i].bar;
+        m_grid->showAt(i, bar.visible ? int(bar.from) : m_grid->dayIndexOf(QDate::currentDate()));
+        return true;
+    }
+    return false;
+}
+
+ListTable GanttChart::exportTable() const
+{
+    // The record columns, then a column per day with the hours the bar covers that day.
+    const GanttData &d = m_grid->data();
+    ListTable t;
+    t.captions = {tr("Name"), tr("Start"), tr("Finish"), tr("% Complete")};
+    t.types = {AdoType::VarWChar, AdoType::Date, AdoType::Date, AdoType::Double};
+    const int days = d.range.days();
+    for (int day = 0; day < days; ++day) {
+        t.captions << d.range.day(day).toString(Qt::ISODate);
+        t.types << AdoType::Double;
+    }
+    t.widths = QVector<int>(t.captions.size(), 0);
+    const QLocale locale;
+    for (const GanttRecord &r : d.records) {
+        QStringList row = {r.name,
+                           locale.toString(dateTimeFromSerial(r.start), QLocale::ShortFormat),
+                           locale.toString(dateTimeFromSerial(r.finish), QLocale::ShortFormat),
+                           locale.toString(r.percent)};
+        for (int day = 0; day < days; ++day) {
+            const double hours =
+                r.bar.visible ? (std::min(r.bar.to, day + 1.0) - std::max(r.bar.from, 1.0 * day)) * 24
+                              : 0;
+            row << (hours > 0.001 ? locale.toString(std::round(hours * 10) / 10) : QString());
+        }
+        t.rows << row;
+    }
+    return t;
 }
 
 long GanttChart::currentKey() const

@@ -43,6 +43,11 @@ public:
     {
         m_grid->paintPage(p, page, index);
     }
+    ListTable exportTable() const override;
+    // Today's column near the left edge, and the first bar that runs through today (else the
+    // next to begin) at the top.
+    void showToday() override;
+    bool showRecord(long key) override;
     GanttGrid *grid() const { return m_grid; }
 
 private:

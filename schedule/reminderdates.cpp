@@ -1,5 +1,7 @@
 #include "schedule/reminderdates.h"
 
+#include "core/localtime.h"
+
 #include <cmath>
 
 namespace velmora {
@@ -25,7 +27,7 @@ qint64 secondsPerUnit(int unit)
 QDateTime addReminderUnits(const QDateTime &from, double count, int unit)
 {
     if (!from.isValid()) return from;
-    if (unit == UnitMonth) return from.addMonths(int(std::trunc(count)));
+    if (unit == UnitMonth) return resolvedLocal(from.addMonths(int(std::trunc(count))));
     return from.addMSecs(qint64(std::llround(count * double(secondsPerUnit(unit)) * 1000.0)));
 }
 

@@ -7,6 +7,7 @@
 #include "schedule/reminderdates.h"
 
 #include <QCoreApplication>
+#include <QSet>
 
 namespace velmora {
 
@@ -27,26 +28,39 @@ DueReminder reminderFrom(const Recordset &rs)
     return r;
 }
 
-// Opens the row a reminder stands for, refusing rows that are not the user's to change.
-Status openReminderRow(const DueReminder &reminder, const QString &fields, Recordset &rs)
+// The rows that remind the user of the event: the event itself when it is theirs, and every
+// row of their person among its participants (an owner may list themself). The row the
+// reminder was shown for must be the user's; other users' rows are never opened.
+Status openReminderRows(const DueReminder &reminder, const QString &fields, Recordset &own,
+                        Recordset &parts)
 {
     const Session &s = Session::current();
-    const bool participation = reminder.participantKey != 0;
-    const QString sql =
-        participation ? QStringLiteral("select %1,PersonKey from CalParticipant where PKey=%2")
-                            .arg(fields)
-                            .arg(reminder.participantKey)
-                      : QStringLiteral("select %1,UserRecord from Calendar where PKey=%2")
-                            .arg(fields)
-                            .arg(reminder.eventKey);
-    if (Status st = OpenRecordset(rs, sql); !st) return st;
-    if (rs.eof()) return Status::failure(tr("The event no longer exists."));
-    const long holder = participation ? ToLong(rs.value(QStringLiteral("PersonKey")))
-                                      : ToLong(rs.value(QStringLiteral("UserRecord")));
-    const long me = participation ? s.CurrentPersonKey : s.CurrentUserKey;
-    if (holder != me || me <= 0)
-        return Status::failure(tr("This reminder belongs to another user."));
-    return {};
+    if (Status st = OpenRecordset(own, QStringLiteral("select %1,UserRecord from Calendar where "
+                                                      "PKey=%2 and UserRecord=%3")
+                                           .arg(fields)
+                                           .arg(reminder.eventKey)
+                                           .arg(s.CurrentUserKey));
+        !st)
+        return st;
+    if (Status st = OpenRecordset(parts, QStringLiteral("select PKey,Remind,RemDate,TimeRecord,"
+                                                        "UserRecord,PersonKey from "
+                                                        "CalParticipant where CalendarKey=%1 and "
+                                                        "PersonKey=%2")
+                                             .arg(reminder.eventKey)
+                                             .arg(s.CurrentPersonKey > 0 ? s.CurrentPersonKey
+                                                                         : -1));
+        !st)
+        return st;
+    bool shown = false;
+    if (reminder.participantKey == 0) {
+        shown = s.CurrentUserKey > 0 && !own.eof();
+    } else {
+        for (parts.moveFirst(); !parts.eof(); parts.moveNext())
+            shown = shown || ToLong(parts.value(0)) == reminder.participantKey;
+    }
+    if (shown) return {};
+    if (own.eof() && parts.eof()) return Status::failure(tr("The event no longer exists."));
+    return Status::failure(tr("This reminder belongs to another user."));
 }
 
 } // namespace
@@ -57,6 +71,8 @@ Result<QVector<DueReminder>> readDueReminders(const QDateTime &now)
     const Session &s = Session::current();
     const QString t = QString::number(serialFromDateTime(now), 'f', 10);
     QVector<DueReminder> due;
+    // One row per event: an own event that also lists the user's person shows once, as theirs.
+    QSet<long> listed;
     Recordset rs;
     Status st = OpenRecordset(rs, QStringLiteral("select PKey,ESubject,SDate,STime from "
                                                  "CalendarRem where UserRecord=%1 AND Remind=1 "
@@ -64,8 +80,11 @@ Result<QVector<DueReminder>> readDueReminders(const QDateTime &now)
                                       .arg(s.CurrentUserKey)
                                       .arg(t));
     if (!st) return R::failure(st.error());
-    for (rs.moveFirst(); !rs.eof(); rs.moveNext())
-        due.append(reminderFrom(rs));
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+        const DueReminder r = reminderFrom(rs);
+        if (!listed.contains(r.eventKey)) due.append(r);
+        listed.insert(r.eventKey);
+    }
     if (s.CurrentPersonKey <= 0) return due;
     st = OpenRecordset(rs, QStringLiteral("select PKey,ESubject,SDate,STime,CalPartKey from "
                                           "CalendarRepr where PersonKey=%1 AND Remind=1 and "
@@ -76,7 +95,8 @@ Result<QVector<DueReminder>> readDueReminders(const QDateTime &now)
     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
         DueReminder r = reminderFrom(rs);
         r.participantKey = ToLong(rs.value(QStringLiteral("CalPartKey")));
-        due.append(r);
+        if (!listed.contains(r.eventKey)) due.append(r);
+        listed.insert(r.eventKey);
     }
     return due;
 }
@@ -84,34 +104,45 @@ Result<QVector<DueReminder>> readDueReminders(const QDateTime &now)
 Status snoozeReminder(const DueReminder &reminder, long count, int unit, const QDateTime &now)
 {
     const QDateTime next = addReminderUnits(now, double(count), unit);
-    Recordset rs;
-    if (reminder.participantKey != 0) {
-        if (Status st =
-                openReminderRow(reminder, QStringLiteral("PKey,RemDate,TimeRecord,UserRecord"), rs);
-            !st)
-            return st;
-        rs.setValue(QStringLiteral("RemDate"), next);
-        rs.setValue(QStringLiteral("TimeRecord"), now);
-        rs.setValue(QStringLiteral("UserRecord"), qlonglong(Session::current().CurrentUserKey));
-        return SaveRecordset(rs);
-    }
-    if (Status st = openReminderRow(reminder,
-                                    QStringLiteral("PKey,StartDate,RemDate,RemUnit,RemPeriod"), rs);
+    Transaction tx = BeginTransaction();
+    if (!tx.ok()) return Status::failure(tx.error());
+    Recordset own, parts;
+    if (Status st = openReminderRows(reminder, QStringLiteral("PKey,StartDate,RemDate,RemUnit,"
+                                                              "RemPeriod"),
+                                     own, parts);
         !st)
         return st;
-    const QDateTime start = rs.value(QStringLiteral("StartDate")).toDateTime();
-    rs.setValue(QStringLiteral("RemDate"), next);
-    rs.setValue(QStringLiteral("RemPeriod"), double(wholeReminderUnits(next, start, unit)));
-    rs.setValue(QStringLiteral("RemUnit"), unit);
-    return SaveRecordset(rs);
+    if (!own.eof()) {
+        const QDateTime start = own.value(QStringLiteral("StartDate")).toDateTime();
+        own.setValue(QStringLiteral("RemDate"), next);
+        own.setValue(QStringLiteral("RemPeriod"), double(wholeReminderUnits(next, start, unit)));
+        own.setValue(QStringLiteral("RemUnit"), unit);
+        if (Status st = SaveRecordset(own); !st) return st;
+    }
+    for (parts.moveFirst(); !parts.eof(); parts.moveNext()) {
+        parts.setValue(QStringLiteral("RemDate"), next);
+        parts.setValue(QStringLiteral("TimeRecord"), now);
+        parts.setValue(QStringLiteral("UserRecord"), qlonglong(Session::current().CurrentUserKey));
+    }
+    if (Status st = SaveRecordset(parts); !st) return st;
+    return tx.commit();
 }
 
 Status stopReminder(const DueReminder &reminder)
 {
-    Recordset rs;
-    if (Status st = openReminderRow(reminder, QStringLiteral("PKey,Remind"), rs); !st) return st;
-    rs.setValue(QStringLiteral("Remind"), 0);
-    return SaveRecordset(rs);
+    Transaction tx = BeginTransaction();
+    if (!tx.ok()) return Status::failure(tx.error());
+    Recordset own, parts;
+    if (Status st = openReminderRows(reminder, QStringLiteral("PKey,Remind"), own, parts); !st)
+        return st;
+    if (!own.eof()) {
+        own.setValue(QStringLiteral("Remind"), 0);
+        if (Status st = SaveRecordset(own); !st) return st;
+    }
+    for (parts.moveFirst(); !parts.eof(); parts.moveNext())
+        parts.setValue(QStringLiteral("Remind"), 0);
+    if (Status st = SaveRecordset(parts); !st) return st;
+    return tx.commit();
 }
 
 int msecsToNextMinute(const QTime &now)

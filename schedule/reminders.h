@@ -10,7 +10,7 @@
 namespace velmora {
 
 // One due reminder: an own event (participantKey 0) or the user's person's participation in
-// another user's event.
+// another user's event; one per event, however many rows remind the user of it.
 struct DueReminder
 {
     long eventKey = 0;
@@ -25,10 +25,11 @@ struct DueReminder
 // whatever the locale.
 Result<QVector<DueReminder>> readDueReminders(const QDateTime &now);
 
-// "Remind after": the reminder is due again `count` units after `now`. For an own event the
-// lead time becomes the whole units from the new reminder date to the start, in that unit.
+// "Remind after": the reminder is due again `count` units after `now`, on every row that
+// reminds the user of the event (their own event and their person's participations). For an
+// own event the lead time becomes the whole units from the new reminder date to the start.
 Status snoozeReminder(const DueReminder &reminder, long count, int unit, const QDateTime &now);
-// "Stop reminding": the reminder is switched off.
+// "Stop reminding": switched off on every row that reminds the user of the event.
 Status stopReminder(const DueReminder &reminder);
 
 // Milliseconds from `now` to the start of the next minute of the wall clock (1 to 60000), so

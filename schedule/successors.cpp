@@ -2,6 +2,7 @@
 
 #include "core/conversions.h"
 #include "core/dataaccess.h"
+#include "core/localtime.h"
 #include "core/recordset.h"
 #include "core/session.h"
 
@@ -157,8 +158,9 @@ Result<QVector<DateMove>> RecomputeSuccessorDates(long changed)
     const QDateTime now = QDateTime::currentDateTime();
     for (const DateMove &m : plan.value()) {
         tasks.setAbsolutePosition(rowOf.value(m.task));
-        tasks.setValue(1, dateTimeFromSerial(m.to.start));
-        tasks.setValue(2, dateTimeFromSerial(m.to.finish));
+        // New dates, so a time in the hour the clocks skip moves past it.
+        tasks.setValue(1, newDateTimeFromSerial(m.to.start));
+        tasks.setValue(2, newDateTimeFromSerial(m.to.finish));
         tasks.setValue(3, qlonglong(s.CurrentUserKey));
         tasks.setValue(4, now);
     }

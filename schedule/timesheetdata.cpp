@@ -44,14 +44,15 @@ Result<TimeSheetData> loadTimeSheet(const QString &regim, const QString &conditi
     }
     QString inside;
     if (period.show) {
-        // Only the actions that lie wholly inside the period.
+        // The actions that touch the period, whichever way round their dates are: a job that
+        // began before it still counts on the days it has inside.
         const long firstDay = long(serialFromDate(data.range.first));
-        const long lastDay = long(serialFromDate(data.range.last));
-        inside = QStringLiteral("(%1 >= %2 AND %3 < %4)")
-                     .arg(from)
-                     .arg(firstDay)
-                     .arg(to)
-                     .arg(lastDay + 1);
+        const long end = long(serialFromDate(data.range.last)) + 1;
+        inside = from == to ? QStringLiteral("(%1 >= %2 AND %1 < %3)").arg(from).arg(firstDay).arg(end)
+                            : QStringLiteral("((%1 < %3 AND %2 >= %4) OR (%2 < %3 AND %1 >= %4))")
+                                  .arg(from, to)
+                                  .arg(end)
+                                  .arg(firstDay);
     }
     const QString actionSql =
         (persons ? QStringLiteral("select PersonKey,TaskKey,DateFrom,DateTo,EstJobHours,JobHours "

@@ -40,8 +40,13 @@ namespace {
 template <typename Use> void forEachJobDay(double from, double to, const DayRange &range, Use use)
 {
     if (!range.isValid()) return;
-    QDate d1 = dayOf(from), d2 = dayOf(to);
-    if (d2 < d1) std::swap(d1, d2);
+    if (to < from) std::swap(from, to);
+    const QDate d1 = dayOf(from);
+    QDate d2 = dayOf(to);
+    // A job with a start time that ends at midnight ends on the day before: its last hour is
+    // that day's. Dates without times (both at midnight) are whole days, the last one included.
+    const auto atMidnight = [](double t) { return std::abs(t - std::round(t)) < 1e-7; };
+    if (d2 > d1 && atMidnight(to) && !atMidnight(from)) d2 = d2.addDays(-1);
     const int workdays = countWorkdays(d1, d2);
     const bool onWorkdays = workdays > 0;
     const double share = 1.0 / (onWorkdays ? workdays : int(d1.daysTo(d2)) + 1);
@@ -171,7 +176,9 @@ QVector<SheetRow> buildStockSheet(StockKind kind, const QVector<StockRecord> &re
         if (start >= 0) {
             projection.projectionStart = start;
             projection.current = r.current;
-            double value = r.current;
+            // The current value holds what has happened; what is planned for the start day
+            // itself has not, so the next day's figure counts it.
+            double value = r.current + in.cell(start).estimate - out.cell(start).estimate;
             for (int day = start + 1; day < range.days(); ++day) {
                 value += in.cell(day).estimate - out.cell(day).estimate;
                 projection.projected.insert(day, value);

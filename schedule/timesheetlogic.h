@@ -41,8 +41,8 @@ struct SheetRow
 int countWorkdays(const QDate &d1, const QDate &d2);
 
 // A job's hours by day index inside `range`: on its working days when it has any, else on every
-// one of its days, the hours shared equally; dates are floored to whole days, so a job that ends
-// at 00:00 ends the day before.
+// one of its days, the hours shared equally; dates are floored to whole days, and a job with a
+// start time that ends at 00:00 ends the day before (dates without times are whole days).
 QVector<QPair<int, double>> spreadHours(double from, double to, double hours,
                                         const DayRange &range);
 
@@ -97,7 +97,8 @@ enum class StockKind { Material, Account };
 // The material or account sheet: per record an inflow row ("Receiving"/"Credit"), an outflow row
 // ("Using in tasks"/"Debit", outflows shown positive) and the projection row ("Est.On hand"/
 // "Est.Balance") that starts from the current value today (or the first day when the period lies
-// ahead) and adds each day's estimated net flow; no projection when the period is past.
+// ahead) and adds each day's estimated net flow from that day on, so the next day's figure holds
+// what is planned for today; no projection when the period is past.
 QVector<SheetRow> buildStockSheet(StockKind kind, const QVector<StockRecord> &records,
                                   const QVector<StockAction> &actions, const DayRange &range,
                                   const QDate &today);

@@ -2,7 +2,10 @@
 
 #include "schedule/ganttview.h"
 
+#include "core/recordset.h"
+
 #include <QFontMetrics>
+#include <QLocale>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -171,9 +174,64 @@ Status TimeSheetChart::rebuild(const QString &condition, QString *note)
     if (!data) return Status::failure(data.error());
     if (data.value().range.capped && note) *note = cappedRangeNote(data.value().range);
     m_grid->setData(std::move(data.value()), today);
-    if (m_grid->data().range.contains(today))
-        m_grid->scrollToDay(std::max(0, int(m_grid->data().range.first.daysTo(today)) - 3));
+    showToday();
     return {};
+}
+
+void TimeSheetChart::showToday()
+{
+    if (!m_grid->data().range.isValid()) return;
+    m_grid->showAt(m_grid->currentRow(), m_grid->dayIndexOf(QDate::currentDate()));
+}
+
+bool TimeSheetChart::showRecord(long key)
+{
+    const QVector<SheetRow> &rows = m_grid->data().rows;
+    for (int i = 0; i < rows.size(); ++i) {
+        if (rows[i].key != key) continue;
+        m_grid->showAt(i, m_grid->dayIndexOf(QDate::currentDate()));
+        return true;
+    }
+    return false;
+}
+
+ListTable TimeSheetChart::exportTable() const
+{
+    // The record columns as the sheet shows them, the name on every row so that a spreadsheet
+    // can sort and filter; then the estimate and actual of each day.
+    const TimeSheetData &d = m_grid->data();
+    const bool persons = m_regim == QLatin1String("Person");
+    ListTable t;
+    t.captions = persons ? QStringList{tr("Person Name"), tr("Task")}
+                 : m_regim == QLatin1String("Material")
+                     ? QStringList{tr("Material Name"), tr("On Hand"), tr("Actions")}
+                     : QStringList{tr("Account Name"), tr("Balance"), tr("Transaction")};
+    const int days = d.range.days();
+    for (int day = 0; day < days; ++day) {
+        const QString date = d.range.day(day).toString(Qt::ISODate);
+        t.captions << date + QLatin1Char(' ') + tr("estimate") << date + QLatin1Char(' ') + tr("actual");
+    }
+    t.types = QVector<int>(t.captions.size(), AdoType::Double);
+    t.types[0] = t.types[1] = AdoType::VarWChar;
+    t.widths = QVector<int>(t.captions.size(), 0);
+    const QLocale locale;
+    const auto number = [&](double v) { return v != 0 ? locale.toString(v, 'f', 1) : QString(); };
+    for (const SheetRow &r : d.rows) {
+        QStringList row = {r.name, r.detail};
+        if (!persons) row << r.label;
+        for (int day = 0; day < days; ++day) {
+            if (r.kind == SheetRow::Kind::Projection) {
+                const auto it = r.projected.constFind(day);
+                row << (it != r.projected.cend() ? locale.toString(*it, 'f', 1) : QString())
+                    << (day == r.projectionStart ? locale.toString(r.current, 'f', 1) : QString());
+            } else {
+                const SheetCell cell = r.cell(day);
+                row << number(cell.estimate) << number(cell.actual);
+            }
+        }
+        t.rows << row;
+    }
+    return t;
 }
 
 long TimeSheetChart::currentKey() const

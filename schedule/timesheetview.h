@@ -43,6 +43,9 @@ public:
     {
         m_grid->paintPage(p, page, index);
     }
+    ListTable exportTable() const override;
+    void showToday() override;
+    bool showRecord(long key) override;
     TimeSheetGrid *grid() const { return m_grid; }
 
 private:

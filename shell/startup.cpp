@@ -52,4 +52,12 @@ Status PrepareStartup()
     return {};
 }
 
+QLocale programLocale(const QLocale &system)
+{
+    const QLocale english(QLocale::English, system.territory());
+    if (english.language() == QLocale::English && english.territory() == system.territory())
+        return english;
+    return QLocale(QLocale::English, QLocale::UnitedStates);
+}
+
 } // namespace velmora

@@ -2,6 +2,7 @@
 
 #include "core/result.h"
 
+#include <QLocale>
 #include <QString>
 
 namespace velmora {
@@ -14,6 +15,11 @@ Result<bool> BootstrapDatabase(const QString &folder);
 // Help pages: one HTML page per help context, shipped in the share folder.
 QString helpFolder();
 QString helpPage(int helpContext);
+
+// The program speaks English, so its pickers and captions do too; numbers and dates keep the
+// user's way of writing them where English has a variant for the user's country (en_DE reads
+// "1,5"), else the United States'. Set as the default locale at start-up.
+QLocale programLocale(const QLocale &system);
 
 // What `Main` does before it shows the main window: font settings, charset, help, bootstrap.
 // The returned status carries a bootstrap failure for the main window to show.

@@ -4,6 +4,8 @@
 #include "core/inifile.h"
 #include "tests/support/testsupport.h"
 
+#include <QLocale>
+
 #include <gtest/gtest.h>
 
 #include <utility>
@@ -294,4 +296,19 @@ TEST(FilterState, SavedStateIsReadBackAndReappliedWhileOn)
     dated.setDate(QStringLiteral("StartDate2"), QDate(2024, 2, 29));
     EXPECT_EQ(dated.value(QStringLiteral("StartDate2")), QStringLiteral("2024-02-29"));
     EXPECT_EQ(dated.date(QStringLiteral("StartDate2")), QDate(2024, 2, 29));
+}
+
+// Under a locale with a decimal comma the comma is read as such, and a plain point still is; the
+// condition that reaches SQL writes the number with a point whatever the locale.
+TEST(FilterCondition, ANumberTypedWithTheLocalesDecimalComma)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::Germany));
+    const QString comma = filterCondition(
+        stateOf("Task", {{"chkPercent", "1"}, {"cmbPercent", "<"}, {"txtPercent", "1,5"}}), kToday);
+    const QString point = filterCondition(
+        stateOf("Material", {{"chkCost", "1"}, {"cmbCost", ">"}, {"txtCost", "12.25"}}), kToday);
+    QLocale::setDefault(before);
+    EXPECT_EQ(comma, QStringLiteral(" PercentComplete <1.5"));
+    EXPECT_EQ(point, QStringLiteral(" Cost >12.25"));
 }

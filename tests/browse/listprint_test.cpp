@@ -14,6 +14,7 @@
 #include "tests/support/scriptedprompter.h"
 
 #include <QFile>
+#include <QLocale>
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
@@ -67,6 +68,47 @@ TEST(ListExport, CsvQuotesWhatNeedsIt)
                                       "\"O'Brien, Ann\",\"said \"\"hi\"\"\"\r\n"
                                       "Zo\xC3\xAB,\"two\nlines\"\r\n"
                                       "\" padded\",\r\n"));
+}
+
+// Cells that a spreadsheet would run as formulas are written as text; numbers, in the C form or
+// the user's, stay numbers.
+TEST(ListExport, CsvCellsNeverRunAsFormulas)
+{
+    const struct
+    {
+        const char *cell;
+        QByteArray written;
+    } cases[] = {
+        {"=HYPERLINK(\"http://x.test\",\"click\")",
+         "\"'=HYPERLINK(\"\"http://x.test\"\",\"\"click\"\")\""},
+        {"@SUM(1+1)*cmd|' /C calc'!A0", "'@SUM(1+1)*cmd|' /C calc'!A0"},
+        {"+1+cmd", "'+1+cmd"},
+        {"-2+3", "'-2+3"},
+        {"\tTab", "'\tTab"},
+        {"\r=1", "\"'\r=1\""},
+        {"-12.5", "-12.5"},
+        {"+7", "+7"},
+        {"Acme = best", "Acme = best"},
+        {"", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.cell);
+        ListTable t;
+        t.captions = {QStringLiteral("Company")};
+        t.rows = {{QString::fromUtf8(c.cell)}};
+        EXPECT_EQ(csvBytes(t), QByteArray("\xEF\xBB\xBF"
+                                          "Company\r\n") +
+                                   c.written + "\r\n");
+    }
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    ListTable t;
+    t.captions = {QStringLiteral("Amount")};
+    t.rows = {{QStringLiteral("-1,5")}};
+    const QByteArray german = csvBytes(t);
+    QLocale::setDefault(before);
+    EXPECT_EQ(german, QByteArray("\xEF\xBB\xBF"
+                                 "Amount\r\n\"-1,5\"\r\n"));
 }
 
 namespace {
@@ -176,6 +218,13 @@ public:
     using ListChart::ListChart;
     Status rebuild(const QString &, QString *) override { return {}; }
     long currentKey() const override { return 0; }
+    ListTable exportTable() const override
+    {
+        ListTable t;
+        t.captions = {QStringLiteral("Name"), QStringLiteral("2026-12-13")};
+        t.rows = {{QStringLiteral("Chart row"), QStringLiteral("8")}};
+        return t;
+    }
     int pageCount(const QSize &page) const override
     {
         lastPage = page;
@@ -227,6 +276,15 @@ TEST(ListPrint, AChartPrintsItsOwnPagesThroughThePreview)
     EXPECT_EQ(test::pdfInfo(pdf).count(QStringLiteral("Pages:           6")), 1);
     test::pdfPng(pdf, test::testOutput(QStringLiteral("report-chart")));
     preview->close();
+
+    // Export while the chart shows writes the chart's rows, not the list hidden behind it.
+    const QString csv = fx.home().file(QStringLiteral("chart.csv"));
+    setSaveDialog([&](const QString &, const QString &, const QString &, QWidget *) { return csv; });
+    w.cmdExport->click();
+    setSaveDialog({});
+    QFile written(csv);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), QByteArray("\xEF\xBB\xBFName,2026-12-13\r\nChart row,8\r\n"));
     w.showChart(false);
     setListChartFactory({});
 }

@@ -8,7 +8,37 @@
 
 #include <QDateTime>
 
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
 namespace velmora::test {
+
+// The machine's zone for one test; the one before comes back at the end.
+class ZoneScope
+{
+public:
+    explicit ZoneScope(const char *zone)
+    {
+        const char *before = std::getenv("TZ");
+        m_had = before != nullptr;
+        if (m_had) m_before = before;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~ZoneScope()
+    {
+        if (m_had)
+            setenv("TZ", m_before.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool m_had = false;
+    std::string m_before;
+};
 
 class ScheduleDb : public EditorSession
 {

@@ -1,7 +1,9 @@
 // The calendar against a real database file: the day's events and plan, saving and deleting
 // events, and the reminders.
 
+#include "core/localtime.h"
 #include "schedule/dayplan.h"
+#include "schedule/ganttdata.h"
 #include "schedule/eventstore.h"
 #include "schedule/reminderdates.h"
 #include "schedule/reminders.h"
@@ -10,6 +12,11 @@
 #include <QLocale>
 
 #include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <string>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -101,6 +108,50 @@ TEST_F(DayEvents, ThePlanOfTheAdministratorAndOfARestrictedUser)
         (QStringList{"Begin Project: Alpha Hall", "Begin Task: Dig from project Alpha",
                      "Reply document: Offer", "Receive material: Cement", "Ship material: Cement",
                      "Payment 250USD  from account Main to Ferro Ltd", "Ann Lee 46 birthday. "}));
+
+    // Without the rights that show money and materials, and persons, their sections stay away.
+    Rights &rights = Session::current().rights;
+    for (Right r : {Right::MaterialShow, Right::AccountShow, Right::PersonShow})
+        rights.set(r, 0);
+    const auto narrow = readTodayPlan(kDay);
+    ASSERT_TRUE(narrow.ok());
+    EXPECT_EQ(texts(narrow.value()),
+              (QStringList{"Begin Project: Alpha Hall", "Begin Task: Dig from project Alpha",
+                           "Reply document: Offer"}));
+    for (Right r : {Right::ProjectShow, Right::TaskShow, Right::DocumentShow})
+        rights.set(r, 0);
+    EXPECT_EQ(texts(readTodayPlan(kDay).value()), QStringList({"Begin Task: Dig from project Alpha",
+                                                               "Reply document: Offer"}))
+        << "a person's own tasks and documents through \"show only for person\"";
+    rights.set(Right::TaskShowOnly, 0);
+    rights.set(Right::DocumentShowOnly, 0);
+    EXPECT_TRUE(readTodayPlan(kDay).value().isEmpty());
+}
+
+// A section shows at most twenty entries and then a line for the rest that opens their list;
+// the sections after it keep their place.
+TEST_F(DayEvents, ALongSectionEndsWithTheNumberLeftOut)
+{
+    const QString d = ser(kDay);
+    for (int i = 0; i < 26; ++i)
+        run(QStringLiteral("INSERT INTO Document (DocumentName, DateRepl, Replied, Status) VALUES "
+                           "('Letter %1', %2 - %3, 2, 1)")
+                .arg(i, 2, 10, QLatin1Char('0'))
+                .arg(d)
+                .arg(i + 1));
+    run(QStringLiteral("INSERT INTO Person (FirstName, LastName, Fullname, Birthday) VALUES "
+                       "('Ann', 'Lee', 'Ann Lee', %1)")
+            .arg(ser(QDate(1980, 12, 14))));
+    const auto plan = readTodayPlan(kDay);
+    ASSERT_TRUE(plan.ok()) << plan.error().toStdString();
+    ASSERT_EQ(plan.value().size(), kPlanSectionLines + 2);
+    EXPECT_TRUE(plan.value()[0].text.startsWith(QStringLiteral("Reply document: Letter")));
+    const PlanEntry &rest = plan.value()[kPlanSectionLines];
+    EXPECT_EQ(rest.text, QStringLiteral("… and 6 more"));
+    EXPECT_EQ(rest.more, 6);
+    EXPECT_EQ(rest.kind, QStringLiteral("Document"));
+    EXPECT_EQ(rest.color, 0x0000c0u);
+    EXPECT_EQ(plan.value().last().text, QStringLiteral("Ann Lee 46 birthday. "));
 }
 
 TEST_F(DayEvents, BirthdaysOnTheTwentyNinthOfFebruaryComeFromTheIndex)
@@ -347,4 +398,170 @@ TEST_F(Reminders, RemindAfterMovesTheDateAndTheLeadTime)
     EXPECT_FALSE(stopReminder({beas, "Bea's", kDay, "10:00", 0}).ok());
     EXPECT_EQ(scalar(QStringLiteral("select Remind from Calendar where PKey=%1").arg(beas)).toInt(),
               1);
+}
+
+// An own event that also lists the owner's person reminds once; stopping or snoozing that row
+// acts on the event and on the participation alike, so nothing comes back at the next check.
+TEST_F(Reminders, AnOwnEventWithTheOwnerAmongItsParticipantsIsOneRow)
+{
+    const QDateTime now = at(kDay, 9, 0);
+    const long snoozed = addEvent(1, 1, "Site visit", at(kDay, 10), 1, at(kDay, 8, 45));
+    const long snoozedPart = addParticipant(snoozed, 1, 1, at(kDay, 8, 45));
+    addParticipant(snoozed, 3, 1, at(kDay, 8, 45)); // Carl's own reminder is his
+    const long stopped = addEvent(1, 1, "Review", at(kDay, 11), 1, at(kDay, 8, 50));
+    const long stoppedPart = addParticipant(stopped, 1, 1, at(kDay, 8, 50));
+
+    auto due = readDueReminders(now);
+    ASSERT_TRUE(due.ok());
+    ASSERT_EQ(due.value().size(), 2);
+    EXPECT_EQ(due.value()[0].eventKey, snoozed);
+    EXPECT_EQ(due.value()[0].participantKey, 0);
+    EXPECT_EQ(due.value()[1].eventKey, stopped);
+
+    ASSERT_TRUE(stopReminder(due.value()[1]).ok());
+    ASSERT_TRUE(snoozeReminder(due.value()[0], 30, UnitMinute, now).ok());
+    const auto parts = rows(QStringLiteral("select PKey, Remind, RemDate from CalParticipant "
+                                           "order by PKey"));
+    EXPECT_EQ(parts[0][0].toLongLong(), snoozedPart);
+    EXPECT_EQ(parts[0][1].toInt(), 1);
+    EXPECT_EQ(parts[0][2].toDateTime(), at(kDay, 9, 30));
+    EXPECT_EQ(parts[1][2].toDateTime(), at(kDay, 8, 45)); // Carl's
+    EXPECT_EQ(parts[2][0].toLongLong(), stoppedPart);
+    EXPECT_EQ(parts[2][1].toInt(), 0);
+    EXPECT_EQ(
+        scalar(QStringLiteral("select Remind from Calendar where PKey=%1").arg(stopped)).toInt(),
+        0);
+    EXPECT_EQ(scalar(QStringLiteral("select RemDate from Calendar where PKey=%1").arg(snoozed))
+                  .toDateTime(),
+              at(kDay, 9, 30));
+
+    for (const int minutes : {1, 29}) {
+        const auto later = readDueReminders(now.addSecs(minutes * 60));
+        ASSERT_TRUE(later.ok());
+        EXPECT_TRUE(later.value().isEmpty()) << minutes;
+    }
+}
+
+namespace {
+
+// The hour the clocks skip in spring and the hour they repeat in autumn, in two zones. `next`
+// is where a time built anew lands (the first valid time after a skipped one, the same wall
+// clock for a repeated one); `firstOffset` the offset of the first of a repeated hour.
+struct ClockChange
+{
+    const char *what;
+    const char *zone;
+    QDate day;
+    QTime time;
+    QTime next;
+    int firstOffset; // seconds; 0 for a skipped hour
+};
+
+const ClockChange kClockChanges[] = {
+    {"Berlin, spring", "Europe/Berlin", {2027, 3, 28}, {2, 30}, {3, 0}, 0},
+    {"Berlin, autumn", "Europe/Berlin", {2027, 10, 31}, {2, 30}, {2, 30}, 7200},
+    {"New York, spring", "America/New_York", {2027, 3, 14}, {2, 30}, {3, 0}, 0},
+    {"New York, autumn", "America/New_York", {2027, 11, 7}, {1, 30}, {1, 30}, -4 * 3600},
+    {"Santiago skips midnight", "America/Santiago", {2027, 9, 5}, {0, 0}, {1, 0}, 0},
+};
+
+double wallSerial(const QDate &day, const QTime &time)
+{
+    return serialFromDate(day) + time.msecsSinceStartOfDay() / 86400000.0;
+}
+
+} // namespace
+
+// Stored values read and write back as they are, even in the skipped hour; a time built anew
+// there moves to the first valid time after it, and of a repeated hour it is the first.
+TEST(ClockChanges, LocalTimesBuiltAnewAndStored)
+{
+    for (const ClockChange &c : kClockChanges) {
+        SCOPED_TRACE(c.what);
+        ZoneScope zone(c.zone);
+        const QDateTime built = localDateTime(c.day, c.time);
+        ASSERT_TRUE(built.isValid());
+        EXPECT_EQ(built.date(), c.day);
+        EXPECT_EQ(built.time(), c.next);
+        if (c.firstOffset != 0) EXPECT_EQ(built.offsetFromUtc(), c.firstOffset);
+        const QDateTime parsed =
+            parseDateText(c.day.toString(Qt::ISODate) + c.time.toString(QStringLiteral("'T'hh:mm")));
+        EXPECT_EQ(parsed.time(), c.next);
+
+        const double stored = wallSerial(c.day, c.time);
+        const QDateTime read = dateTimeFromSerial(stored);
+        ASSERT_TRUE(read.isValid());
+        EXPECT_EQ(read.date(), c.day);
+        EXPECT_EQ(read.time(), c.time);
+        EXPECT_DOUBLE_EQ(serialFromDateTime(read), stored);
+        EXPECT_EQ(ToDateOrToday(stored).time(), c.time);
+
+        // The box's arrows step on the wall clock and never stand still in a gap.
+        const QDateTime before = addWallMinutes(built, -60);
+        EXPECT_LT(serialFromDateTime(before), serialFromDateTime(built));
+        EXPECT_EQ(addWallMinutes(before, 60).time(), c.next);
+    }
+}
+
+class ClockChangeEvents : public ScheduleDb
+{};
+
+// An event made in the row of a skipped hour starts at its end, half an hour long, with its
+// reminder a quarter of an hour before in real time; one stored in that hour is listed in its
+// row and saved back unchanged.
+TEST_F(ClockChangeEvents, NewAndStoredEventsAroundTheChange)
+{
+    for (const ClockChange &c : kClockChanges) {
+        SCOPED_TRACE(c.what);
+        ZoneScope zone(c.zone);
+        run("DELETE FROM CalParticipant; DELETE FROM Calendar;");
+        const int hhmm = c.time.hour() * 100 + c.time.minute();
+        EventRecord e = newEvent(c.day, hhmm);
+        ASSERT_TRUE(e.start.isValid());
+        EXPECT_EQ(e.start.time(), c.next);
+        EXPECT_EQ(e.finish.date(), c.day);
+        EXPECT_EQ(e.finish.time(), c.next.addSecs(1800));
+        e.subject = QStringLiteral("New");
+        e.remind = true;
+        const auto key = saveEvent(e, {});
+        ASSERT_TRUE(key.ok()) << key.error().toStdString();
+        const auto row = rows(
+            QStringLiteral("select StartDate, FinishDate, RemDate from Calendar where PKey=%1")
+                .arg(key.value()));
+        EXPECT_NEAR(serialOf(row[0][0]).value_or(0), wallSerial(c.day, c.next), 1e-9);
+        EXPECT_NEAR(serialOf(row[0][1]).value_or(0), wallSerial(c.day, c.next.addSecs(1800)),
+                    1e-9);
+        EXPECT_NEAR(serialOf(row[0][2]).value_or(0), serialFromDateTime(e.start.addSecs(-900)),
+                    1e-9);
+
+        const double at = wallSerial(c.day, c.time);
+        run(QStringLiteral("INSERT INTO Calendar (ESubject, StartDate, FinishDate, UserRecord, "
+                           "Initiator, Remind, RemPeriod, RemUnit) VALUES ('Stored', %1, %2, 1, "
+                           "1, 0, 15, 1)")
+                .arg(at, 0, 'f', 10)
+                .arg(at + 1.0 / 24, 0, 'f', 10));
+        const long stored = scalar("select max(PKey) from Calendar").toLongLong();
+        EXPECT_EQ(scalar(QStringLiteral("select hour(StartDate) * 100 + minute(StartDate) from "
+                                        "Calendar where PKey=%1")
+                             .arg(stored))
+                      .toInt(),
+                  hhmm);
+        const auto events = readDayEvents(c.day);
+        ASSERT_TRUE(events.ok());
+        const QVector<ScheduleRow> schedule = buildDaySchedule(events.value());
+        const auto shown = std::find_if(schedule.cbegin(), schedule.cend(),
+                                        [&](const ScheduleRow &r) { return r.key == stored; });
+        ASSERT_NE(shown, schedule.cend());
+        EXPECT_EQ(shown->time, hhmm);
+        auto loaded = loadEvent(stored);
+        ASSERT_TRUE(loaded.ok());
+        EXPECT_EQ(loaded.value().start.time(), c.time);
+        loaded.value().notes = QStringLiteral("changed elsewhere");
+        ASSERT_TRUE(saveEvent(loaded.value(), {}).ok());
+        EXPECT_NEAR(
+            serialOf(scalar(QStringLiteral("select StartDate from Calendar where PKey=%1")
+                                .arg(stored)))
+                .value_or(0),
+            at, 1e-9);
+    }
 }

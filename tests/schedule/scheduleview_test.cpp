@@ -4,6 +4,7 @@
 #include "core/conversions.h"
 #include "core/inifile.h"
 #include "core/programfolder.h"
+#include "report/printjob.h"
 #include "schedule/ganttview.h"
 #include "schedule/timesheetview.h"
 #include "tests/browse/browsefixture.h"
@@ -11,16 +12,20 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace velmora;
 
@@ -118,32 +123,41 @@ TEST(GanttChartData, AMistypedYearIsCutAndSaid)
     EXPECT_EQ(chart.grid()->rowCount(), 1);
 }
 
-TEST(TimeSheetData, PersonSheetReadsOnlyJobsInsideThePeriod)
+// Hand calculation over the period Monday to Sunday: two jobs of 6 h on Monday; 10 h from the
+// Thursday before to Tuesday (4 working days, 2.5 h each: Monday and Tuesday inside); 8 h from
+// Wednesday 08:00 to Thursday 00:00 (Wednesday's alone); 12 h from Friday to the Tuesday after
+// (3 working days, 4 h each: Friday inside). Monday 14.5, Tuesday 2.5, Wednesday 8, Friday 4.
+TEST(TimeSheetData, PersonSheetCountsEveryJobThatTouchesThePeriod)
 {
     test::BrowseDb db;
     const long ann =
         db.run(QStringLiteral("insert into Person (FirstName, LastName) values ('Ann', 'Lee')"));
     const long walls = db.run(QStringLiteral("insert into Task (TskName) values ('Walls')"));
-    auto job = [&](int from, int to, double est) {
+    auto job = [&](int from, int fromHour, int to, double est) {
         db.run(QStringLiteral("insert into PersonJob (PersonKey, TaskKey, DateFrom, DateTo, "
                               "EstJobHours) values (%1, %2, %3, %4, %5)")
                    .arg(ann)
                    .arg(walls)
-                   .arg(serial(kMonday.addDays(from)), serial(kMonday.addDays(to)))
+                   .arg(serial(kMonday.addDays(from), fromHour), serial(kMonday.addDays(to)))
                    .arg(est));
     };
-    job(0, 0, 6);
-    job(0, 0, 6);
-    job(-3, 1, 10); // starts before the period
+    job(0, 0, 0, 6);
+    job(0, 0, 0, 6);
+    job(-4, 0, 1, 10); // starts before the period
+    job(2, 8, 3, 8);   // ends at midnight
+    job(4, 0, 8, 12);  // ends after the period
+    job(-9, 0, -5, 40); // before the period: not on the sheet
     ChartPeriod period{true, kMonday, kMonday.addDays(6)};
     auto sheet = loadTimeSheet(QStringLiteral("Person"), QString(), period, kMonday);
     ASSERT_TRUE(sheet.ok()) << sheet.error().toStdString();
     ASSERT_EQ(sheet.value().rows.size(), 2);
-    EXPECT_DOUBLE_EQ(sheet.value().rows[1].cell(0).estimate, 12);
-    EXPECT_DOUBLE_EQ(sheet.value().rows[1].cell(1).estimate, 0);
+    const SheetRow &total = sheet.value().rows[1];
+    const double expected[] = {14.5, 2.5, 8, 0, 4, 0, 0};
+    for (int day = 0; day < 7; ++day)
+        EXPECT_DOUBLE_EQ(total.cell(day).estimate, expected[day]) << day;
     auto all = loadTimeSheet(QStringLiteral("Person"), QString(), ChartPeriod{}, kMonday);
     ASSERT_TRUE(all.ok());
-    EXPECT_EQ(all.value().range.first, kMonday.addDays(-4));
+    EXPECT_EQ(all.value().range.first, kMonday.addDays(-10));
 
     TimeSheetChart chart(QStringLiteral("Person"));
     chart.resize(900, 200);
@@ -296,4 +310,91 @@ TEST(GanttChartData, PagesCutTheChartIntoBlocksAndStripsWithTheirHeaders)
         chart.paintPage(p, QRect(QPoint(0, 0), page), 2 * 4 + 3);
     }
     EXPECT_EQ(image.pixelColor(page.width() - 2, page.height() - 2), QColor(Qt::white));
+}
+
+// A long chart of tasks in key order opens on today: the first task that runs through today is
+// current and in view, with today's column near the left edge; the task chosen in the list wins
+// over today; "Today" and Ctrl+T come back to today. Export writes the chart's rows and days.
+TEST(GanttInList, OpensOnTodayOrTheChosenTaskAndExportsItsRowsAndDays)
+{
+    test::BrowseDb db;
+    test::ScriptedPrompter prompter;
+    const QDate today = QDate::currentDate();
+    auto task = [&](const QString &name, int from, int to) {
+        return db.run(QStringLiteral("insert into Task (TskName, StartDate, DeliveryDate) values "
+                                     "('%1', %2, %3)")
+                          .arg(name, serial(today.addDays(from), 8), serial(today.addDays(to), 16)));
+    };
+    task(QStringLiteral("Survey"), -400, -390);
+    for (int i = 0; i < 30; ++i)
+        task(QStringLiteral("Archive %1").arg(i, 2, 10, QLatin1Char('0')), -300 + i, -290 + i);
+    const long now = task(QStringLiteral("Roof"), -2, 3);
+    const long later = task(QStringLiteral("Windows"), 10, 12);
+    task(QStringLiteral("Garden"), 300, 310); // days to scroll on beyond today
+    installListCharts();
+
+    ListWindow w(ListWindow::Form::Mdi);
+    w.pbRegim = QStringLiteral("Task");
+    w.resize(1000, 500);
+    w.load();
+    w.show();
+    ASSERT_TRUE(w.chartButton());
+    w.chartButton()->click();
+    auto *chart = qobject_cast<GanttChart *>(w.chart());
+    ASSERT_TRUE(chart);
+    GanttGrid *grid = chart->grid();
+    const int todayColumn = int(grid->range().first.daysTo(today));
+    ASSERT_GT(todayColumn, 400);
+    EXPECT_EQ(chart->currentKey(), now);
+    const int rowInView = grid->currentRow() - grid->verticalScrollBar()->value();
+    EXPECT_GE(rowInView, 0);
+    EXPECT_LT(rowInView, (grid->viewport()->height() - 2 * grid->rowHeight()) / grid->rowHeight());
+    const int todayX = (todayColumn - 2) * grid->dayColumnWidth();
+    EXPECT_EQ(grid->horizontalScrollBar()->value(), todayX);
+    ASSERT_TRUE(w.todayButton());
+    EXPECT_TRUE(w.todayButton()->isVisible());
+    test::savePng(&w, QStringLiteral("gantt-opens-on-today"));
+
+    grid->horizontalScrollBar()->setValue(0);
+    w.todayButton()->click();
+    EXPECT_EQ(grid->horizontalScrollBar()->value(), todayX);
+    grid->horizontalScrollBar()->setValue(0);
+    QApplication::setActiveWindow(&w);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_T, Qt::ControlModifier);
+    EXPECT_EQ(grid->horizontalScrollBar()->value(), todayX);
+
+    // Export: a row per task, a column per day with the hours of the bar.
+    const QString path = db.home().file(QStringLiteral("gantt.csv"));
+    setSaveDialog([&](const QString &, const QString &, const QString &, QWidget *) { return path; });
+    w.cmdExport->click();
+    setSaveDialog({});
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines =
+        QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1 + 34);
+    const QStringList header = lines[0].split(u',');
+    ASSERT_EQ(header.size(), 4 + grid->range().days());
+    EXPECT_EQ(header[4 + todayColumn], today.toString(Qt::ISODate));
+    const auto roof = std::find_if(lines.cbegin(), lines.cend(), [](const QString &l) {
+        return l.startsWith(QStringLiteral("Roof,"));
+    });
+    ASSERT_NE(roof, lines.cend());
+    const QStringList cells = roof->split(u',');
+    EXPECT_EQ(cells[4 + todayColumn - 2], "16");   // from 08:00
+    EXPECT_EQ(cells[4 + todayColumn], "24");       // a whole day
+    EXPECT_EQ(cells[4 + todayColumn + 3], "16");   // to 16:00
+    EXPECT_EQ(cells[4 + todayColumn + 4], "");
+
+    // The task chosen in the list is where the chart opens next.
+    w.chartButton()->click();
+    ASSERT_FALSE(w.chartShown());
+    for (int r = 0; r < w.model()->recordCount(); ++r)
+        if (w.model()->keyAt(r) == later) w.setCurrentRow(r);
+    ASSERT_EQ(w.currentKey(), later);
+    w.chartButton()->click();
+    EXPECT_EQ(chart->currentKey(), later);
+    EXPECT_EQ(grid->horizontalScrollBar()->value(), (todayColumn + 10 - 2) * grid->dayColumnWidth());
+    EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join('|').toStdString();
 }

@@ -8,6 +8,7 @@
 #include "schedule/reminderwindow.h"
 #include "scheduledb.h"
 #include "shell/navigator.h"
+#include "shell/startup.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -15,10 +16,12 @@
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QToolButton>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -37,7 +40,8 @@ public:
     long next = 0;
     long pickRecord(const QString &, long, QWidget *) override { return next; }
     long openEditor(const QString &, long, bool, QWidget *) override { return 0; }
-    void openList(const QString &) override {}
+    void openList(const QString &kind) override { lists << kind; }
+    QStringList lists;
 };
 
 } // namespace
@@ -272,4 +276,76 @@ TEST_F(ScheduleWindows, OptionsStoreAWholePeriodAboveZero)
     EXPECT_EQ(ReadIni(settingsFile(), "PlanMain", "ReminderPeriod"), "5");
     EXPECT_EQ(ReadIni(settingsFile(), "PlanMain", "Reminder"), "0");
     CalendarOptionsDialog::setAppliedHook(nullptr);
+}
+
+// The calendar opens large enough to show its parts whole and keeps the size the user gives it;
+// under a German system its month picker speaks English like the rest, a long plan section ends
+// with a line that opens the list of the rest.
+TEST_F(ScheduleWindows, TheCalendarOpensWholeInEnglishAndKeepsItsSize)
+{
+    const QLocale before;
+    QSize given;
+    QLocale::setDefault(programLocale(QLocale(QLocale::German, QLocale::Germany)));
+    EXPECT_EQ(QLocale().decimalPoint(), QStringLiteral(","));
+    const QString d = ser(m_today);
+    for (int i = 0; i < 25; ++i)
+        run(QStringLiteral("INSERT INTO Document (DocumentName, DateRepl, Replied, Status) VALUES "
+                           "('Letter %1', %2 - 1, 2, 1)")
+                .arg(i)
+                .arg(d));
+    {
+        CalendarWindow w;
+        EXPECT_EQ(w.monthView()->locale().monthName(3), QStringLiteral("March"));
+        const QSize hint = w.sizeHint();
+        w.resize(hint);
+        w.show();
+        QCoreApplication::processEvents();
+        // Every button of the strip shows its text whole, and the schedule has room to read.
+        const auto buttons = w.findChildren<QToolButton *>();
+        ASSERT_FALSE(buttons.isEmpty());
+        for (const QToolButton *b : buttons)
+            EXPECT_GE(b->width(), b->sizeHint().width()) << b->objectName().toStdString();
+        EXPECT_GE(w.schedule()->columnWidth(2), 250);
+        EXPECT_GE(w.plan()->viewport()->height(), 5 * w.plan()->fontMetrics().lineSpacing());
+        savePng(&w, "calendar_whole");
+
+        const int last = w.plan()->rowCount() - 1;
+        ASSERT_EQ(w.planEntries()[last].more, 5);
+        emit w.plan()->cellDoubleClicked(last, 0);
+        EXPECT_EQ(m_nav.lists, QStringList({"Document"}));
+        emit w.plan()->cellDoubleClicked(0, 0);
+        EXPECT_EQ(m_nav.lists.size(), 1);
+
+        given = hint + QSize(120, 80);
+        w.resize(given);
+        w.close();
+    }
+    QLocale::setDefault(before);
+    EXPECT_EQ(CalendarWindow::storedSize(), given);
+}
+
+// The 02:30 row of the day the clocks go forward: the new event starts at 03:00, the first time
+// after the skipped hour, and ends half an hour later the same day; a time typed into the skipped
+// hour is saved as that first time too.
+TEST_F(ScheduleWindows, ANewEventInTheHourTheClocksSkip)
+{
+    ZoneScope zone("Europe/Berlin");
+    const QDate day(2027, 3, 28);
+    auto *event = new EventWindow(0, day, 230);
+    QPointer<EventWindow> guard(event);
+    event->show();
+    EXPECT_EQ(event->startDate()->date(), day);
+    EXPECT_EQ(event->startTime()->text(), "03:00");
+    EXPECT_EQ(event->finishDate()->date(), day);
+    EXPECT_EQ(event->finishTime()->text(), "03:30");
+    event->startTime()->setText("02:45"); // typed into the skipped hour
+    event->subject()->setText("Night shift");
+    emit event->subject()->textEdited("Night shift");
+    ASSERT_TRUE(event->save());
+    const auto stored = rows("select StartDate, FinishDate from Calendar");
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0][0].toDateTime().time(), QTime(3, 0));
+    EXPECT_EQ(stored[0][0].toDateTime().date(), day);
+    EXPECT_EQ(stored[0][1].toDateTime().time(), QTime(3, 30));
+    if (guard) guard->close();
 }

@@ -38,11 +38,21 @@ TEST(TimeSheetSpread, HoursGoOnWorkingDaysElseOnAllDays)
          at(kFriday.addDays(2)),
          10,
          {{fri + 1, 5.0}, {fri + 2, 5.0}}},
-        {"an end at 00:00 stays in its day",
+        {"an end at 00:00 after a start time ends the day before",
          at(kFriday, 8),
          at(kFriday.addDays(3), 0),
          9,
-         {{fri, 4.5}, {fri + 3, 4.5}}},
+         {{fri, 9.0}}},
+        {"8 h from Monday 08:00 to Tuesday 00:00 are Monday's",
+         at(kFriday.addDays(3), 8),
+         at(kFriday.addDays(4), 0),
+         8,
+         {{fri + 3, 8.0}}},
+        {"the same job the wrong way round",
+         at(kFriday.addDays(4), 0),
+         at(kFriday.addDays(3), 8),
+         8,
+         {{fri + 3, 8.0}}},
         {"nothing for no hours", at(kFriday), at(kFriday), 0, {}},
     };
     for (const Case &c : cases) {
@@ -116,6 +126,28 @@ TEST(TimeSheetStock, MaterialProjectionFromToday)
     EXPECT_DOUBLE_EQ(sheet[2].projected.value(t + 2), 7);
     EXPECT_DOUBLE_EQ(sheet[2].projected.value(t + 5), 7);
     EXPECT_DOUBLE_EQ(sheet[5].projected.value(t + 1), -16); // below 0: red
+}
+
+// Hand calculation: 100 on the account, 30 to pay today, 50 to come tomorrow, 20 to pay the day
+// after: today shows 100; tomorrow 100 - 30 + 50 = 120; the day after 100.
+TEST(TimeSheetStock, TodaysPlannedPaymentCountsInTheProjection)
+{
+    const QDate today = kFriday;
+    const DayRange r = periodRange(today.addDays(-1), today.addDays(3));
+    const int t = int(r.first.daysTo(today));
+    const QVector<StockAction> actions = {{1, 0, at(today, 10), -30, 0},
+                                          {1, 0, at(today.addDays(1)), 50, 0},
+                                          {1, 0, at(today.addDays(2)), -20, 0},
+                                          {1, 0, at(today, 9), 0, -15}}; // paid: in the balance
+    const QVector<SheetRow> sheet =
+        buildStockSheet(StockKind::Account, {{1, "Main,EUR", 100}}, actions, r, today);
+    ASSERT_EQ(sheet.size(), 3);
+    EXPECT_DOUBLE_EQ(sheet[1].cell(t).estimate, 30);
+    EXPECT_EQ(sheet[2].projectionStart, t);
+    EXPECT_DOUBLE_EQ(sheet[2].current, 100);
+    EXPECT_DOUBLE_EQ(sheet[2].projected.value(t + 1), 120);
+    EXPECT_DOUBLE_EQ(sheet[2].projected.value(t + 2), 100);
+    EXPECT_DOUBLE_EQ(sheet[2].projected.value(t + 3), 100);
 }
 
 TEST(TimeSheetStock, ProjectionStartsAtThePeriodOrNotAtAll)
