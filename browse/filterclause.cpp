@@ -22,8 +22,12 @@ QString dayNumber(const QDate &day)
 QString numberText(const QString &typed)
 {
     bool ok = false;
-    double v = QLocale().toDouble(typed.trimmed(), &ok);
-    if (!ok) v = QLocale::c().toDouble(typed.trimmed(), &ok);
+    double v = 0;
+    // The program's locale, then the system's (whose separators English may not have), then C.
+    for (const QLocale &locale : {QLocale(), QLocale::system(), QLocale::c()}) {
+        v = locale.toDouble(typed.trimmed(), &ok);
+        if (ok) break;
+    }
     if (!ok || !std::isfinite(v)) return QString();
     return QString::number(v, 'g', 15);
 }
