@@ -140,6 +140,9 @@ CalendarWindow::CalendarWindow(QWidget *parent)
     connect(m_month, &QCalendarWidget::clicked, this, &CalendarWindow::dayChosen);
     connect(m_schedule, &QTableWidget::cellDoubleClicked, this, [this] { editEvent(); });
     connect(m_plan, &QTableWidget::cellDoubleClicked, this, [this](int row) { openPlanList(row); });
+    // The entries wrap to the column, which narrows when the plan's scroll bar comes.
+    connect(m_plan->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this] { fitPlanRows(); });
 
     ApplyFont(this);
     resize(twipsToPixels(10056), twipsToPixels(8148));
@@ -300,7 +303,10 @@ void CalendarWindow::openPlanList(int row)
 
 void CalendarWindow::fitPlanRows()
 {
+    if (m_fittingPlan) return;
+    m_fittingPlan = true;
     m_plan->resizeRowsToContents();
+    m_fittingPlan = false;
 }
 
 void CalendarWindow::AfterEdit(const QDate &day, long key)

@@ -78,6 +78,7 @@ private:
     QDate m_day;
     int m_eightRow = 0;
     bool m_inDayChange = false;
+    bool m_fittingPlan = false;
     QVector<ScheduleRow> m_rows;
     QVector<PlanEntry> m_planEntries;
 };
