@@ -1,6 +1,7 @@
 #include "schedule/ganttview.h"
 
 #include "core/conversions.h"
+#include "core/displayformat.h"
 #include "core/recordset.h"
 
 #include <QLocale>
@@ -171,17 +172,15 @@ ListTable GanttChart::exportTable() const
         t.types << AdoType::Double;
     }
     t.widths = QVector<int>(t.captions.size(), 0);
-    const QLocale locale;
     for (const GanttRecord &r : d.records) {
-        QStringList row = {r.name,
-                           locale.toString(dateTimeFromSerial(r.start), QLocale::ShortFormat),
-                           locale.toString(dateTimeFromSerial(r.finish), QLocale::ShortFormat),
-                           locale.toString(r.percent)};
+        QStringList row = {r.name, formatDateTime(dateTimeFromSerial(r.start)),
+                           formatDateTime(dateTimeFromSerial(r.finish)),
+                           formatPlainNumber(r.percent)};
         for (int day = 0; day < days; ++day) {
             const double hours =
                 r.bar.visible ? (std::min(r.bar.to, day + 1.0) - std::max(r.bar.from, 1.0 * day)) * 24
                               : 0;
-            row << (hours > 0.001 ? locale.toString(std::round(hours * 10) / 10) : QString());
+            row << (hours > 0.001 ? formatPlainNumber(std::round(hours * 10) / 10) : QString());
         }
         t.rows << row;
     }

@@ -2,10 +2,10 @@
 
 #include "schedule/ganttview.h"
 
+#include "core/displayformat.h"
 #include "core/recordset.h"
 
 #include <QFontMetrics>
-#include <QLocale>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -214,16 +214,17 @@ ListTable TimeSheetChart::exportTable() const
     t.types = QVector<int>(t.captions.size(), AdoType::Double);
     t.types[0] = t.types[1] = AdoType::VarWChar;
     t.widths = QVector<int>(t.captions.size(), 0);
-    const QLocale locale;
-    const auto number = [&](double v) { return v != 0 ? locale.toString(v, 'f', 1) : QString(); };
+    // The figures as the sheet paints them, in the program's number form.
+    const auto figureText = [](double v) { return formatNumber(v, u"0.0"); };
+    const auto number = [&](double v) { return v != 0 ? figureText(v) : QString(); };
     for (const SheetRow &r : d.rows) {
         QStringList row = {r.name, r.detail};
         if (!persons) row << r.label;
         for (int day = 0; day < days; ++day) {
             if (r.kind == SheetRow::Kind::Projection) {
                 const auto it = r.projected.constFind(day);
-                row << (it != r.projected.cend() ? locale.toString(*it, 'f', 1) : QString())
-                    << (day == r.projectionStart ? locale.toString(r.current, 'f', 1) : QString());
+                row << (it != r.projected.cend() ? figureText(*it) : QString())
+                    << (day == r.projectionStart ? figureText(r.current) : QString());
             } else {
                 const SheetCell cell = r.cell(day);
                 row << number(cell.estimate) << number(cell.actual);
