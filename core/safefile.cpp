@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QRandomGenerator>
 #include <QStringDecoder>
 #include <QThread>
@@ -17,6 +16,7 @@
 #include <cerrno>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,7 +24,6 @@ namespace velmora {
 namespace {
 
 constexpr int kLockWaitMs = 10000;
-constexpr int kStaleLockMs = 30000;
 
 std::atomic<qint64> g_writeLimit{-1};
 std::atomic<void (*)(const char *)> g_stepHook{nullptr};
@@ -134,32 +133,79 @@ Status replaceFile(const QString &path, const QByteArray &content)
     return {};
 }
 
+// Holds "<path>.lock" with flock(): the system lets go of the lock when its holder ends, however
+// it ends, so a writer killed at any step never keeps the next one out. (A lock that is a file
+// made with O_EXCL is left behind by a kill, empty when the kill lands before its owner is
+// written into it, and then nobody can tell that its owner is gone.) The holder removes the file
+// before it lets go; a waiter that got the lock of a file already removed tries again.
+class WriteLock
+{
+public:
+    explicit WriteLock(const QString &lockPath)
+        : m_path(QFile::encodeName(lockPath))
+    {}
+    ~WriteLock()
+    {
+        if (m_fd < 0) return;
+        ::unlink(m_path.constData());
+        ::close(m_fd);
+    }
+    WriteLock(const WriteLock &) = delete;
+    WriteLock &operator=(const WriteLock &) = delete;
+
+    // 0 when held, EWOULDBLOCK while another holds it, or the error that keeps it from being made.
+    int tryLock()
+    {
+        const int fd = ::open(m_path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) return errno;
+        int error = 0;
+        struct stat held, named;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+            error = errno == EINTR ? EWOULDBLOCK : errno;
+        else if (::fstat(fd, &held) != 0 || ::stat(m_path.constData(), &named) != 0 ||
+                 held.st_dev != named.st_dev || held.st_ino != named.st_ino)
+            error = EWOULDBLOCK; // its holder removed it meanwhile: lock the one there now
+        else if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0)
+            error = errno;
+        if (error != 0) {
+            ::close(fd);
+            return error;
+        }
+        m_fd = fd;
+        return 0;
+    }
+
+private:
+    QByteArray m_path;
+    int m_fd = -1;
+};
+
 Status updateFile(const QString &path, const FileChange &change)
 {
     const QString target = targetOf(path);
     const QString lockPath = target + QStringLiteral(".lock");
-    QLockFile lock(lockPath);
-    lock.setStaleLockTime(kStaleLockMs);
-    // The lock is held for milliseconds: poll briefly rather than with QLockFile's long sleeps.
+    WriteLock lock(lockPath);
+    // The lock is held for milliseconds: poll briefly.
     const QDeadlineTimer deadline(kLockWaitMs);
-    while (!lock.tryLock(0)) {
-        if (lock.error() == QLockFile::PermissionError)
+    for (;;) {
+        const int error = lock.tryLock();
+        if (error == 0) break;
+        if (error == EACCES || error == EPERM || error == EROFS)
             return Status::failure(
                 tr("The file \"%1\" cannot be written: its folder is not writable.")
                     .arg(QDir::toNativeSeparators(target)));
-        if (lock.error() != QLockFile::LockFailedError)
+        if (error != EWOULDBLOCK)
             return Status::failure(
-                tr("The file \"%1\" cannot be written: its lock file \"%2\" "
-                   "could not be made (is the disk full?). It was left as "
-                   "it was.")
-                    .arg(QDir::toNativeSeparators(target), QDir::toNativeSeparators(lockPath)));
+                tr("The file \"%1\" cannot be written: its lock file \"%2\" could not be made "
+                   "or locked (%3). It was left as it was.")
+                    .arg(QDir::toNativeSeparators(target), QDir::toNativeSeparators(lockPath),
+                         qt_error_string(error)));
         if (deadline.hasExpired())
             return Status::failure(tr("The file \"%1\" is being written by another copy of "
                                       "Velmora; nothing was changed. Please try again.")
                                        .arg(QDir::toNativeSeparators(target)));
         QThread::msleep(1 + QRandomGenerator::global()->bounded(8));
     }
-    QFile::setPermissions(lockPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
     auto current = readCurrent(target);
     if (!current) return Status::failure(current.error());

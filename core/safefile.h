@@ -23,6 +23,7 @@ struct FileContent
 
 // Reads, changes and replaces one file while holding the lock file "<path>.lock" (mode 0600),
 // so that copies of the program writing the same file at once never lose each other's changes.
+// The lock goes with its holder, however that ends: a killed writer never keeps the next one out.
 // `change` gets the current content and returns the new one, or a failure that leaves the file
 // alone. A file that exists but cannot be read, or a lock that cannot be made, is a failure.
 using FileChange = std::function<Result<QByteArray>(const FileContent &current)>;

@@ -381,19 +381,48 @@ int settingsGeneration(const QString &path)
 }
 
 // The last generation a writer reported as written.
-int lastWritten(const QByteArray &out, int none)
+int lastWritten(const QByteArray &out)
 {
-    int last = none;
+    int last = -1;
     for (const QByteArray &line : out.split('\n'))
         if (line.startsWith("wrote ")) last = line.mid(6).toInt();
     return last;
 }
 
+// Starts a run of settings writes and kills it as soon as it has reported `reports` generations
+// whole: the kill lands in the next write, at whichever of its steps the machine's load puts it.
+Outcome killAfterReports(const QStringList &args, int reports)
+{
+    QProcess p;
+    p.start(VELMORA_RELIABILITY, args);
+    EXPECT_TRUE(p.waitForStarted());
+    QByteArray out;
+    while (out.count("wrote ") < reports && p.state() == QProcess::Running)
+        if (p.waitForReadyRead(120000)) out += p.readAllStandardOutput();
+    p.kill();
+    EXPECT_TRUE(p.waitForFinished(120000));
+    Outcome r;
+    r.killed = p.exitStatus() == QProcess::CrashExit;
+    r.exitCode = p.exitCode();
+    r.out = out + p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
 TEST_F(KillTest, SettingsFileIsOldOrNewWholeAfterAKill)
 {
     const QString ini = m_home.file("Planora.ini");
-    ASSERT_EQ(helper({"settings", ini, "0", "1"}).exitCode, 0);
+    const QString lock = ini + ".lock";
+    // A lock file as a writer killed between making it and filling it in leaves it: empty, no
+    // owner to ask after. It keeps nobody out.
+    {
+        QFile empty(lock);
+        ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    }
+    const Outcome initial = helper({"settings", ini, "0", "1"});
+    ASSERT_EQ(initial.exitCode, 0) << initial.err.toStdString();
     ASSERT_EQ(settingsGeneration(ini), 0);
+    EXPECT_FALSE(QFileInfo::exists(lock));
     struct Case
     {
         const char *killAt;
@@ -406,31 +435,33 @@ TEST_F(KillTest, SettingsFileIsOldOrNewWholeAfterAKill)
         ASSERT_TRUE(r.killed) << r.err.toStdString();
         EXPECT_EQ(settingsGeneration(ini), next + c.expected - 1);
         // The lock the killed writer held does not keep the next one out.
-        QElapsedTimer clock;
-        clock.start();
-        ASSERT_EQ(helper({"settings", ini, "100", "1"}).exitCode, 0);
-        EXPECT_LT(clock.elapsed(), 5000) << "the next writer waited for a dead one's lock";
+        const Outcome after = helper({"settings", ini, "100", "1"});
+        ASSERT_EQ(after.exitCode, 0) << after.err.toStdString();
         EXPECT_EQ(settingsGeneration(ini), 100);
         next += 10;
     }
-    // Writers killed at random moments of a run of writes: the last whole generation or the next.
-    int generation = 100;
+    // Writers killed in the middle of a run of writes: the last whole generation or the next.
     for (int round = 0; round < 10; ++round) {
         const int first = 1000 * (round + 1);
-        const int delay = 20 + int(QRandomGenerator::global()->bounded(200));
-        SCOPED_TRACE(delay);
-        const Outcome r = helper({"settings", ini, QString::number(first), "100000"}, {}, delay);
-        const int last = lastWritten(r.out, generation);
+        const int reports = 1 + int(QRandomGenerator::global()->bounded(4));
+        SCOPED_TRACE(reports);
+        const Outcome r =
+            killAfterReports({"settings", ini, QString::number(first), "100000"}, reports);
+        EXPECT_TRUE(r.killed) << r.err.toStdString();
+        const int last = lastWritten(r.out);
+        EXPECT_GE(last, first + reports - 1);
         const int got = settingsGeneration(ini);
-        EXPECT_TRUE(got == last || got == (last == generation ? first : last + 1))
+        EXPECT_TRUE(got == last || got == last + 1)
             << "file " << got << ", last reported " << last;
-        generation = got;
+        // The next writer after each kill gets in.
+        const Outcome after = helper({"settings", ini, QString::number(first + 500), "1"});
+        ASSERT_EQ(after.exitCode, 0) << after.err.toStdString();
+        EXPECT_EQ(settingsGeneration(ini), first + 500);
     }
-    // A settings file of the program's own reading sees the last generation whole.
-    EXPECT_GE(generation, 100);
-    // The temporary files of the killed writers go with the next write.
+    // The temporary files and the lock of the killed writers go with the next write.
     ASSERT_EQ(helper({"settings", ini, "500000", "1"}).exitCode, 0);
     EXPECT_EQ(leftovers(m_home.file(""), ".Planora.ini.*"), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(lock));
 }
 
 } // namespace
