@@ -335,6 +335,9 @@ Status Database::connect()
         return Status::failure(
             newerVersionMessage(tr("The database file \"%1\"").arg(m_path), version));
     runSimple("PRAGMA journal_mode=WAL"); // stays as it is on a read-only file
+    // Each commit reaches the disk before it is reported: a power loss takes no saved money row.
+    // (NORMAL, the default of some builds in WAL mode, may lose the last commits.)
+    runSimple("PRAGMA synchronous=FULL");
     runSimple("PRAGMA foreign_keys=ON");
     if (!registerJetFunctions(m_db)) return Status::failure(describe(sqlite3_errcode(m_db)));
     return {};

@@ -49,6 +49,8 @@ Status openConnection(Connection &c, const QString &path, int flags)
             tr("The database file \"%1\" cannot be opened: %2").arg(path, sqliteMessage(c.db, rc)));
     sqlite3_extended_result_codes(c.db, 1);
     sqlite3_busy_timeout(c.db, Database::kBusyTimeoutMs);
+    // A restore over a database is on the disk once it is reported done.
+    sqlite3_exec(c.db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
     return {};
 }
 

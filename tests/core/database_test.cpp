@@ -76,6 +76,9 @@ TEST_F(TestDatabase, OneConnectionPerFileInWalMode)
     EXPECT_EQ(rs.value(0).toString(), "wal");
     ASSERT_TRUE(m_db->openRecordset(rs, "PRAGMA foreign_keys").ok());
     EXPECT_EQ(rs.value(0).toInt(), 1);
+    // FULL: every commit is synced before it returns, so a power loss keeps it.
+    ASSERT_TRUE(m_db->openRecordset(rs, "PRAGMA synchronous").ok());
+    EXPECT_EQ(rs.value(0).toInt(), 2);
 }
 
 TEST_F(TestDatabase, TransactionsCommitRollBackAndNestAsSavepoints)
