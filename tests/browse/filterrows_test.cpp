@@ -128,6 +128,19 @@ TEST(FilterRows, EachConditionSelectsItsRows)
                "LastName", QStringLiteral("Categories = 1 OR Categories = 2")),
         QStringList({"Brown", "O'Brien", "brown", "o'neil"}));
 
+    // A typed text with an apostrophe is one value: Like finds the names that hold it.
+    fx.run("insert into Person (LastName, City) values ('Hara1', 'O''Hara Falls'), "
+           "('Hara2', 'Port O''Hara'), ('Hara3', 'Ohara'), ('Hara4', 'O Hara')");
+    EXPECT_EQ(listed("Person",
+                     stateOf("Person",
+                             {{"chkCity", "1"}, {"cmbCity", "Like"}, {"txtCity", "O'Hara"}}),
+                     "LastName"),
+              QStringList({"Hara1", "Hara2"}));
+    EXPECT_EQ(listed("Person",
+                     stateOf("Person", {{"chkCity", "1"}, {"cmbCity", "Like"}, {"txtCity", "'"}}),
+                     "LastName"),
+              QStringList({"Hara1", "Hara2"}));
+
     // The last day of a range counts whole, whatever the hour.
     fx.run("insert into Task (TskName, StartDate) values ('before', 44998.99), ('first', 44999), "
            "('evening', 45000.75), ('next', 45001)");

@@ -282,6 +282,34 @@ TEST(IniFile, LockFileIsPrivateAndHeldOnlyForTheWrite)
     EXPECT_EQ(readRaw(file), "1\n");
 }
 
+// A settings file that is a symbolic link (to a copy kept elsewhere) stays one: the file it names
+// gets the new content, and nothing is left beside the link or the file.
+TEST(IniFile, ASymbolicLinkIsWrittenThrough)
+{
+    test::TempHome home;
+    ASSERT_TRUE(QDir().mkpath(home.file("kept")));
+    const QString real = home.file("kept/Planora.ini");
+    writeRaw(real, "[PlanMain]\nUSN=ann\n");
+    const QString link = home.file("Planora.ini");
+    std::filesystem::create_symlink("kept/Planora.ini", link.toStdString());
+    const QStringList before = QDir(home.path()).entryList(QDir::AllEntries | QDir::Hidden |
+                                                           QDir::NoDotAndDotDot);
+
+    ASSERT_TRUE(writeIniKeys(link, "PlanMain", {{"PWD", "x"}, {"USN", "bob"}}).ok());
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(std::filesystem::read_symlink(link.toStdString()), "kept/Planora.ini");
+    EXPECT_EQ(readRaw(real), "[PlanMain]\nUSN=bob\nPWD=x\n");
+    EXPECT_TRUE(isPrivate(real));
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              before);
+    EXPECT_EQ(QDir(home.file("kept")).entryList(QDir::AllEntries | QDir::Hidden |
+                                                QDir::NoDotAndDotDot),
+              QStringList{"Planora.ini"});
+    ASSERT_TRUE(WriteIni(link, "PlanMain", "Other", "y"));
+    EXPECT_EQ(ReadIni(real, "PlanMain", "Other", ""), "y");
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+}
+
 // A file an older version wrote in Windows-1252 keeps its text when any key is written: it is
 // read as Windows-1252 and written back as UTF-8.
 TEST(IniFile, ALatin1FileKeepsItsText)

@@ -33,7 +33,7 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("%PDF-1.4\n");
         f.close();
-        m_script = m_files.filePath("install.sh");
+        m_script = m_files.filePath("SETUP.SH");
         QFile s(m_script);
         ASSERT_TRUE(s.open(QIODevice::WriteOnly));
         s.write("#!/bin/sh\n");
@@ -117,6 +117,10 @@ TEST(DocumentFiles, NamesAndProgramsAreRecognised)
     } cases[] = {{"/home/ann/quote.pdf", "quote.pdf", false},
                  {"C:\\Mail\\..\\evil.exe", "evil.exe", true},
                  {"/tmp/.hidden.sh", "hidden.sh", true},
+                 {"/home/ann/SETUP.SH", "SETUP.SH", true},
+                 {"C:\\Mail\\Invoice.EXE", "Invoice.EXE", true},
+                 {"/home/ann/Report.Bat", "Report.Bat", true},
+                 {"/home/ann/NOTES.TXT", "NOTES.TXT", false},
                  {"../../\x01report.odt", "report.odt", false},
                  {"/tmp/", "attachment", false}};
     for (const auto &c : cases) {

@@ -267,6 +267,36 @@ TEST_F(DatabaseFiles, RestoreRefusesArchivesThatHoldNoSafeDatabase)
     }
 }
 
+// Remembers how far the work said it was.
+class FurthestProgress final : public Progress
+{
+public:
+    void begin(const QString &) override {}
+    bool update(qint64 done, qint64) override
+    {
+        furthest = qMax(furthest, done);
+        return true;
+    }
+    qint64 furthest = 0;
+};
+
+// Writes `size` as the uncompressed size of the only entry, in its local header and in the
+// central directory, as a crafted archive would claim it.
+void claimSize(const QString &zip, quint32 size)
+{
+    QFile f(zip);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    const qsizetype central = bytes.indexOf(QByteArray("PK\x01\x02", 4));
+    ASSERT_TRUE(bytes.startsWith(QByteArray("PK\x03\x04", 4)));
+    ASSERT_GT(central, 0);
+    for (const qsizetype at : {qsizetype(22), central + 24})
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = char((size >> (8 * i)) & 0xff);
+    ASSERT_TRUE(f.seek(0));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
 TEST_F(DatabaseFiles, ExtractionStopsAtTheLimitAndAtTheClaimedSize)
 {
     const QString zip = zipPath();
@@ -277,6 +307,21 @@ TEST_F(DatabaseFiles, ExtractionStopsAtTheLimitAndAtTheClaimedSize)
     EXPECT_FALSE(QFileInfo::exists(out));
     EXPECT_TRUE(extractEntry(zip, 0, out, 2 << 20, m_progress).ok());
     EXPECT_EQ(QFileInfo(out).size(), 1 << 20);
+    QFile::remove(out);
+
+    // An entry that claims 1,000 bytes and inflates to a megabyte is refused at its claim, with
+    // room for all of it: nothing past the claim is ever counted as extracted.
+    claimSize(zip, 1000);
+    auto listed = listArchive(zip);
+    ASSERT_TRUE(listed.ok()) << listed.error().toStdString();
+    ASSERT_EQ(listed.value().size(), 1);
+    ASSERT_EQ(listed.value().first().size, 1000);
+    FurthestProgress progress;
+    const Status lied = extractEntry(zip, 0, out, 2 << 20, progress);
+    EXPECT_FALSE(lied.ok());
+    EXPECT_TRUE(lied.error().contains("than it claims")) << lied.error().toStdString();
+    EXPECT_LE(progress.furthest, 1000);
+    EXPECT_FALSE(QFileInfo::exists(out));
 }
 
 TEST_F(DatabaseFiles, NewDatabaseComesFromTheTemplateAndNeverBecomesIt)
