@@ -133,6 +133,46 @@ TEST_F(AccountEditorWindow, ANewTransactionTakesTheDefaultRateAndEmptyOnesGo)
     EXPECT_EQ(fresh->EditGrid2->TextMatrix(1, 5), "1");
 }
 
+// A payment typed on the Person payments tab without choosing whose it is would be stored as a
+// company transaction of nobody: the save is refused with the reason and nothing is written.
+TEST_F(AccountEditorWindow, APersonPaymentWithoutItsPersonIsRefusedAndNothingIsWritten)
+{
+    const QString everything = "select * from MonAccountAction order by PKey";
+    const auto actionsBefore = rows(everything);
+    const auto accountBefore = rows("select * from MonAccount where PKey=52");
+    auto editor = open(52);
+    editor->txtAccountName->selectAll();
+    QTest::keyClicks(editor->txtAccountName, "Petty cash box");
+    showTab(editor.get(), 2);
+    EditGrid *grid = editor->EditGrid2;
+    const int last = grid->Rows() - 1;
+    m_navigator.picks = {10};
+    emit grid->AddClick(7, last, 0, 0); // a task and a date, but no person
+    grid->setCellValue(last, 4, -30.0);
+    emit grid->CellChanged(last, 4);
+    EXPECT_FALSE(editor->save());
+    ASSERT_EQ(m_prompter.texts().size(), 1);
+    EXPECT_TRUE(m_prompter.texts().first().contains("has no person"))
+        << m_prompter.texts().first().toStdString();
+    EXPECT_EQ(rows(everything), actionsBefore);
+    EXPECT_EQ(rows("select * from MonAccount where PKey=52"), accountBefore);
+
+    // Whose it is chosen, the payment is hers.
+    m_navigator.picks = {21};
+    emit grid->AddClick(2, last, 0, 0);
+    grid->setCellValue(last, 4, -30.0);
+    emit grid->CellChanged(last, 4);
+    ASSERT_TRUE(editor->save()) << m_prompter.texts().join('\n').toStdString();
+    const auto paid = rows("select Person, Company, TaskKey, Amount from MonAccountAction where "
+                           "AccountKey=52 and TaskKey=10");
+    ASSERT_EQ(paid.size(), 1);
+    EXPECT_EQ(paid[0][0].toLongLong(), 21);
+    EXPECT_EQ(paid[0][1].toLongLong(), 0);
+    EXPECT_DOUBLE_EQ(paid[0][3].toDouble(), -30);
+    EXPECT_EQ(scalar("select AccountName from MonAccount where PKey=52").toString(),
+              "Petty cash box");
+}
+
 TEST_F(AccountEditorWindow, ADocumentsTransactionKeepsItsPartyAndStays)
 {
     auto editor = open(51);
