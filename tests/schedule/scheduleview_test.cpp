@@ -1,5 +1,6 @@
 #include "browse/filterstate.h"
 #include "browse/listmodel.h"
+#include "browse/listprint.h"
 #include "browse/listwindow.h"
 #include "core/conversions.h"
 #include "core/inifile.h"
@@ -164,6 +165,21 @@ TEST(TimeSheetData, PersonSheetCountsEveryJobThatTouchesThePeriod)
     ASSERT_TRUE(chart.rebuild(QString(), nullptr).ok());
     EXPECT_EQ(chart.currentKey(), ann);
     test::savePng(&chart, QStringLiteral("timesheet-persons"));
+
+    // Its export: the record columns, then an estimate and an actual column per day, the figures
+    // as the sheet shows them (the whole jobs now: Monday 14.5 and Tuesday 2.5 as above).
+    const ListTable t = chart.exportTable();
+    const int days = chart.grid()->range().days();
+    ASSERT_EQ(t.captions.size(), 2 + 2 * days);
+    const int monday = 2 + 2 * int(chart.grid()->range().first.daysTo(kMonday));
+    EXPECT_EQ(t.captions[monday], kMonday.toString(Qt::ISODate) + QStringLiteral(" estimate"));
+    EXPECT_EQ(t.captions[monday + 1], kMonday.toString(Qt::ISODate) + QStringLiteral(" actual"));
+    ASSERT_EQ(t.rows.size(), 2);
+    EXPECT_EQ(t.rows[1][1], QStringLiteral("Total:"));
+    EXPECT_EQ(t.rows[1][0], t.rows[0][0]); // the name on every row
+    EXPECT_EQ(t.rows[1][monday], QStringLiteral("14.5"));
+    EXPECT_EQ(t.rows[1][monday + 1], QString());
+    EXPECT_EQ(t.rows[1][monday + 2], QStringLiteral("2.5"));
 }
 
 // While the sheet stands in for the list, the filter and the sort rest: the button is grey, every
