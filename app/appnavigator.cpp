@@ -138,6 +138,13 @@ void AppNavigator::recordSaved(const QString &kind, long key, const QString &las
     }
 }
 
+void AppNavigator::openListOn(const QString &kind, const QString &condition,
+                              const QString &caption)
+{
+    openList(kind);
+    if (ListWindow *list = ListWindow::listOf(kind)) list->showOnly(condition, caption);
+}
+
 void AppNavigator::openList(const QString &kind)
 {
     m_main->openList(kind);

@@ -24,6 +24,8 @@ public:
     long openEditorFor(const EditorRequest &request) override;
     void recordSaved(const QString &kind, long key, const QString &lastKey, int topRow) override;
     void openList(const QString &kind) override;
+    void openListOn(const QString &kind, const QString &condition,
+                    const QString &caption) override;
     void openEmailImport(QWidget *parent) override;
 
     // The toolbar button of a list kind ("cmdTask" for "Task"); "" for an unknown kind.

@@ -303,11 +303,15 @@ void ListWindow::buildControls()
     connect(cmbGroup, &QComboBox::activated, this,
             [this](int index) { chooseMode(cmbGroup->itemData(index).toInt()); });
     connect(m_treeView, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
-        if (!m_restoring && item) ReloadNode(CategoryTreeView::keyOf(item));
+        if (m_restoring || !item) return;
+        m_only.clear();
+        ReloadNode(CategoryTreeView::keyOf(item));
     });
     connect(m_treeView, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
-        // A click on the node already shown reads it again.
-        if (CategoryTreeView::keyOf(item) == m_nodeKey) ReloadNode(m_nodeKey);
+        // A click on the node already shown reads it again, whole.
+        if (CategoryTreeView::keyOf(item) != m_nodeKey) return;
+        m_only.clear();
+        ReloadNode(m_nodeKey);
     });
     connect(m_treeView, &QTreeWidget::itemExpanded, this,
             [this](QTreeWidgetItem *item) { loadHeading(item, false); });
@@ -587,6 +591,20 @@ void ListWindow::rebuildChart()
         Session::current().prompter().message(note, windowTitle(), Prompter::Icon::Warning);
 }
 
+void ListWindow::showOnly(const QString &condition, const QString &caption)
+{
+    if (!m_kind) return;
+    if (m_chartOn) showChart(false);
+    m_only = condition;
+    m_onlyCaption = caption;
+    if (QTreeWidgetItem *root = m_treeView->item(rootKey())) {
+        m_restoring = true;
+        m_treeView->setCurrentItem(root);
+        m_restoring = false;
+    }
+    ReloadNode(rootKey());
+}
+
 void ListWindow::ReloadNode(const QString &key)
 {
     if (!m_kind) return;
@@ -610,6 +628,12 @@ void ListWindow::ReloadNode(const QString &key)
     // A filter that is on is rebuilt from its saved state on every reload.
     const AppliedFilter filter = appliedFilter(pbRegim, settingsFile());
     query.filter = filter.condition;
+    if (!m_only.isEmpty()) {
+        query.filter = query.filter.trimmed().isEmpty()
+                           ? m_only
+                           : QStringLiteral("(%1) AND (%2)").arg(query.filter, m_only);
+        m_nodePanel->setText(m_onlyCaption);
+    }
     paintFilterButton(filter.narrows());
     query.view = m_kind->view;
     query.table = m_kind->table;

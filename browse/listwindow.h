@@ -57,6 +57,10 @@ public:
     void RefereshGrid();
     // Rebuilds the list for a node (a click on the tree).
     void ReloadNode(const QString &key);
+    // Shows only the records `condition` selects (a clause on the view, without "where") under
+    // the root node, `caption` in the node panel, until another node is chosen.
+    void showOnly(const QString &condition, const QString &caption);
+    const QString &onlyCondition() const { return m_only; }
 
     // The list window of a kind in the main window, when one was created.
     static ListWindow *listOf(const QString &regim);
@@ -184,6 +188,8 @@ private:
     QPushButton *m_chartButton = nullptr;
     QPushButton *cmdToday = nullptr; // brings today into view while the chart shows
     QShortcut *m_todayKey = nullptr;
+    QString m_only; // showOnly's condition while it lasts
+    QString m_onlyCaption;
     ListChart *m_chart = nullptr;
     bool m_chartOn = false;
 };

@@ -1,5 +1,6 @@
 #include "schedule/calendarwindow.h"
 
+#include "core/displayformat.h"
 #include "core/inifile.h"
 #include "core/programfolder.h"
 #include "core/session.h"
@@ -298,7 +299,9 @@ void CalendarWindow::FillTodayPlan(const QDate &day)
 void CalendarWindow::openPlanList(int row)
 {
     if (row < 0 || row >= m_planEntries.size() || m_planEntries[row].more <= 0) return;
-    Navigator::current().openList(m_planEntries[row].kind);
+    const PlanEntry &e = m_planEntries[row];
+    Navigator::current().openListOn(e.kind, e.condition,
+                                    tr("Today plan of %1").arg(formatDate(m_day)));
 }
 
 void CalendarWindow::fitPlanRows()

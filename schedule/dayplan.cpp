@@ -188,6 +188,7 @@ Result<QVector<PlanEntry>> readTodayPlan(const QDate &day)
         QString kind; // the list that holds the records
         bool allowed = false;
         quint32 color = 0;
+        QString key = QStringLiteral("PKey"); // the column of the record in that list
     };
     const bool tasksAllowed = s.can(Right::TaskShow) || (restricted && s.can(Right::TaskShowOnly));
     const bool documentsAllowed =
@@ -252,7 +253,8 @@ Result<QVector<PlanEntry>> readTodayPlan(const QDate &day)
                      name,
                  0x808000);
          },
-         QStringLiteral("Material"), s.can(Right::MaterialShow), 0x808000},
+         QStringLiteral("Material"), s.can(Right::MaterialShow), 0x808000,
+         QStringLiteral("MaterialKey")},
         {QStringLiteral("select PKey,AccountName,CurrencyName,CompanyName,PersonName,EstAmount,"
                         "Company from moneyactionlist where EstAmount<>0 AND %1")
              .arg(range("DateAct")),
@@ -266,7 +268,8 @@ Result<QVector<PlanEntry>> readTodayPlan(const QDate &day)
                              NullToEmpty(rs.value(QStringLiteral("CurrencyName"))), account, party),
                  0x008080);
          },
-         QStringLiteral("Account"), s.can(Right::AccountShow), 0x008080},
+         QStringLiteral("Account"), s.can(Right::AccountShow), 0x008080,
+         QStringLiteral("AccountKey")},
         {QStringLiteral("select PKey,FullName,FirstName,LastName,Birthday from person where %1 "
                         "IN ('%2') order by LastName, FirstName, PKey")
              .arg(kBirthdayExpr, birthdayKeys(day).join(QStringLiteral("','"))),
@@ -286,9 +289,14 @@ Result<QVector<PlanEntry>> readTodayPlan(const QDate &day)
         if (!section.allowed) continue;
         shown = left = 0;
         if (Status st = eachRow(section.sql, section.take); !st) return R::failure(st.error());
-        if (left > 0)
+        if (left > 0) {
+            // The section's own query asks for the keys of its records.
+            const qsizetype from = section.sql.indexOf(QLatin1String(" from "));
+            const QString keys = QStringLiteral("PKey in (select ") + section.key +
+                                 section.sql.mid(from) + QLatin1Char(')');
             plan.append({QCoreApplication::translate("velmora::DayPlan", "… and %1 more").arg(left),
-                         section.color, left, section.kind});
+                         section.color, left, section.kind, keys});
+        }
     }
     return plan;
 }

@@ -46,13 +46,15 @@ int eightOClockRow(const QVector<ScheduleRow> &rows);
 QString dayCaption(const QDate &day);
 
 // One entry of "Today plan:"; the colour as 0xRRGGBB. The last line of a long section stands
-// for the entries left out: `more` of them, of the list of `kind`.
+// for the entries left out: `more` of them, of the list of `kind`, where `condition` (a clause on
+// the list's PKey) selects every record of the section.
 struct PlanEntry
 {
     QString text;
     quint32 color = 0;
     int more = 0;
     QString kind;
+    QString condition;
 };
 
 // The most entries a section of the plan shows before "… and N more".

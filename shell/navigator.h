@@ -52,6 +52,15 @@ public:
 
     // Shows the list window of a kind.
     virtual void openList(const QString &kind) = 0;
+    // Shows it with only the records `condition` selects (a clause on its view's PKey, without
+    // "where") until another node is chosen, `caption` in its node panel; navigators that cannot
+    // show the whole list.
+    virtual void openListOn(const QString &kind, const QString &condition, const QString &caption)
+    {
+        Q_UNUSED(condition)
+        Q_UNUSED(caption)
+        openList(kind);
+    }
 
     // The e-mail import window, modal over `parent` (the File menu and the document list).
     virtual void openEmailImport(QWidget *parent) { Q_UNUSED(parent) }

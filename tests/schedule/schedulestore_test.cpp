@@ -151,6 +151,10 @@ TEST_F(DayEvents, ALongSectionEndsWithTheNumberLeftOut)
     EXPECT_EQ(rest.more, 6);
     EXPECT_EQ(rest.kind, QStringLiteral("Document"));
     EXPECT_EQ(rest.color, 0x0000c0u);
+    // The line's list shows every record of the section, the twenty above it too.
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from DocumentList where ") + rest.condition)
+                  .toInt(),
+              26);
     EXPECT_EQ(plan.value().last().text, QStringLiteral("Ann Lee 46 birthday. "));
 }
 

@@ -1,3 +1,4 @@
+#include "browse/categorytreeview.h"
 #include "browse/filterstate.h"
 #include "browse/listmodel.h"
 #include "browse/listprint.h"
@@ -412,5 +413,34 @@ TEST(GanttInList, OpensOnTodayOrTheChosenTaskAndExportsItsRowsAndDays)
     w.chartButton()->click();
     EXPECT_EQ(chart->currentKey(), later);
     EXPECT_EQ(grid->horizontalScrollBar()->value(), (todayColumn + 10 - 2) * grid->dayColumnWidth());
+    EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join('|').toStdString();
+}
+
+// The list the plan's "… and N more" opens: only the records of the condition, under the root
+// node, until a node is chosen again.
+TEST(ListShowOnly, ShowsTheRecordsOfAConditionUntilANodeIsChosen)
+{
+    test::BrowseDb db;
+    test::ScriptedPrompter prompter;
+    for (const char *name : {"Letter A", "Letter B", "Invoice"})
+        db.run(QStringLiteral("insert into Document (DocumentName) values ('%1')")
+                   .arg(QLatin1String(name)));
+    ListWindow w(ListWindow::Form::Mdi);
+    w.pbRegim = QStringLiteral("Document");
+    w.resize(900, 400);
+    w.load();
+    w.show();
+    ASSERT_EQ(w.model()->recordCount(), 3);
+    w.showOnly(QStringLiteral("PKey in (select PKey from documentlist where DocumentName like "
+                              "'Letter%')"),
+               QStringLiteral("Today plan"));
+    EXPECT_EQ(w.model()->recordCount(), 2);
+    w.RefereshGrid();
+    EXPECT_EQ(w.model()->recordCount(), 2);
+    QTreeWidgetItem *root = w.tree()->currentItem();
+    ASSERT_TRUE(root);
+    emit w.tree()->itemClicked(root, 0);
+    EXPECT_EQ(w.model()->recordCount(), 3);
+    EXPECT_TRUE(w.onlyCondition().isEmpty());
     EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join('|').toStdString();
 }

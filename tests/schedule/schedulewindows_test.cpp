@@ -41,7 +41,13 @@ public:
     long pickRecord(const QString &, long, QWidget *) override { return next; }
     long openEditor(const QString &, long, bool, QWidget *) override { return 0; }
     void openList(const QString &kind) override { lists << kind; }
+    void openListOn(const QString &kind, const QString &condition, const QString &) override
+    {
+        lists << kind;
+        conditions << condition;
+    }
     QStringList lists;
+    QStringList conditions;
 };
 
 } // namespace
@@ -313,6 +319,11 @@ TEST_F(ScheduleWindows, TheCalendarOpensWholeInEnglishAndKeepsItsSize)
         ASSERT_EQ(w.planEntries()[last].more, 5);
         emit w.plan()->cellDoubleClicked(last, 0);
         EXPECT_EQ(m_nav.lists, QStringList({"Document"}));
+        ASSERT_EQ(m_nav.conditions.size(), 1);
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from DocumentList where ") +
+                         m_nav.conditions[0])
+                      .toInt(),
+                  25);
         emit w.plan()->cellDoubleClicked(0, 0);
         EXPECT_EQ(m_nav.lists.size(), 1);
 
