@@ -3,6 +3,10 @@
 #include "core/programfolder.h"
 #include "mailfixture.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 using namespace velmora;
@@ -232,6 +236,38 @@ TEST_F(OrderImport, AnOrderThatFailsLeavesNothingBehind)
     EXPECT_EQ(count("select count(*) from Document"), 0);
     EXPECT_EQ(count("select count(*) from Company"), 0);
     EXPECT_EQ(count("select count(*) from Material"), 0);
+}
+
+TEST_F(OrderImport, AddressesCompareWithoutCaseAndUnreadableOptionsAreTold)
+{
+    const QByteArray body = "Customer: A Ltd\r\nProduct: Blue pen\r\nQty: 1\r\n";
+    // Options an older version saved under the list's spelling, mail under another.
+    QFile::remove(orderOptionsFile("shop@x.com"));
+    OrderOptions o;
+    o.delimiter = ":";
+    o.include = "Order";
+    o.rows = mapping({{"Customer", 5}, {"Product", 19}, {"Qty", 20}});
+    ASSERT_TRUE(SaveOrderOptions(programFile("Shop_X.com"), o).ok());
+    ASSERT_TRUE(order(body, "c1").ok());
+    EXPECT_EQ(count("select count(*) from Company where CompanyName='A Ltd'"), 1);
+    EXPECT_EQ(count("select count(*) from MaterialAction"), 1);
+
+    // Saved again (the order tab), they live under one name only.
+    ASSERT_TRUE(saveOrderOptionsOf("SHOP@x.COM", o).ok());
+    EXPECT_TRUE(QFileInfo::exists(programFile("shop_x.com")));
+    EXPECT_FALSE(QFileInfo::exists(programFile("Shop_X.com")));
+    EXPECT_EQ(existingOrderOptionsFile("Shop@X.com"), programFile("shop_x.com"));
+
+    // A listed sender without readable options is not imported as plain mail.
+    QFile::remove(programFile("shop_x.com"));
+    auto missing = order(body, "c2");
+    ASSERT_FALSE(missing.ok());
+    EXPECT_TRUE(missing.error().contains("shop@x.com")) << missing.error().toStdString();
+    ASSERT_TRUE(QDir().mkdir(programFile("shop_x.com")));
+    auto unreadable = order(body, "c3");
+    ASSERT_FALSE(unreadable.ok());
+    EXPECT_TRUE(unreadable.error().contains("cannot be read")) << unreadable.error().toStdString();
+    EXPECT_EQ(count("select count(*) from Document where MessageID in ('c2', 'c3')"), 0);
 }
 
 TEST_F(OrderImport, OnlySubjectsWithTheTextAreOrders)
