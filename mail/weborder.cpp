@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <cmath>
+
 namespace velmora {
 
 namespace {
@@ -439,7 +441,14 @@ OrderValues applyOrderMapping(const QVector<OrderField> &fields,
     o.fromLast = upperFirst(o.fromLast);
     o.toFirst = upperFirst(o.toFirst);
     o.toLast = upperFirst(o.toLast);
-    if (o.quantity != 0 && o.price == 0) o.price = o.total / o.quantity;
+    // A number too large to hold, or a price from a quantity near zero, is no number at all:
+    // an infinite price would be stored and summed into every total.
+    for (double *v : {&o.quantity, &o.price, &o.total, &o.estQuantity})
+        if (!std::isfinite(*v)) *v = 0;
+    if (o.quantity != 0 && o.price == 0) {
+        const double price = o.total / o.quantity;
+        if (std::isfinite(price)) o.price = price;
+    }
     return o;
 }
 

@@ -78,6 +78,21 @@ TEST(WebOrder, BodiesAndMappingsGiveTheOrdersValues)
          }},
         {"labels are exact", "name: lower\r\n", false, mapping({{"Name", 1}}),
          [](const OrderValues &o) { EXPECT_TRUE(o.documentName.isEmpty()); }},
+        {"a tiny quantity gives no infinite price", "Qty: 1e-300\r\nTotal: 1e10\r\n", false,
+         mapping({{"Qty", 20}, {"Total", 22}}),
+         [](const OrderValues &o) {
+             EXPECT_DOUBLE_EQ(o.price, 0);
+             EXPECT_DOUBLE_EQ(o.total, 1e10);
+         }},
+        {"numbers too large or no numbers at all",
+         "Qty: 1e999\r\nPrice: inf\r\nTotal: nan\r\nEst: -1e400\r\n", false,
+         mapping({{"Qty", 20}, {"Price", 21}, {"Total", 22}, {"Est", 24}}),
+         [](const OrderValues &o) {
+             EXPECT_DOUBLE_EQ(o.quantity, 0);
+             EXPECT_DOUBLE_EQ(o.price, 0);
+             EXPECT_DOUBLE_EQ(o.total, 0);
+             EXPECT_DOUBLE_EQ(o.estQuantity, 0);
+         }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
