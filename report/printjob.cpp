@@ -41,6 +41,8 @@ void setPrinterCheck(PrinterCheckFn check)
 bool printerAvailable()
 {
     if (printerCheck()) return printerCheck()();
+    // A print dialog put in by a test chooses its own printer (a PDF file).
+    if (printDialog()) return true;
     return !QPrinterInfo::availablePrinterNames().isEmpty();
 }
 

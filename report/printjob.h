@@ -21,7 +21,8 @@ using PrintDialogFn = std::function<bool(QPrinter &printer, int pageCount, QWidg
 void setPrintDialog(PrintDialogFn dialog); // an empty function restores the system dialog
 bool runPrintDialog(QPrinter &printer, int pageCount, QWidget *parent);
 
-// True when the system knows a printer to print on. Tests replace the answer.
+// True when the system knows a printer to print on (or a test put in the print dialog). Tests
+// replace the answer.
 using PrinterCheckFn = std::function<bool()>;
 void setPrinterCheck(PrinterCheckFn check); // an empty function restores the system's answer
 bool printerAvailable();

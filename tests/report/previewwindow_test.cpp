@@ -298,10 +298,8 @@ TEST(PreviewWindow, APrintThatCannotStartIsShown)
         printer.setOutputFileName(output);
         return true;
     });
-    setPrinterCheck([] { return true; });
     EXPECT_FALSE(p.preview.print());
     setPrintDialog({});
-    setPrinterCheck({});
     ASSERT_EQ(p.prompter.shown().size(), 1);
     EXPECT_EQ(p.prompter.shown().first().icon, Prompter::Icon::Critical);
     EXPECT_TRUE(p.prompter.texts().first().contains(output))
@@ -316,7 +314,6 @@ TEST(PreviewWindow, ATypedZoomIsAppliedClampedAndWrittenBack)
     JpegPreview p;
     int dialogs = 0;
     setPrintDialog([&](QPrinter &, int, QWidget *) { return ++dialogs, false; });
-    setPrinterCheck([] { return true; });
     const struct
     {
         const char *typed;
@@ -342,7 +339,6 @@ TEST(PreviewWindow, ATypedZoomIsAppliedClampedAndWrittenBack)
     EXPECT_EQ(dialogs, 0);
     EXPECT_FALSE(p.preview.hasPrinted());
     setPrintDialog({});
-    setPrinterCheck({});
 }
 
 // With no printer, Print says so and offers the PDF, which is written when the user agrees.
