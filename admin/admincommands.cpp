@@ -228,6 +228,8 @@ Command importCommand(MailItemKind kind, const QString &name, const QString &sum
         }
         if (!done) return failWith(done.error());
         printLine(stdout, importSummaryText(kind, done.value()));
+        if (!done->unreadable.isEmpty())
+            return failWith(tr("%1 files could not be read.").arg(done->unreadable.size()));
         return int(Ok);
     };
     return c;

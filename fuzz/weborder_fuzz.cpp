@@ -8,6 +8,8 @@
 
 #include <QSet>
 
+#include <cmath>
+
 using namespace velmora;
 
 VELMORA_FUZZ_APPLICATION
@@ -34,7 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (const OrderDestination &dest : orderDestinations())
             rows.append({f.label, QString::fromLatin1(dest.caption), dest.code});
     }
-    applyOrderMapping(fields, rows);
+    const OrderValues values = applyOrderMapping(fields, rows);
+    for (double v : {values.quantity, values.price, values.total, values.estQuantity})
+        FUZZ_CHECK(std::isfinite(v));
     for (const OrderField &f : fields) {
         materialIdListHas(f.value, f.label);
         ExtractNumber(f.value);

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 
 namespace velmora {
 namespace {
@@ -32,28 +33,37 @@ Result<QByteArray> readFile(const QString &path)
     return file.readAll();
 }
 
-// The items of the kind in the files of one folder, in file order.
-Result<QVector<ContactItem>> readContacts(const MailClientFolder &folder)
+// The items of the kind in the files of one folder, in file order. A file that cannot be read
+// is named in `unreadable` with the reason, and the others are read all the same.
+Result<QVector<ContactItem>> readContacts(const MailClientFolder &folder, QStringList *unreadable)
 {
     QVector<ContactItem> items;
     for (const QString &path : folder.files) {
         const auto bytes = readFile(path);
-        if (!bytes) return Result<QVector<ContactItem>>::failure(bytes.error());
+        if (!bytes) {
+            unreadable->append(bytes.error());
+            continue;
+        }
         for (const VCard &card : readVCards(bytes.value()))
             items.append(contactFromVCard(card));
     }
     return items;
 }
 
-Result<ICalendarItems> readICalendarFolder(const MailClientFolder &folder)
+Result<ICalendarItems> readICalendarFolder(const MailClientFolder &folder, QStringList *unreadable)
 {
-    using R = Result<ICalendarItems>;
     ICalendarItems items;
     for (const QString &path : folder.files) {
         const auto bytes = readFile(path);
-        if (!bytes) return R::failure(bytes.error());
+        if (!bytes) {
+            unreadable->append(bytes.error());
+            continue;
+        }
         auto read = readICalendar(bytes.value());
-        if (!read) return R::failure(QStringLiteral("%1: %2").arg(path, read.error()));
+        if (!read) {
+            unreadable->append(QStringLiteral("%1: %2").arg(path, read.error()));
+            continue;
+        }
         items.tasks += read->tasks;
         items.events += read->events;
     }
@@ -157,10 +167,19 @@ Result<ImportSummary> importContacts(const QVector<MailClientFolder> &folders,
         if (!byName.contains(key)) byName.insert(key, persons.bookmark());
     }
 
+    // The companies the run's cards give each person; applied once at the end, so that a person
+    // on two cards at two companies does not change (and count) twice on every run.
+    struct Link
+    {
+        QSet<long> companies;
+        long last = 0;
+    };
+    QHash<int, Link> links;
+
     const QDateTime now = QDateTime::currentDateTime();
     int n = 0;
     for (const MailClientFolder &folder : folders) {
-        const auto items = readContacts(folder);
+        const auto items = readContacts(folder, &summary.unreadable);
         if (!items) return Summary::failure(items.error());
         observer.beginFolder(folder.path, int(items->size()));
         for (int i = 0; i < items->size(); ++i) {
@@ -202,21 +221,27 @@ Result<ImportSummary> importContacts(const QVector<MailClientFolder> &folders,
                     if (shown.isEmpty()) shown = c.companyName.trimmed();
                 }
                 if (row >= 0) {
-                    persons.setBookmark(row);
-                    if (ToLong(persons.value(QStringLiteral("CompanyKey"))) != company.value()) {
-                        const bool existing = persons.status() != Recordset::RowStatus::New;
-                        persons.setValue(QStringLiteral("CompanyKey"), qlonglong(company.value()));
-                        if (existing) {
-                            stamp(persons, now);
-                            ++summary.personsLinked;
-                        }
-                    }
+                    Link &link = links[row];
+                    link.companies.insert(company.value());
+                    link.last = company.value();
                 }
             }
             if (!observer.itemDone(i + 1, shown)) {
                 summary.cancelled = true;
                 return summary; // the transaction rolls back
             }
+        }
+    }
+    for (auto it = links.cbegin(); it != links.cend(); ++it) {
+        persons.setBookmark(it.key());
+        const long stored = ToLong(persons.value(QStringLiteral("CompanyKey")));
+        // A person already at one of the card's companies stays there; else the later card wins.
+        const long company = it->companies.contains(stored) ? stored : it->last;
+        if (company == stored) continue;
+        persons.setValue(QStringLiteral("CompanyKey"), qlonglong(company));
+        if (persons.status() != Recordset::RowStatus::New) {
+            stamp(persons, now);
+            ++summary.personsLinked;
         }
     }
     if (persons.hasPendingChanges())
@@ -233,7 +258,7 @@ Result<ImportSummary> importTasks(const QVector<MailClientFolder> &folders,
     if (!tx.ok()) return Summary::failure(tx.error());
     const QDateTime now = QDateTime::currentDateTime();
     for (const MailClientFolder &folder : folders) {
-        const auto items = readICalendarFolder(folder);
+        const auto items = readICalendarFolder(folder, &summary.unreadable);
         if (!items) return Summary::failure(items.error());
         observer.beginFolder(folder.path, int(items->tasks.size()));
         for (int i = 0; i < items->tasks.size(); ++i) {
@@ -287,7 +312,7 @@ Result<ImportSummary> importCalendar(const QVector<MailClientFolder> &folders,
     const Session &s = Session::current();
     const QDateTime now = QDateTime::currentDateTime();
     for (const MailClientFolder &folder : folders) {
-        const auto items = readICalendarFolder(folder);
+        const auto items = readICalendarFolder(folder, &summary.unreadable);
         if (!items) return Summary::failure(items.error());
         observer.beginFolder(folder.path, int(items->events.size()));
         for (int i = 0; i < items->events.size(); ++i) {
@@ -342,7 +367,7 @@ Result<ImportSummary> importCalendar(const QVector<MailClientFolder> &folders,
 
 QString importSummaryText(MailItemKind kind, const ImportSummary &s)
 {
-    if (s.items == 0)
+    if (s.items == 0 && s.unreadable.isEmpty())
         return kind == MailItemKind::Contact ? tr("No contacts were found.")
                : kind == MailItemKind::Task  ? tr("No tasks were found.")
                                              : tr("No calendar items were found.");
@@ -364,6 +389,8 @@ QString importSummaryText(MailItemKind kind, const ImportSummary &s)
         break;
     }
     if (s.skipped > 0) text += u' ' + tr("%1 were already there or had no name.").arg(s.skipped);
+    if (!s.unreadable.isEmpty())
+        text += u'\n' + tr("These files could not be read:") + u'\n' + s.unreadable.join(u'\n');
     return text;
 }
 

@@ -4,6 +4,7 @@
 #include "mail/mailclientfolders.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 namespace velmora {
@@ -53,7 +54,8 @@ struct ImportSummary
     int added = 0;          // new persons, tasks or events
     int skipped = 0;        // already in the database, or without a name or subject
     int companiesAdded = 0;
-    int personsLinked = 0; // existing persons now linked to a contact's company
+    int personsLinked = 0;  // existing persons now linked to another company
+    QStringList unreadable; // "file: reason" for each file that could not be read
 };
 
 // The three imports of the mail store. Each only adds, and runs as one transaction: it keeps

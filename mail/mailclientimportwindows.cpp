@@ -124,7 +124,8 @@ void MailImportWindow::start()
                          Prompter::Icon::Critical);
     else if (!result->cancelled && !stopped)
         prompter.message(importSummaryText(m_kind, result.value()), windowTitle(),
-                         Prompter::Icon::Information);
+                         result->unreadable.isEmpty() ? Prompter::Icon::Information
+                                                      : Prompter::Icon::Warning);
     done(result && !result->cancelled ? QDialog::Accepted : QDialog::Rejected);
 }
 

@@ -5,6 +5,7 @@
 #include "core/programfolder.h"
 #include "core/recordset.h"
 #include "core/session.h"
+#include "mail/htmltext.h"
 #include "mail/mailrecords.h"
 #include "mail/mailtext.h"
 #include "mail/weborder.h"
@@ -199,8 +200,10 @@ Status MessageImport::senderNameRule(const QString &text, const QString &address
 Status MessageImport::orderStep(Recordset &doc, const QString &sender)
 {
     if (FindComboText(r.orderAddresses, sender) < 0) return Status();
-    m_order = LoadOrderOptions(orderOptionsFile(sender));
-    if (!m_order) return Status();
+    // An order read as plain mail would count as imported and never be read as an order again.
+    auto options = orderOptionsOf(sender);
+    if (!options) return Status::failure(options.error());
+    m_order = std::move(options).value();
     const OrderOptions &o = *m_order;
     const QString subject = NullToEmpty(doc.value(QStringLiteral("subject")));
     if (!subject.contains(o.include.trimmed(), Qt::CaseSensitive) ||
@@ -450,22 +453,33 @@ Outcome MessageImport::run(const IncomingMessage &in)
         m = readHeaderLines(in.raw);
         fromHeaders = true;
     }
-    QString id = in.storeId;
-    if (id.isEmpty() && fromHeaders) {
-        id = m.messageId.isEmpty() ? KeepAbove45(m.from + m.dateText) : m.messageId;
-        if (id.isEmpty()) {
-            m_out.warning =
-                QStringLiteral("%1 has no message identifier and was skipped.").arg(in.origin);
-            return m_out;
-        }
-    } else if (id.isEmpty()) {
+    // A message is known by its Message-ID wherever it comes from, so that the same mail from a
+    // folder, a mail store and POP3 is one document; a store message imported earlier under its
+    // store name is still found by that name.
+    QString id;
+    QString earlierId;
+    if (!m.messageId.isEmpty()) {
+        id = m.messageId;
+        earlierId = in.storeId;
+    } else if (!in.storeId.isEmpty()) {
+        id = in.storeId;
+    } else if (fromHeaders) {
+        id = KeepAbove45(m.from + m.dateText);
+        if (id.isEmpty())
+            return Outcome::failure(
+                QStringLiteral("The message has no identifier and was not imported."));
+    } else {
         id = m.importId(in.raw);
     }
+    // Mail written as HTML only still has its text in the notes.
+    if (m.body.trimmed().isEmpty() && !m.html.trimmed().isEmpty()) m.body = htmlToText(m.html);
     m_body = m.body;
 
     Transaction tx = BeginTransaction();
     if (!tx.ok()) return Outcome::failure(tx.error());
     auto existing = findDocumentByMessageId(id);
+    if (existing && *existing == 0 && !earlierId.isEmpty() && earlierId != id)
+        existing = findDocumentByMessageId(earlierId);
     if (!existing) return Outcome::failure(existing.error());
     if (*existing > 0 && !r.update) {
         m_out.documentKey = *existing;

@@ -89,10 +89,12 @@ void ImportTally::record(const IncomingMessage &message, const Result<MessageOut
 
 QString ImportTally::counts() const
 {
-    return QStringLiteral("%1 added, %2 updated, %3 already imported.")
-        .arg(added)
-        .arg(updated)
-        .arg(skipped);
+    QString text = QStringLiteral("%1 added, %2 updated, %3 already imported")
+                       .arg(added)
+                       .arg(updated)
+                       .arg(skipped);
+    if (failed > 0) text += QStringLiteral(", %1 not imported").arg(failed);
+    return text + u'.';
 }
 
 } // namespace velmora

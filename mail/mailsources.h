@@ -36,7 +36,7 @@ struct ImportTally
     QStringList pending;  // orders whose product needs a name no one was asked for
 
     void record(const IncomingMessage &message, const Result<MessageOutcome> &done);
-    // "3 added, 0 updated, 1 already imported."
+    // "3 added, 0 updated, 1 already imported." and ", 2 not imported" before the stop when any.
     QString counts() const;
 };
 

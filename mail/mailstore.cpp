@@ -123,6 +123,28 @@ Result<QVector<StoredMessage>> listStoredMessages(const QString &path, MailFolde
     if (!f.open(QIODevice::ReadOnly))
         return R::failure(
             QStringLiteral("The mail file %1 cannot be read: %2").arg(path, f.errorString()));
+    return splitMbox(f, path);
+}
+
+Result<QVector<StoredMessage>> splitMbox(QIODevice &f, const QString &path)
+{
+    using R = Result<QVector<StoredMessage>>;
+    QVector<StoredMessage> out;
+    auto quotedFrom = [](const QByteArray &line) {
+        int gt = 0;
+        while (gt < line.size() && line[gt] == '>')
+            ++gt;
+        return gt > 0 && line.mid(gt).startsWith("From ") ? gt : 0;
+    };
+    // mboxo writers quote "From " as ">From " and leave ">From " alone, so nothing can be taken
+    // back; mboxrd writers quote every ">*From " once more. Only the latter leave ">>From ".
+    bool mboxrd = false;
+    while (!mboxrd && !f.atEnd())
+        mboxrd = quotedFrom(f.readLine()) > 1;
+    if (!f.seek(0))
+        return R::failure(
+            QStringLiteral("The mail file %1 cannot be read: %2").arg(path, f.errorString()));
+
     StoredMessage current;
     bool inMessage = false;
     auto finish = [&] {
@@ -147,15 +169,14 @@ Result<QVector<StoredMessage>> listStoredMessages(const QString &path, MailFolde
             current.offset = at;
             inMessage = true;
         } else if (inMessage) {
-            // mboxrd: ">From " lines were escaped once more when they were written.
-            int gt = 0;
-            while (gt < line.size() && line[gt] == '>')
-                ++gt;
-            if (gt > 0 && line.mid(gt).startsWith("From ")) line.remove(0, 1);
+            if (mboxrd && quotedFrom(line) > 0) line.remove(0, 1);
             current.bytes += line;
         }
         lastBlank = line == "\n" || line == "\r\n";
     }
+    if (auto *file = qobject_cast<QFileDevice *>(&f); file && file->error() != QFileDevice::NoError)
+        return R::failure(
+            QStringLiteral("The mail file %1 cannot be read: %2").arg(path, f.errorString()));
     finish();
     return out;
 }

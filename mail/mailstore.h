@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVector>
 
+class QIODevice;
+
 namespace velmora {
 
 // The mail store stands in for the mail client: a folder on disk (setting "MailStore" of section
@@ -52,5 +54,8 @@ struct StoredMessage
 // The messages of a Maildir folder (new/ and cur/) or an mbox file, in name or file order.
 Result<QVector<StoredMessage>> listStoredMessages(const QString &path, MailFolderKind kind);
 Result<QByteArray> readStoredMessage(const StoredMessage &message);
+// The messages of an mbox file read through `device` (listStoredMessages opens the file): "From "
+// lines split them; an mboxrd file has its quoting taken back, an mboxo file is kept as written.
+Result<QVector<StoredMessage>> splitMbox(QIODevice &device, const QString &path);
 
 } // namespace velmora

@@ -1,6 +1,7 @@
 #include "mail/ordertab.h"
 
 #include "core/conversions.h"
+#include "mail/mailtext.h"
 #include "shell/combos.h"
 
 #include <QCheckBox>
@@ -159,8 +160,7 @@ void OrderOptionsTab::addressChosen(int)
     const QString chosen = cmbEmailAddress->currentText();
     if (chosen == m_shown) return;
     // The options of the address shown so far are kept before another one's are shown.
-    if (!m_shown.trimmed().isEmpty())
-        (void)SaveOrderOptions(orderOptionsFile(m_shown), shownOptions());
+    if (!m_shown.trimmed().isEmpty()) tellFailure(saveOrderOptionsOf(m_shown, shownOptions()));
     showOptions(chosen);
 }
 
@@ -172,7 +172,7 @@ void OrderOptionsTab::showOptions(const QString &address)
     txtInclude->clear();
     txtDelimeter->clear();
     txtDelimeterA->clear();
-    const auto options = LoadOrderOptions(orderOptionsFile(address));
+    const auto options = LoadOrderOptions(existingOrderOptionsFile(address));
     if (options) {
         txtInclude->setText(options->include);
         txtDelimeter->setText(options->delimiter);
@@ -229,15 +229,15 @@ Status OrderOptionsTab::save()
 {
     if (Status st = WriteOrderAddresses(addresses()); !st) return st;
     if (m_shown.trimmed().isEmpty()) return Status();
-    return SaveOrderOptions(orderOptionsFile(m_shown), shownOptions());
+    return saveOrderOptionsOf(m_shown, shownOptions());
 }
 
 QStringList OrderOptionsTab::addresses() const
 {
     QStringList out;
     for (int i = 0; i < cmbEmailAddress->count(); ++i) {
-        if (!cmbEmailAddress->itemText(i).trimmed().isEmpty())
-            out << cmbEmailAddress->itemText(i).trimmed();
+        const QString a = cmbEmailAddress->itemText(i).trimmed();
+        if (!a.isEmpty() && FindComboText(out, a) < 0) out << a;
     }
     return out;
 }
@@ -298,6 +298,14 @@ void OrderOptionsTab::newGroup()
 {
     const QString address = askAddress(QString());
     if (address.isEmpty()) return;
+    // An address is one group under every spelling.
+    QStringList items;
+    for (int i = 0; i < cmbEmailAddress->count(); ++i)
+        items << cmbEmailAddress->itemText(i);
+    if (const int known = FindComboText(items, address); known >= 0) {
+        cmbEmailAddress->setCurrentIndex(known);
+        return;
+    }
     cmbEmailAddress->addItem(address);
     cmbEmailAddress->setCurrentIndex(cmbEmailAddress->count() - 1);
 }
@@ -312,7 +320,12 @@ void OrderOptionsTab::renameGroup()
     const OrderOptions options = shownOptions();
     cmbEmailAddress->setItemText(index, address);
     m_shown = address;
-    (void)SaveOrderOptions(orderOptionsFile(address), options);
+    tellFailure(saveOrderOptionsOf(address, options));
+}
+
+void OrderOptionsTab::tellFailure(const Status &status)
+{
+    if (!status) QMessageBox::warning(this, tr("Parse orders from emails"), status.error());
 }
 
 void OrderOptionsTab::deleteGroup()

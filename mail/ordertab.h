@@ -47,6 +47,7 @@ private:
     void newGroup();
     void renameGroup();
     void deleteGroup();
+    void tellFailure(const Status &status);
     QString askAddress(const QString &current);
     void ensureTrailingRow();
 

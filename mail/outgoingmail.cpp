@@ -47,7 +47,12 @@ GMimeObject *textPart(const QString &text)
 {
     GMimeTextPart *part = g_mime_text_part_new_with_subtype("plain");
     const QByteArray bytes = unixLines(text);
-    g_mime_text_part_set_text(part, bytes.constData());
+    // g_mime_text_part_set_text() converts to the smallest charset that holds the text (Latin-1
+    // for German); the bytes go in as they are so that they stay UTF-8 like their label.
+    GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(bytes.constData(), bytes.size()));
+    GPtr<GMimeDataWrapper> content(
+        g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
+    g_mime_part_set_content(GMIME_PART(part), content.get());
     g_mime_text_part_set_charset(part, "utf-8");
     g_mime_part_set_content_encoding(
         GMIME_PART(part),

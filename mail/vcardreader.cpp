@@ -2,6 +2,8 @@
 
 #include <QStringDecoder>
 
+#include <cctype>
+
 namespace velmora {
 namespace {
 
@@ -69,14 +71,12 @@ QByteArray decodeQuotedPrintable(const QByteArray &in)
     QByteArray out;
     out.reserve(in.size());
     for (qsizetype i = 0; i < in.size(); ++i) {
-        if (in.at(i) == '=' && i + 2 < in.size()) {
-            bool ok = false;
-            const int byte = in.mid(i + 1, 2).toInt(&ok, 16);
-            if (ok) {
-                out.append(char(byte));
-                i += 2;
-                continue;
-            }
+        // Only "=" and two hex digits is a byte: a number parser would also take "=-1" or "=+F".
+        if (in.at(i) == '=' && i + 2 < in.size() && std::isxdigit(uchar(in.at(i + 1))) &&
+            std::isxdigit(uchar(in.at(i + 2)))) {
+            out.append(char(in.mid(i + 1, 2).toInt(nullptr, 16)));
+            i += 2;
+            continue;
         }
         out.append(in.at(i));
     }

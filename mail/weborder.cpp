@@ -5,8 +5,12 @@
 #include "core/safefile.h"
 #include "mail/mailtext.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
+
+#include <cmath>
 
 namespace velmora {
 
@@ -269,11 +273,71 @@ QString orderDestinationCaption(int code)
 
 QString orderOptionsFile(const QString &address)
 {
-    const QString a = address.trimmed();
+    // Mail arrives under any spelling of an address; the file is found by one of them.
+    const QString a = address.trimmed().toLower();
     if (a.isEmpty()) return QString();
     QString name = a;
     name.replace(u'@', u'_');
     return programFile(safeBaseName(name, QStringLiteral("order")));
+}
+
+namespace {
+
+// Files that older versions named after the address as it was typed ("Shop_PlainShop.com").
+QStringList otherSpellings(const QString &own)
+{
+    QStringList out;
+    const QFileInfo info(own);
+    const QString name = info.fileName();
+    const QDir dir = info.dir();
+    for (const QString &entry : dir.entryList(QDir::Files | QDir::Hidden)) {
+        if (entry != name && entry.toLower() == name) out << dir.filePath(entry);
+    }
+    return out;
+}
+
+} // namespace
+
+QString existingOrderOptionsFile(const QString &address)
+{
+    const QString own = orderOptionsFile(address);
+    if (own.isEmpty()) return QString();
+    if (QFileInfo::exists(own)) return own;
+    const QStringList others = otherSpellings(own);
+    return others.isEmpty() ? QString() : others.first();
+}
+
+Result<OrderOptions> orderOptionsOf(const QString &address)
+{
+    using R = Result<OrderOptions>;
+    const QString file = existingOrderOptionsFile(address);
+    if (file.isEmpty())
+        return R::failure(QStringLiteral("%1 is listed for orders, but its order options were "
+                                         "never saved. Save them on the order tab and import "
+                                         "again.")
+                              .arg(address.trimmed()));
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return R::failure(QStringLiteral("The order options of %1 cannot be read (%2): %3")
+                              .arg(address.trimmed(), file, f.errorString()));
+    auto options = LoadOrderOptions(file);
+    if (!options)
+        return R::failure(QStringLiteral("The order options of %1 cannot be read (%2).")
+                              .arg(address.trimmed(), file));
+    return *options;
+}
+
+Status saveOrderOptionsOf(const QString &address, const OrderOptions &options)
+{
+    const QString own = orderOptionsFile(address);
+    if (own.isEmpty()) return Status();
+    if (Status s = SaveOrderOptions(own, options); !s) return s;
+    for (const QString &old : otherSpellings(own)) {
+        if (!QFile::remove(old))
+            return Status::failure(
+                QStringLiteral("The old order options file %1 cannot be removed.").arg(old));
+    }
+    return Status();
 }
 
 Status SaveOrderOptions(const QString &file, const OrderOptions &o)
@@ -377,7 +441,14 @@ OrderValues applyOrderMapping(const QVector<OrderField> &fields,
     o.fromLast = upperFirst(o.fromLast);
     o.toFirst = upperFirst(o.toFirst);
     o.toLast = upperFirst(o.toLast);
-    if (o.quantity != 0 && o.price == 0) o.price = o.total / o.quantity;
+    // A number too large to hold, or a price from a quantity near zero, is no number at all:
+    // an infinite price would be stored and summed into every total.
+    for (double *v : {&o.quantity, &o.price, &o.total, &o.estQuantity})
+        if (!std::isfinite(*v)) *v = 0;
+    if (o.quantity != 0 && o.price == 0) {
+        const double price = o.total / o.quantity;
+        if (std::isfinite(price)) o.price = price;
+    }
     return o;
 }
 

@@ -41,9 +41,17 @@ struct OrderOptions
     QVector<OrderMappingRow> rows;
 };
 
-// The options file of a sender address, in the program folder: named after the address with "@"
-// as "_", reduced to a safe base name so that an address cannot name a path.
+// The options file of a sender address, in the program folder: named after the address in lower
+// case with "@" as "_", reduced to a safe base name so that an address cannot name a path.
 QString orderOptionsFile(const QString &address);
+// The file that holds the options of `address`: its own name, else the name an older version gave
+// it under another spelling of the address; empty when there is none.
+QString existingOrderOptionsFile(const QString &address);
+// The options of a sender address under any spelling; fails, saying why, when there is no file or
+// it cannot be read.
+Result<OrderOptions> orderOptionsOf(const QString &address);
+// Writes the options under the address's own file name; files of other spellings are removed.
+Status saveOrderOptionsOf(const QString &address, const OrderOptions &options);
 // Writes the options (rows without a label or a code are left out). Nothing for a blank file name.
 Status SaveOrderOptions(const QString &file, const OrderOptions &options);
 // The options of a file; a missing file gives none. Lines that do not read are skipped.

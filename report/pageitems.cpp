@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QPageSize>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -33,6 +34,31 @@ QSize pageTwips(const QPageSize &size, QPageLayout::Orientation orientation)
     return twips;
 }
 
+QVector<WrappedLine> wrapLines(const QFont &font, const QString &text, int width)
+{
+    const QFontMetricsF metrics(font);
+    QVector<WrappedLine> lines;
+    int start = 0;
+    for (const QString &paragraph : text.split(QLatin1Char('\n'))) {
+        QTextLayout layout(paragraph, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        bool any = false;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(std::max(1, width));
+            lines.append({start + line.textStart(), line.textLength(), line.height(), line.ascent(),
+                          line.naturalTextWidth()});
+            any = true;
+        }
+        layout.endLayout();
+        if (!any) lines.append({start, 0, metrics.lineSpacing(), metrics.ascent(), 0});
+        start += int(paragraph.size()) + 1;
+    }
+    return lines;
+}
+
 namespace {
 
 // The fonts of a page, made once each: a page uses two or three, on hundreds of texts.
@@ -43,6 +69,10 @@ public:
     double advance(const ReportFont &f, const QString &text)
     {
         return entry(f).metrics.horizontalAdvance(text);
+    }
+    QString elided(const ReportFont &f, const QString &text, int width)
+    {
+        return entry(f).metrics.elidedText(text, Qt::ElideRight, width);
     }
 
 private:
@@ -70,24 +100,32 @@ void paintPage(QPainter &painter, const Page &page)
     PageFonts fonts;
     for (const PageText &t : page.texts) {
         if (t.back.isValid() && t.back != Qt::white) painter.fillRect(t.rect, t.back);
-        const QString text = t.text.trimmed();
-        painter.setFont(fonts.font(t.font));
+        const QFont &font = fonts.font(t.font);
+        painter.setFont(font);
         painter.setPen(t.color);
-        int flags = int(t.alignment & Qt::AlignHorizontal_Mask) | Qt::AlignTop;
-        flags |= t.wrap ? Qt::TextWordWrap : Qt::TextSingleLine;
-        // A text never runs into its right neighbour; a wrapped text may grow downwards. Most
-        // texts fit their cell, and a clip costs (in a PDF each one is written out), so only
-        // those that do not are clipped.
-        if (!t.wrap && fonts.advance(t.font, text) <= t.rect.width()) {
-            painter.drawText(t.rect, flags, text);
+        const Qt::Alignment horizontal = t.alignment & Qt::AlignHorizontal_Mask;
+        if (t.wrap) {
+            // Line by line as the layout measured them, so that the text takes the height the
+            // band made room for and never more.
+            double y = t.rect.top();
+            for (const WrappedLine &l : wrapLines(font, t.text, t.rect.width())) {
+                const QString part = t.text.mid(l.start, l.length);
+                double x = t.rect.left();
+                if (horizontal & Qt::AlignRight)
+                    x = t.rect.left() + t.rect.width() - l.width;
+                else if (horizontal & Qt::AlignHCenter)
+                    x = t.rect.left() + (t.rect.width() - l.width) / 2;
+                if (!part.trimmed().isEmpty()) painter.drawText(QPointF(x, y + l.ascent), part);
+                y += l.height;
+            }
             continue;
         }
-        painter.save();
-        QRect clip = t.rect;
-        if (t.wrap) clip.setHeight(1 << 24);
-        painter.setClipRect(clip, Qt::IntersectClip);
-        painter.drawText(t.wrap ? clip : t.rect, flags, text);
-        painter.restore();
+        // One line: a text that does not fit its cell ends in "…" rather than being cut
+        // without a mark or running into its neighbour.
+        QString text = t.text.trimmed();
+        if (fonts.advance(t.font, text) > t.rect.width())
+            text = fonts.elided(t.font, text, t.rect.width());
+        painter.drawText(t.rect, int(horizontal) | Qt::AlignTop | Qt::TextSingleLine, text);
     }
     for (const PageLine &l : page.lines) {
         QPen pen(l.color.isValid() ? l.color : QColor(Qt::black));

@@ -31,7 +31,8 @@ struct PageText
     ReportFont font;
     QColor color = Qt::black;
     Qt::Alignment alignment = Qt::AlignLeft;
-    bool wrap = false; // several lines inside the rectangle, else one line cut at its right
+    bool wrap = false; // several lines inside the rectangle (wrapLines), else one line that ends
+                       // in "…" where it does not fit
     QColor back;       // invalid: none
 };
 
@@ -83,6 +84,21 @@ constexpr int kTwipsPerPoint = 20;
 // A font measured and drawn in twips: its pixel size is the point size in twips, so that
 // layout and drawing agree at every resolution.
 QFont twipFont(const ReportFont &font);
+
+// One line of a wrapped text: where it starts in the text, how many characters it holds, and
+// its height, ascent and drawn width in twips.
+struct WrappedLine
+{
+    int start = 0;
+    int length = 0;
+    double height = 0;
+    double ascent = 0;
+    double width = 0;
+};
+// The lines of a text wrapped at `width` twips, as the layout measures and the page draws them:
+// each "\n" starts a line, lines break at blanks, and a word wider than the width (an address, a
+// number) breaks where it must rather than running out of its box.
+QVector<WrappedLine> wrapLines(const QFont &font, const QString &text, int width);
 
 // The twip size of a paper in an orientation.
 QSize pageTwips(const QPageSize &size, QPageLayout::Orientation orientation);

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
@@ -50,7 +51,14 @@ PreviewWindow::PreviewWindow(QWidget *parent)
     resize(900, 700);
 }
 
-PreviewWindow::~PreviewWindow() = default;
+PreviewWindow::~PreviewWindow()
+{
+    // The zoom box gives up its focus while the children go and activates its text then; the
+    // pages it would draw are gone by that time.
+    cboZoom->blockSignals(true);
+    cboZoom->lineEdit()->removeEventFilter(this);
+    txtPage->removeEventFilter(this);
+}
 
 void PreviewWindow::buildControls()
 {
@@ -76,6 +84,8 @@ void PreviewWindow::buildControls()
     cboZoom->addItems(kZoomEntries);
     cboZoom->setCurrentText(QStringLiteral("100"));
     cboZoom->setInsertPolicy(QComboBox::NoInsert);
+    // A typed number is taken as typed: no completion turns "5" into "50".
+    cboZoom->setCompleter(nullptr);
     bar->addWidget(cboZoom);
     const char *nav[4][2] = {{"<<", "View first page"},
                              {"<", "View previous page"},
@@ -171,14 +181,10 @@ void PreviewWindow::buildControls()
     connect(cmdNavigate[1], &QPushButton::clicked, this, [this] { goToPage(m_page - 1); });
     connect(cmdNavigate[2], &QPushButton::clicked, this, [this] { goToPage(m_page + 1); });
     connect(cmdNavigate[3], &QPushButton::clicked, this, [this] { goToPage(m_pages.count()); });
-    connect(txtPage, &QLineEdit::returnPressed, this, [this] {
-        bool ok = false;
-        const int page = txtPage->text().trimmed().toInt(&ok);
-        if (ok && page >= 1 && page <= m_pages.count())
-            goToPage(page);
-        else
-            txtPage->setText(pageBoxText());
-    });
+    // Enter in the two boxes is theirs: it applies what was typed and does not reach the
+    // default button (Print).
+    cboZoom->lineEdit()->installEventFilter(this);
+    txtPage->installEventFilter(this);
     connect(cmdPrintOptions, &QPushButton::clicked, this,
             [this] { showOptions(frmPrintOptions->isHidden()); });
     connect(ok, &QPushButton::clicked, this, &PreviewWindow::applyOptions);
@@ -243,7 +249,7 @@ void PreviewWindow::goToPage(int page)
 
 void PreviewWindow::chooseZoom(const QString &entry)
 {
-    if (entry.startsWith(QStringLiteral("Fit "))) {
+    if (kZoomEntries.indexOf(entry) >= 7) {
         m_fit = entry;
     } else {
         const std::optional<int> percent = typedZoom(entry);
@@ -278,6 +284,29 @@ void PreviewWindow::showPage()
     updateNavigation();
 }
 
+bool PreviewWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == cboZoom->lineEdit()) {
+                chooseZoom(cboZoom->lineEdit()->text());
+                return true;
+            }
+            if (watched == txtPage) {
+                bool ok = false;
+                const int page = txtPage->text().trimmed().toInt(&ok);
+                if (ok && page >= 1 && page <= m_pages.count())
+                    goToPage(page);
+                else
+                    txtPage->setText(pageBoxText());
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void PreviewWindow::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
@@ -292,6 +321,15 @@ void PreviewWindow::fail(const QString &message)
 bool PreviewWindow::print()
 {
     if (m_printed) return false; // a preview window prints once
+    // Without a print system the print dialog would not even open: say so, and offer the file.
+    if (!printerAvailable()) {
+        if (Session::current().prompter().askYesNo(
+                tr("No printer is available on this computer.\nDo you want to save the pages as "
+                   "a PDF file instead?"),
+                windowTitle(), true, 0))
+            exportPdf();
+        return false;
+    }
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageOrientation(m_pages.orientation);
     printer.setFromTo(1, std::max(1, m_pages.count()));

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 #include <algorithm>
 
@@ -25,7 +26,25 @@ SaveDialogFn &saveDialog()
     static SaveDialogFn fn;
     return fn;
 }
+PrinterCheckFn &printerCheck()
+{
+    static PrinterCheckFn fn;
+    return fn;
+}
 } // namespace
+
+void setPrinterCheck(PrinterCheckFn check)
+{
+    printerCheck() = std::move(check);
+}
+
+bool printerAvailable()
+{
+    if (printerCheck()) return printerCheck()();
+    // A print dialog put in by a test chooses its own printer (a PDF file).
+    if (printDialog()) return true;
+    return !QPrinterInfo::availablePrinterNames().isEmpty();
+}
 
 Status printPageSet(const PageSet &pages, QPrinter &printer, int first, int last)
 {

@@ -21,6 +21,12 @@ using PrintDialogFn = std::function<bool(QPrinter &printer, int pageCount, QWidg
 void setPrintDialog(PrintDialogFn dialog); // an empty function restores the system dialog
 bool runPrintDialog(QPrinter &printer, int pageCount, QWidget *parent);
 
+// True when the system knows a printer to print on (or a test put in the print dialog). Tests
+// replace the answer.
+using PrinterCheckFn = std::function<bool()>;
+void setPrinterCheck(PrinterCheckFn check); // an empty function restores the system's answer
+bool printerAvailable();
+
 // The save dialog of the exports: the chosen file with `suffix` added when it has none, or ""
 // when none is chosen or the user would not replace the file already there (asked through the
 // session's prompter). Tests replace the dialog itself, not the question.

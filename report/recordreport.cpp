@@ -23,6 +23,8 @@ QString RecordForm::caption(const QString &field) const
 
 namespace {
 
+constexpr int kValueGap = 60;
+
 RecordPair P(const char *field, const char *caption, int captionWidth, int valueWidth = 1700,
              int gapAfter = 0, int valueShift = 0)
 {
@@ -183,6 +185,9 @@ Report buildRecordReport(const RecordForm &form, const RecordValues &values, con
     int top = 50;
     int used = 0;
     QHash<QString, int> pairLeft;
+    // Every label wraps inside its own column and the row takes the height of its tallest one,
+    // so a long address or title is printed whole and never runs into its neighbour.
+    int rowHeight = 240;
     auto place = [&](const QString &caption, int left, int width, bool bold, int rowTop) {
         ++used;
         ReportControl &c = r.control(QStringLiteral("lblHeader%1").arg(used));
@@ -196,11 +201,14 @@ Report buildRecordReport(const RecordForm &form, const RecordValues &values, con
         c.font.bold = bold;
         c.font.italic = false;
         c.alignment = Qt::AlignLeft;
+        c.canGrow = true;
+        rowHeight = std::max(rowHeight, controlHeight(c));
     };
     for (int row = 0; row < form.rows.size(); ++row) {
         const RecordRow &rr = form.rows[row];
         if (rr.onlyWithValue && values.values.value(rr.pairs.value(0).field).isEmpty()) continue;
         int left = 20;
+        rowHeight = 240;
         for (int i = 0; i < rr.pairs.size(); ++i) {
             const RecordPair &p = rr.pairs[i];
             if (!p.under.isEmpty() && pairLeft.contains(p.under)) left = pairLeft.value(p.under);
@@ -211,10 +219,11 @@ Report buildRecordReport(const RecordForm &form, const RecordValues &values, con
                 std::max(p.captionWidth, measured(p.caption)) + (first ? 200 : 0);
             place(p.caption, left, captionWidth, true, top);
             const int valueLeft = left + captionWidth + (first ? 0 : 100) + p.valueShift;
-            place(values.values.value(p.field), valueLeft, p.valueWidth, false, top);
+            // A little room before the next caption, so that a full value does not touch it.
+            place(values.values.value(p.field), valueLeft, p.valueWidth - kValueGap, false, top);
             left = valueLeft + p.valueWidth + p.gapAfter;
         }
-        top += 240 + 100;
+        top += rowHeight + 100;
     }
 
     ReportControl &caption = r.control(QStringLiteral("lblTotal"));
@@ -222,7 +231,7 @@ Report buildRecordReport(const RecordForm &form, const RecordValues &values, con
     caption.caption = form.closingCaption;
     caption.top = 50;
     caption.left = 20;
-    caption.width = form.closingCaptionWidth;
+    caption.width = std::max(form.closingCaptionWidth, measured(form.closingCaption));
     caption.height = 240;
     caption.font = font;
     caption.font.bold = true;

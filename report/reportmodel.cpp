@@ -2,9 +2,8 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QFontMetricsF>
+#include <QFont>
 #include <QLocale>
-#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -165,45 +164,15 @@ double columnSum(const ReportData &data, int field)
     return sum;
 }
 
-int grownHeight(const ReportControl &c)
+// Where the lines of a wrapped text start and how tall each is, as the page draws it.
+QVector<WrappedLine> wrappedLines(const ReportControl &c)
 {
-    if (!c.canGrow || c.caption.isEmpty()) return c.height;
-    const QFontMetricsF metrics(twipFont(c.font));
-    const QRectF need = metrics.boundingRect(QRectF(0, 0, std::max(1, c.width), 1e7),
-                                             Qt::TextWordWrap | Qt::AlignLeft, c.caption);
-    return std::max(c.height, int(std::ceil(need.height())));
+    return wrapLines(twipFont(c.font), c.caption, c.width);
 }
 
-// Where the lines of a wrapped text start and how tall each is, as the page draws it.
-struct TextLine
+int grownHeight(const ReportControl &c)
 {
-    int start;
-    double height;
-};
-
-QVector<TextLine> wrappedLines(const ReportControl &c)
-{
-    const QFont font = twipFont(c.font);
-    const double spacing = QFontMetricsF(font).lineSpacing();
-    QVector<TextLine> lines;
-    int start = 0;
-    for (const QString &paragraph : c.caption.split(QLatin1Char('\n'))) {
-        QTextLayout layout(paragraph, font);
-        QTextOption option;
-        option.setWrapMode(QTextOption::WordWrap);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        bool any = false;
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(std::max(1, c.width));
-            lines.append({start + line.textStart(), line.height()});
-            any = true;
-        }
-        layout.endLayout();
-        if (!any) lines.append({start, spacing});
-        start += int(paragraph.size()) + 1;
-    }
-    return lines;
+    return controlHeight(c);
 }
 
 int bandHeight(const ReportBand &band)
@@ -280,7 +249,7 @@ private:
     {
         // Between the repeated page header and the text continued under it.
         constexpr int kContinuedGap = 120;
-        const QVector<TextLine> lines = wrappedLines(c);
+        const QVector<WrappedLine> lines = wrappedLines(c);
         int chunkStart = 0;
         double y = top, chunkTop = top;
         auto put = [&](int end) {
@@ -293,7 +262,7 @@ private:
             piece.rect.setHeight(std::max(int(std::ceil(y - chunkTop)), grownHeight(measured)));
             if (!piece.text.isEmpty()) m_set.pages.last().texts << piece;
         };
-        for (const TextLine &line : lines) {
+        for (const WrappedLine &line : lines) {
             if (y + line.height > m_footerTop && y > m_bodyTop) {
                 if (line.start > chunkStart) put(line.start);
                 newPage();
@@ -360,6 +329,15 @@ private:
 };
 
 } // namespace
+
+int controlHeight(const ReportControl &c)
+{
+    if (!c.canGrow || c.caption.isEmpty()) return c.height;
+    double height = 0;
+    for (const WrappedLine &line : wrapLines(twipFont(c.font), c.caption, c.width))
+        height += line.height;
+    return std::max(c.height, int(std::ceil(height)));
+}
 
 PageSet layoutReport(const Report &report, const ReportPaper &paper)
 {

@@ -86,6 +86,9 @@ struct ReportPaper
     int margin = 720; // twips on every side
 };
 
+// The height a control takes: a growing label the height of its wrapped lines, at least its own.
+int controlHeight(const ReportControl &control);
+
 // Lays the report out on pages of its orientation: bands in order, page breaks where the next
 // band would reach the page footer, sums over all rows, "%p" as the page number.
 PageSet layoutReport(const Report &report, const ReportPaper &paper = ReportPaper());

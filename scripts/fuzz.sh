@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 
 seconds=${1:-60}
 shift || true
-all=(inifile rowsetxml numbers mime msg vcard icalendar weborder webrequest)
+all=(inifile rowsetxml numbers mime msg mbox vcard icalendar weborder webrequest)
 targets=("${@:-${all[@]}}")
 
 packages=(clang libfuzzer-14-dev libclang-rt-14-dev)

@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -588,6 +589,63 @@ TEST(SmtpSending, StartTlsAndSmtpsCheckTheCertificate)
         if (mode == SmtpPeer::StartTls) {
             EXPECT_EQ(peer.auth(), QStringLiteral("LOGIN mailer ok\n"));
         }
+    }
+}
+
+// What the server's own parser decodes must equal what was typed, in every header and part
+// that carries the user's text, whatever the script.
+TEST(SmtpSending, EveryScriptArrivesAsTyped)
+{
+    SmtpPeer peer(SmtpPeer::Plain);
+    ASSERT_TRUE(peer.started()) << peer.error().toStdString();
+    SmtpAccount a;
+    a.host = QStringLiteral("127.0.0.1");
+    a.port = peer.port();
+    a.security = MailSecurity::Plain;
+    a.timeoutMs = 10000;
+    QTemporaryDir files;
+    ASSERT_TRUE(files.isValid());
+
+    const char *const scripts[] = {
+        "Grüße aus Köln von Françoise Ærø", "Preis 12 € netto", "Привет из Москвы",
+        "東京の見積もり 見積書",         "Danke 🎉 Grüße 👍",
+    };
+    QVector<OutgoingMail> mails;
+    for (const char *script : scripts) {
+        const QString text = QString::fromUtf8(script);
+        OutgoingMail m = simpleMail();
+        m.fromName = text;
+        m.toName = text;
+        m.subject = text;
+        m.text = QStringLiteral("Dear ") + text + QStringLiteral(",\r\n") + text +
+                 QStringLiteral("\r\nÄÖÜ äöü ß é è ç");
+        const QString path = files.filePath(text + QStringLiteral(".txt"));
+        writeFile(path, text.toUtf8());
+        m.attachments = {path};
+        mails << m;
+    }
+    JobRun run = runJob(a, mails);
+    ASSERT_EQ(run.sent, int(mails.size())) << run.failures.join(u'|').toStdString();
+
+    for (int i = 0; i < mails.size(); ++i) {
+        const OutgoingMail &m = mails[i];
+        SCOPED_TRACE(m.subject.toStdString());
+        const QStringList headers = peer.text(i + 1, QStringLiteral("headers.txt")).split(u'\n');
+        EXPECT_EQ(peer.text(i + 1, QStringLiteral("subject.txt")), m.subject);
+        EXPECT_TRUE(
+            headers.contains(QStringLiteral("From: %1 <office@firm.example>").arg(m.fromName)))
+            << headers.join(u'|').toStdString();
+        EXPECT_TRUE(headers.contains(QStringLiteral("To: %1 <ann@client.example>").arg(m.toName)))
+            << headers.join(u'|').toStdString();
+        EXPECT_EQ(peer.text(i + 1, QStringLiteral("body.txt")),
+                  QString(m.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        const QString name = QString::fromUtf8(scripts[i]) + QStringLiteral(".txt");
+        EXPECT_EQ(peer.attachments(i + 1), QStringList{name});
+        EXPECT_EQ(peer.file(i + 1, QStringLiteral("att-") + name), m.subject.toUtf8());
+        // The label of every text part names the charset its bytes are in.
+        const QByteArray raw = peer.file(i + 1, QStringLiteral("raw.eml"));
+        EXPECT_TRUE(raw.contains("charset=utf-8") || raw.contains("charset=\"utf-8\""))
+            << raw.toStdString();
     }
 }
 

@@ -66,7 +66,8 @@ protected:
         EXPECT_EQ(count("select count(*) from Document"), documents);
         EXPECT_EQ(count("select count(*) from DocumentFiles"), 3 * documents);
         for (const QVariantList &row : rows("select FileLocation from DocumentFiles"))
-            EXPECT_TRUE(QFileInfo::exists(row.value(0).toString())) << row.value(0).toString().toStdString();
+            EXPECT_TRUE(QFileInfo::exists(row.value(0).toString()))
+                << row.value(0).toString().toStdString();
     }
     void chooseRules(QWidget &w)
     {
@@ -127,8 +128,8 @@ TEST_F(ImportEmailWindowTest, AStoreFolderIsListedChosenFromAndImported)
     EXPECT_EQ(count("select count(*) from Document where subject in ('Note 1', 'Note 3') and "
                     "Categories=4"),
               2);
-    // Known by the Maildir file's lasting name, whatever flags a mail program adds.
-    EXPECT_EQ(value("select MessageID from Document order by PKey").toString(), "170000001.host");
+    // Known by its Message-ID, as the same mail from any other source would be.
+    EXPECT_EQ(value("select MessageID from Document order by PKey").toString(), "note1@x");
     // The choices are remembered for the next time.
     EXPECT_EQ(ReadIni(settingsFile(), "ImportEmail", "Regim", ""), "0");
     EXPECT_EQ(ReadIni(settingsFile(), "ImportEmail", "AttachmentFolder", ""), m_attach);

@@ -175,8 +175,56 @@ TEST_F(ImportMailCli, MaildirAndMboxMessagesAreKnownAgainOnTheSecondRun)
     ASSERT_EQ(importMail({"--mbox", mbox}), 0) << m_err.toStdString();
     EXPECT_EQ(firstLine(), "0 added, 0 updated, 2 already imported.");
     EXPECT_EQ(query("select count(*) from Document"), "4");
+    // A plain mbox keeps what its writer wrote: it cannot tell a quoted line from a quoted one.
     EXPECT_TRUE(query("select Notes from Document where subject='Two'")
-                    .contains("\nFrom the start of a line"));
+                    .contains("\n>From the start of a line"));
+}
+
+TEST_F(ImportMailCli, OneMessageIsOneDocumentWhereverItComesFrom)
+{
+    // A Maildir message imported by an older version under its file's name.
+    const QString maildir = m_home.file("Mail/Inbox");
+    for (const char *sub : {"cur", "new", "tmp"})
+        QDir().mkpath(maildir + "/" + sub);
+    write(maildir + "/cur/1700000000.1.host:2,S", mail("old@x", "Old"));
+    ASSERT_EQ(importMail({"--maildir", maildir}), 0) << m_err.toStdString();
+    query("update Document set MessageID='1700000000.1.host'");
+    ASSERT_EQ(query("select count(*) from Document where MessageID='1700000000.1.host'"), "1");
+    ASSERT_EQ(importMail({"--maildir", maildir}), 0) << m_err.toStdString();
+    EXPECT_EQ(firstLine(), "0 added, 0 updated, 1 already imported.");
+
+    // The same mail as a file, in an mbox and in the Maildir: one document.
+    const QString dir = m_home.file("files");
+    write(dir + "/a.eml", mail("same@x", "Same"));
+    ASSERT_EQ(importMail({"--folder", dir}), 0) << m_err.toStdString();
+    EXPECT_EQ(firstLine(), "1 added, 0 updated, 0 already imported.");
+    const QString mbox = m_home.file("Mail/archive");
+    write(mbox,
+          "From ann@x.com Tue Mar 17 10:00:00 2009\n" + mail("same@x", "Same").replace("\r", ""));
+    write(maildir + "/new/1700000002.3.host", mail("same@x", "Same"));
+    ASSERT_EQ(importMail({"--mbox", mbox}), 0) << m_err.toStdString();
+    EXPECT_EQ(firstLine(), "0 added, 0 updated, 1 already imported.");
+    ASSERT_EQ(importMail({"--maildir", maildir}), 0) << m_err.toStdString();
+    EXPECT_EQ(firstLine(), "0 added, 0 updated, 2 already imported.");
+    EXPECT_EQ(query("select count(*) from Document"), "2");
+}
+
+TEST_F(ImportMailCli, HtmlOnlyMailHasItsTextAndAMailWithoutIdentifierIsNotImported)
+{
+    const QString dir = m_home.file("files");
+    write(dir + "/html.eml",
+          "From: ann@x.com\r\nTo: office@firm.example\r\nSubject: Html\r\n"
+          "Message-ID: <html@x>\r\nContent-Type: text/html; charset=utf-8\r\n\r\n"
+          "<html><head><title>T</title><style>p {color: red}</style></head><body>"
+          "<p>Gr&uuml;&szlig;e   aus\r\n<b>K&#246;ln</b></p><div>Preis: 5&nbsp;&euro; &amp; "
+          "&lt;mehr&gt;</div>Zeile<br>zwei<!-- hidden --><script>alert(1)</script>"
+          "<ul><li>eins</li><li>zwei</li></ul></body></html>\r\n");
+    write(dir + "/noid.eml", "just some words without any header\r\n");
+    EXPECT_NE(importMail({"--folder", dir}), 0);
+    EXPECT_EQ(firstLine(), "1 added, 0 updated, 0 already imported, 1 not imported.");
+    EXPECT_TRUE(m_err.contains("noid.eml")) << m_err.toStdString();
+    EXPECT_EQ(query("select Notes from Document where MessageID='html@x'"),
+              "Grüße aus Köln\nPreis: 5 € & <mehr>\nZeile\nzwei\neins\nzwei");
 }
 
 TEST_F(ImportMailCli, Pop3MailboxesAreImportedOnceAndRefusalsSayWhy)

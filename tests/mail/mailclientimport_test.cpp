@@ -207,28 +207,10 @@ TEST_F(MailClientImport, CancelOrFailureLeavesTheDatabaseAsItWas)
               (QStringList{"Nordlicht Bau GmbH", "#1 Bob  Miller", "#2 Jan Maria Łukasiewicz"}));
     EXPECT_EQ(snapshot(), all);
 
-    // A folder that cannot be read after the first one was imported.
-    QVector<MailClientFolder> f = folders(kStore, MailItemKind::Contact);
-    f.append({m_home.path(), {m_home.file("gone.vcf")}});
-    NoImportObserver none;
-    auto failed = importContacts(f, ContactImportOptions(), none);
-    ASSERT_FALSE(failed.ok());
-    EXPECT_TRUE(failed.error().contains("gone.vcf"));
-    EXPECT_EQ(snapshot(), all);
-
     // Without the right to create persons the save is refused, companies included.
     Session::current().rights.set(Right::PersonNew, 0);
     auto refused = contacts(kStore);
     ASSERT_FALSE(refused.ok());
-    EXPECT_EQ(snapshot(), all);
-
-    // A broken calendar file in the second folder undoes the tasks of the first.
-    write("a/ok.ics", "BEGIN:VCALENDAR\nBEGIN:VTODO\nSUMMARY:Kept?\nEND:VTODO\nEND:VCALENDAR\n");
-    write("b/broken.ics", "this is no calendar");
-    NoImportObserver quiet;
-    auto tasks = importTasks(folders(m_home.file("store"), MailItemKind::Task), {}, quiet);
-    ASSERT_FALSE(tasks.ok());
-    EXPECT_TRUE(tasks.error().contains("broken.ics")) << tasks.error().toStdString();
     EXPECT_EQ(snapshot(), all);
 }
 
@@ -314,6 +296,72 @@ TEST_F(MailClientImport, CalendarItemsWithTheirReminders)
     auto again = importCalendar(folders(kStore, MailItemKind::Calendar), none);
     ASSERT_TRUE(again.ok());
     EXPECT_EQ(again->added, 0);
+}
+
+TEST_F(MailClientImport, ABrokenFileIsNamedAndTheOthersAreImported)
+{
+    auto event = [](const char *subject) {
+        return QByteArray("BEGIN:VCALENDAR\nVERSION:2.0\nPRODID:-//t//EN\nBEGIN:VEVENT\n"
+                          "UID:") +
+               subject +
+               "@t\nDTSTAMP:20261201T000000Z\nDTSTART:20261214T100000\n"
+               "DTEND:20261214T110000\nSUMMARY:" +
+               subject + "\nEND:VEVENT\nBEGIN:VTODO\nUID:t" + subject + "\nSUMMARY:Task " +
+               subject + "\nEND:VTODO\nEND:VCALENDAR\n";
+    };
+    write("a.ics", event("First"));
+    write("b.ics", "this is no calendar\n");
+    write("c.ics", event("Third"));
+    NoImportObserver none;
+    for (MailItemKind kind : {MailItemKind::Calendar, MailItemKind::Task}) {
+        SCOPED_TRACE(kind == MailItemKind::Calendar ? "calendar" : "tasks");
+        auto r = kind == MailItemKind::Calendar
+                     ? importCalendar(folders(m_home.file("store"), kind), none)
+                     : importTasks(folders(m_home.file("store"), kind), {}, none);
+        ASSERT_TRUE(r.ok()) << r.error().toStdString();
+        EXPECT_EQ(r->added, 2);
+        ASSERT_EQ(r->unreadable.size(), 1);
+        EXPECT_TRUE(r->unreadable[0].contains("b.ics")) << r->unreadable[0].toStdString();
+        const QString text = importSummaryText(kind, r.value());
+        EXPECT_TRUE(text.endsWith("These files could not be read:\n" + r->unreadable[0]))
+            << text.toStdString();
+    }
+    EXPECT_EQ(
+        scalar("select count(*) from Calendar where ESubject in ('First', 'Third')").toLongLong(),
+        2);
+    EXPECT_EQ(scalar("select count(*) from Task").toLongLong(), 2);
+
+    // A contacts folder with a file gone since it was listed: the others are imported.
+    QVector<MailClientFolder> f = folders(kStore, MailItemKind::Contact);
+    f.append({m_home.path(), {m_home.file("gone.vcf")}});
+    auto contacts = importContacts(f, ContactImportOptions(), none);
+    ASSERT_TRUE(contacts.ok()) << contacts.error().toStdString();
+    EXPECT_GT(contacts->added, 0);
+    ASSERT_EQ(contacts->unreadable.size(), 1);
+    EXPECT_TRUE(contacts->unreadable[0].contains("gone.vcf"));
+}
+
+TEST_F(MailClientImport, APersonOnTwoCardsIsLinkedOnceAndStampedOnlyWhenChanged)
+{
+    run("INSERT INTO Person (PKey, FirstName, LastName, Fullname, CompanyKey, UserRecord, "
+        "TimeRecord) VALUES (10, 'Ann', 'Berg', 'Ann  Berg', 0, 7, 100);"
+        "INSERT INTO Company (PKey, CompanyName) VALUES (20, 'ACME'), (21, 'Nova Ltd');");
+    write("c.vcf", "BEGIN:VCARD\nVERSION:3.0\nN:Berg;Ann;;;\nORG:ACME\nEND:VCARD\n"
+                   "BEGIN:VCARD\nVERSION:3.0\nN:Berg;Ann;;;\nORG:Nova Ltd\nEND:VCARD\n");
+    auto first = contacts(m_home.file("store"));
+    ASSERT_TRUE(first.ok()) << first.error().toStdString();
+    EXPECT_EQ(first->personsLinked, 1);
+    EXPECT_EQ(scalar("select CompanyKey from Person where PKey=10").toLongLong(), 21);
+    EXPECT_EQ(scalar("select UserRecord from Person where PKey=10").toLongLong(), 1);
+
+    run("UPDATE Person SET UserRecord=7, TimeRecord=100 WHERE PKey=10");
+    const QString before = snapshot();
+    auto second = contacts(m_home.file("store"));
+    ASSERT_TRUE(second.ok()) << second.error().toStdString();
+    EXPECT_EQ(second->personsLinked, 0);
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_TRUE(
+        importSummaryText(MailItemKind::Contact, second.value()).contains("0 persons linked"));
 }
 
 TEST_F(MailClientImport, FoldersOfTheStore)

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -84,4 +85,50 @@ TEST(MailStore, MissingStoreGivesNoFolders)
     test::TempHome home;
     EXPECT_TRUE(listMailFolders(home.file("nowhere")).isEmpty());
     EXPECT_TRUE(listMailFolders("").isEmpty());
+}
+
+namespace {
+
+// The body of every message of an mbox file, as the store reads it.
+QStringList mboxBodies(const QString &path)
+{
+    QStringList out;
+    auto stored = listStoredMessages(path, MailFolderKind::Mbox);
+    EXPECT_TRUE(stored.ok()) << stored.error().toStdString();
+    if (stored)
+        for (const StoredMessage &m : stored.value())
+            out << QString::fromUtf8(m.bytes.mid(m.bytes.indexOf("\n\n") + 2));
+    return out;
+}
+
+} // namespace
+
+TEST(MailStore, MboxLinesAreUnquotedOnlyWhereTheWriterQuotedThem)
+{
+    test::TempHome home;
+    // An mbox as Python's mailbox module writes it (mboxo): "From " is quoted, ">From " is not.
+    const QString python = home.file("python.mbox");
+    QProcess p;
+    p.start("/usr/bin/python3", {"-c",
+                                 "import mailbox, sys, email.message\n"
+                                 "box = mailbox.mbox(sys.argv[1])\n"
+                                 "m = email.message.EmailMessage()\n"
+                                 "m['From'] = 'ann@x.com'\n"
+                                 "m['Subject'] = 'quoted'\n"
+                                 "m.set_content('Hello\\n>From quoted\\n> From a reply\\n')\n"
+                                 "box.add(m)\n"
+                                 "box.flush()\n",
+                                 python});
+    ASSERT_TRUE(p.waitForFinished(30000) && p.exitCode() == 0) << p.readAllStandardError().data();
+    EXPECT_EQ(mboxBodies(python), QStringList{"Hello\n>From quoted\n> From a reply\n"});
+
+    // mboxrd quotes every ">*From " once more; one ">" comes off, and only there.
+    const QString rd = home.file("rd.mbox");
+    writeFile(rd, "From ann@x.com Tue Mar 17 10:00:00 2009\nSubject: rd\n\n"
+                  ">From the start\n>>From quoted\n>>>From twice\n> From a reply\n"
+                  ">Fromage\n\n"
+                  "From bob@x.com Tue Mar 17 11:00:00 2009\nSubject: two\n\n>From again\n");
+    EXPECT_EQ(mboxBodies(rd), (QStringList{"From the start\n>From quoted\n>>From twice\n"
+                                           "> From a reply\n>Fromage\n",
+                                           "From again\n"}));
 }

@@ -1,3 +1,4 @@
+#include "mail/htmltext.h"
 #include "mail/mailtext.h"
 
 #include "tests/support/testsupport.h"
@@ -113,4 +114,24 @@ TEST(MailText, FileNamesFromMailStayInsideTheirFolder)
     auto free = freeFileIn(home.path(), "../a.pdf");
     ASSERT_TRUE(free.ok());
     EXPECT_EQ(*free, home.file("a (2).pdf"));
+}
+
+TEST(HtmlText, TagsGoEntitiesAreDecodedAndBlocksAreLines)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"<p>One</p><p>Two</p>", "One\nTwo"},
+        {"a &lt; b &amp;&amp; c &gt; d, 3 < 4", "a < b && c > d, 3 < 4"},
+        {"&#72;&#x69; &unknown; &#0; &#xD800;", "Hi &unknown; \xEF\xBF\xBD \xEF\xBF\xBD"},
+        {"<table><tr><td>Item</td><td>2</td></tr><tr><td>Pen</td><td>3</td></tr></table>",
+         "Item 2\nPen 3"},
+        {"<pre>keep   these\n  blanks</pre>after", "keep   these\n  blanks\nafter"},
+        {"<STYLE>x{}</STYLE><Script type=x>if (a<b) {}</Script>Shown<!-- a <p> in a comment -->",
+         "Shown"},
+        {"Line one<br/>Line two<br><br><br>Line three", "Line one\nLine two\n\nLine three"},
+        {"unclosed <b", "unclosed <b"},
+    };
+    for (const auto &[html, text] : cases) {
+        SCOPED_TRACE(html);
+        EXPECT_EQ(htmlToText(QString::fromUtf8(html)), QString::fromUtf8(text));
+    }
 }

@@ -111,6 +111,9 @@ TEST(VCardReader, LinesOfEveryDialect)
          "BEGIN:VCARD\nVERSION:2.1\nNOTE;ENCODING=QUOTED-PRINTABLE;CHARSET=UTF-8:Gr=C3=\n"
          "=BC=C3=9Fe\nEND:VCARD\n",
          "NOTE", "Grüße"},
+        {"quoted-printable takes only two hex digits as a byte",
+         "BEGIN:VCARD\nNOTE;ENCODING=QUOTED-PRINTABLE:a=-1b=+Fc= 2d=3De=4\nEND:VCARD\n", "NOTE",
+         "a=-1b=+Fc= 2d=e=4"},
         {"2.1 Latin-1 charset", "BEGIN:VCARD\nNOTE;CHARSET=ISO-8859-1:M\xFCller\nEND:VCARD\n",
          "NOTE", "Müller"},
         {"card cut off at the end", "BEGIN:VCARD\nFN:Half\n", "FN", "Half"},

@@ -3,6 +3,10 @@
 #include "core/programfolder.h"
 #include "mailfixture.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 using namespace velmora;
@@ -74,6 +78,21 @@ TEST(WebOrder, BodiesAndMappingsGiveTheOrdersValues)
          }},
         {"labels are exact", "name: lower\r\n", false, mapping({{"Name", 1}}),
          [](const OrderValues &o) { EXPECT_TRUE(o.documentName.isEmpty()); }},
+        {"a tiny quantity gives no infinite price", "Qty: 1e-300\r\nTotal: 1e10\r\n", false,
+         mapping({{"Qty", 20}, {"Total", 22}}),
+         [](const OrderValues &o) {
+             EXPECT_DOUBLE_EQ(o.price, 0);
+             EXPECT_DOUBLE_EQ(o.total, 1e10);
+         }},
+        {"numbers too large or no numbers at all",
+         "Qty: 1e999\r\nPrice: inf\r\nTotal: nan\r\nEst: -1e400\r\n", false,
+         mapping({{"Qty", 20}, {"Price", 21}, {"Total", 22}, {"Est", 24}}),
+         [](const OrderValues &o) {
+             EXPECT_DOUBLE_EQ(o.quantity, 0);
+             EXPECT_DOUBLE_EQ(o.price, 0);
+             EXPECT_DOUBLE_EQ(o.total, 0);
+             EXPECT_DOUBLE_EQ(o.estQuantity, 0);
+         }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -232,6 +251,38 @@ TEST_F(OrderImport, AnOrderThatFailsLeavesNothingBehind)
     EXPECT_EQ(count("select count(*) from Document"), 0);
     EXPECT_EQ(count("select count(*) from Company"), 0);
     EXPECT_EQ(count("select count(*) from Material"), 0);
+}
+
+TEST_F(OrderImport, AddressesCompareWithoutCaseAndUnreadableOptionsAreTold)
+{
+    const QByteArray body = "Customer: A Ltd\r\nProduct: Blue pen\r\nQty: 1\r\n";
+    // Options an older version saved under the list's spelling, mail under another.
+    QFile::remove(orderOptionsFile("shop@x.com"));
+    OrderOptions o;
+    o.delimiter = ":";
+    o.include = "Order";
+    o.rows = mapping({{"Customer", 5}, {"Product", 19}, {"Qty", 20}});
+    ASSERT_TRUE(SaveOrderOptions(programFile("Shop_X.com"), o).ok());
+    ASSERT_TRUE(order(body, "c1").ok());
+    EXPECT_EQ(count("select count(*) from Company where CompanyName='A Ltd'"), 1);
+    EXPECT_EQ(count("select count(*) from MaterialAction"), 1);
+
+    // Saved again (the order tab), they live under one name only.
+    ASSERT_TRUE(saveOrderOptionsOf("SHOP@x.COM", o).ok());
+    EXPECT_TRUE(QFileInfo::exists(programFile("shop_x.com")));
+    EXPECT_FALSE(QFileInfo::exists(programFile("Shop_X.com")));
+    EXPECT_EQ(existingOrderOptionsFile("Shop@X.com"), programFile("shop_x.com"));
+
+    // A listed sender without readable options is not imported as plain mail.
+    QFile::remove(programFile("shop_x.com"));
+    auto missing = order(body, "c2");
+    ASSERT_FALSE(missing.ok());
+    EXPECT_TRUE(missing.error().contains("shop@x.com")) << missing.error().toStdString();
+    ASSERT_TRUE(QDir().mkdir(programFile("shop_x.com")));
+    auto unreadable = order(body, "c3");
+    ASSERT_FALSE(unreadable.ok());
+    EXPECT_TRUE(unreadable.error().contains("cannot be read")) << unreadable.error().toStdString();
+    EXPECT_EQ(count("select count(*) from Document where MessageID in ('c2', 'c3')"), 0);
 }
 
 TEST_F(OrderImport, OnlySubjectsWithTheTextAreOrders)

@@ -11,6 +11,7 @@
 #include "tests/support/testsupport.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -303,4 +305,63 @@ TEST(PreviewWindow, APrintThatCannotStartIsShown)
     EXPECT_TRUE(p.prompter.texts().first().contains(output))
         << p.prompter.texts().first().toStdString();
     EXPECT_FALSE(QFileInfo::exists(output));
+}
+
+// A typed zoom is applied on Enter, clamped to 10..200 and written back; Enter stays in the box
+// and never prints.
+TEST(PreviewWindow, ATypedZoomIsAppliedClampedAndWrittenBack)
+{
+    JpegPreview p;
+    int dialogs = 0;
+    setPrintDialog([&](QPrinter &, int, QWidget *) { return ++dialogs, false; });
+    const struct
+    {
+        const char *typed;
+        double zoom;
+        const char *shown;
+    } cases[] = {{"80", 0.8, "80"},
+                 {"300", 2.0, "200"},
+                 {"5", 0.1, "10"},
+                 {"abc", 0.1, "abc"},
+                 {" 125 ", 1.25, "125"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        QLineEdit *edit = p.preview.cboZoom->lineEdit();
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromLatin1(c.typed));
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_DOUBLE_EQ(p.preview.zoom(), c.zoom);
+        EXPECT_EQ(p.preview.cboZoom->currentText(), QString::fromLatin1(c.shown));
+        const QLabel *page = p.preview.findChild<QLabel *>(QStringLiteral("picDoc"));
+        EXPECT_EQ(page->pixmap().size(), p.shownSize(c.zoom));
+    }
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_FALSE(p.preview.hasPrinted());
+    setPrintDialog({});
+}
+
+// With no printer, Print says so and offers the PDF, which is written when the user agrees.
+TEST(PreviewWindow, PrintWithoutAPrinterOffersAPdf)
+{
+    JpegPreview p;
+    setPrinterCheck([] { return false; });
+    int dialogs = 0;
+    setPrintDialog([&](QPrinter &, int, QWidget *) { return ++dialogs, false; });
+    const QString pdf = p.home.file(QStringLiteral("sheet.pdf"));
+    setSaveDialog(
+        [&](const QString &, const QString &, const QString &, QWidget *) { return pdf; });
+    p.prompter.answer(false);
+    p.preview.cmdPrint->click();
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+    p.prompter.answer(true);
+    p.preview.cmdPrint->click();
+    setPrinterCheck({});
+    setPrintDialog({});
+    ASSERT_EQ(p.prompter.shown().size(), 2);
+    EXPECT_TRUE(p.prompter.shown()[0].question);
+    EXPECT_TRUE(p.prompter.texts()[0].startsWith(QStringLiteral("No printer is available")));
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_TRUE(fileBytes(pdf).startsWith("%PDF"));
+    EXPECT_TRUE(test::pdfText(pdf).contains(QStringLiteral("Person 1")));
 }

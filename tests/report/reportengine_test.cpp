@@ -6,6 +6,7 @@
 #include "tests/support/testsupport.h"
 
 #include <QFile>
+#include <QFontMetricsF>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -295,5 +296,105 @@ TEST(RecordReport, ANoteLongerThanThePageGoesOnOverTheNextPages)
             joined = c.note.startsWith(withBreak) ? withBreak : joined + pieces[i];
         }
         EXPECT_EQ(joined, c.note);
+    }
+}
+
+namespace {
+
+// Every text of a page lies inside its box (a wrapped one in its lines, a single line within its
+// width), every box inside the paper's margins, and no two boxes share a point.
+void expectTextsInTheirColumns(const PageSet &pages)
+{
+    for (int p = 0; p < pages.count(); ++p) {
+        const QVector<PageText> &texts = pages.pages[p].texts;
+        for (const PageText &t : texts) {
+            SCOPED_TRACE(t.text.toStdString());
+            const QFont font = twipFont(t.font);
+            EXPECT_GE(t.rect.left(), 720);
+            EXPECT_LE(t.rect.left() + t.rect.width(), pages.widthTwips - 720);
+            if (t.wrap) {
+                double height = 0;
+                for (const WrappedLine &l : wrapLines(font, t.text, t.rect.width())) {
+                    EXPECT_LE(l.width, t.rect.width());
+                    height += l.height;
+                }
+                EXPECT_LE(height, t.rect.height() + 1);
+            } else {
+                EXPECT_LE(QFontMetricsF(font).horizontalAdvance(t.text.trimmed()), t.rect.width());
+            }
+        }
+        for (int i = 0; i < texts.size(); ++i)
+            for (int j = i + 1; j < texts.size(); ++j)
+                EXPECT_FALSE(texts[i].rect.intersects(texts[j].rect))
+                    << texts[i].text.toStdString() << " | " << texts[j].text.toStdString();
+    }
+}
+
+QString pageWords(const PageSet &pages)
+{
+    QString all;
+    for (const Page &page : pages.pages)
+        for (const PageText &t : page.texts)
+            all += t.text;
+    return all.remove(u'\n');
+}
+
+} // namespace
+
+// Long values wrap inside their own column and their row grows; nothing is cut or overlaps.
+TEST(RecordReport, LongValuesWrapInTheirColumnsAndNothingOverlaps)
+{
+    const QString email = QStringLiteral("thomas.zacharias.nielsen@meridian-consulting-partners."
+                                         "example.com");
+    const struct
+    {
+        const char *kind;
+        QHash<QString, QString> values;
+    } cases[] = {
+        {"Person",
+         {{"Birthday", "12.03.1971"},
+          {"JobTitle", "Senior Vice President of International Business Development"},
+          {"Company", "Meridian Consulting Partners International GmbH & Co. KG"},
+          {"Department", "Strategic Partnerships and Alliances Europe"},
+          {"HourlyRate", "1234567890.50"},
+          {"Fax", "+49 (0) 221 555 123 456 789 99"},
+          {"Phone", "+49(0)221555123456789ext4711"},
+          {"MobilePhone", "+49 171 555 123 456 789"},
+          {"Webpage", "https://www.meridian-consulting-partners.example.com/people/nielsen"},
+          {"Email", email}}},
+        {"Company",
+         {{"Contact", "Thomas Zacharias Nielsen-Oppenheimer"},
+          {"Phone", "+49(0)221555123456789ext4711"},
+          {"Bank", "Sparkasse KölnBonn Zweigstelle Rodenkirchen"},
+          {"AccountNumber", "DE89370400440532013000DE89370400440532013000"},
+          {"AltContact", "Dr. Maria-Theresia von Hohenberg-Schillingsfürst"},
+          {"Fax", "+49 (0) 221 555 123 456 789 99"},
+          {"Email", email},
+          {"Webpage", "https://www.meridian-consulting-partners.example.com/contact/office"},
+          {"CreditLimit", "1'234'567'890.00"},
+          {"PaymentTerm", "60 days net, 2 % discount within 10 days"},
+          {"ParentCompany", "Meridian Holding International Aktiengesellschaft Luxemburg"}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        const RecordForm *form = recordForm(QString::fromLatin1(c.kind));
+        ASSERT_NE(form, nullptr);
+        RecordValues values;
+        values.title = QStringLiteral("Meridian Consulting Partners International");
+        values.values = c.values;
+        values.closingText = QStringLiteral("Hohenzollernring 123\nBuilding C, 5th floor\n\n\n"
+                                            "Köln\nNRW, 50672\nGermany");
+        ReportFont font;
+        font.family = QStringLiteral("DejaVu Sans");
+        font.pointSize = 8;
+        const PageSet pages = layoutReport(buildRecordReport(*form, values, font));
+        expectTextsInTheirColumns(pages);
+        const QString all = pageWords(pages);
+        for (const QString &v : c.values)
+            EXPECT_TRUE(all.contains(v)) << v.toStdString() << " is printed whole";
+        const QString pdf =
+            test::testOutput(QStringLiteral("record-long-%1.pdf").arg(QLatin1String(c.kind)));
+        ASSERT_TRUE(writePdf(pages, pdf).ok());
+        test::pdfPng(pdf, pdf.chopped(4));
     }
 }
