@@ -1,6 +1,7 @@
 // Database files that earlier versions wrote (tests/data/upgrade, made by makefixtures.py from
 // the schema scripts in the history) brought to the current schema.
 #include "core/database.h"
+#include "core/passwordhash.h"
 #include "core/schemaversion.h"
 #include "data/schema.h"
 #include "data/schemaupgrade.h"
@@ -12,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -280,6 +282,45 @@ TEST_F(Upgrade, ANewerFileIsRefusedAndLeftAlone)
     EXPECT_EQ(TestDb(path).value(QStringLiteral("PRAGMA user_version")).toInt(),
               kSchemaVersion + 1);
     EXPECT_TRUE(QDir(m_dir.path()).entryList({QStringLiteral("*.zip")}).isEmpty());
+}
+
+// velmora-webdb serves an earlier file only when told to upgrade it at start.
+TEST_F(Upgrade, TheServerRefusesAnEarlierFileUnlessToldToUpgradeIt)
+{
+    const QString path = copyOf("v1-calendar.ddb");
+    {
+        // A server does not serve a database whose administrator has no password.
+        TestDb db(path);
+        ASSERT_EQ(db.exec(QStringLiteral("UPDATE users SET UPassword = '%1'")
+                              .arg(hashPassword(QStringLiteral("s3cret")))),
+                  QString());
+    }
+    QProcess refused;
+    refused.start(QStringLiteral(VELMORA_WEBDB),
+                  {QStringLiteral("--db"), path, QStringLiteral("--listen"),
+                   QStringLiteral("127.0.0.1:0")});
+    ASSERT_TRUE(refused.waitForFinished(60000));
+    EXPECT_EQ(refused.exitCode(), 1);
+    const QString advice = QString::fromLocal8Bit(refused.readAllStandardError());
+    EXPECT_TRUE(advice.contains(QStringLiteral("version 1")) &&
+                advice.contains(QStringLiteral("--upgrade")))
+        << advice.toStdString();
+    EXPECT_EQ(TestDb(path).value(QStringLiteral("PRAGMA user_version")).toInt(), 1);
+
+    QProcess server;
+    server.start(QStringLiteral(VELMORA_WEBDB),
+                 {QStringLiteral("--db"), path, QStringLiteral("--listen"),
+                  QStringLiteral("127.0.0.1:0"), QStringLiteral("--upgrade")});
+    // The first line is the address, written once the database is ready.
+    while (!server.canReadLine() && server.state() == QProcess::Running)
+        server.waitForReadyRead(60000);
+    const QByteArray err = server.readAllStandardError();
+    const QByteArray address = server.readLine();
+    server.terminate();
+    server.waitForFinished(60000);
+    ASSERT_TRUE(address.startsWith("http://127.0.0.1:")) << err.toStdString();
+    EXPECT_EQ(TestDb(path).value(QStringLiteral("PRAGMA user_version")).toInt(), kSchemaVersion);
+    EXPECT_TRUE(QFile::exists(m_dir.filePath(QStringLiteral("v1-calendar-v1.zip"))));
 }
 
 TEST(UpgradeSteps, EveryVersionHasAStepAndASummary)
