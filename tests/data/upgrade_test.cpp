@@ -311,6 +311,7 @@ TEST_F(Upgrade, TheServerRefusesAnEarlierFileUnlessToldToUpgradeIt)
     server.start(QStringLiteral(VELMORA_WEBDB),
                  {QStringLiteral("--db"), path, QStringLiteral("--listen"),
                   QStringLiteral("127.0.0.1:0"), QStringLiteral("--upgrade")});
+    ASSERT_TRUE(server.waitForStarted(60000));
     // The first line is the address, written once the database is ready.
     while (!server.canReadLine() && server.state() == QProcess::Running)
         server.waitForReadyRead(60000);
