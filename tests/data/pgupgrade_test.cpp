@@ -27,8 +27,9 @@ QString fixture(const char *name)
 
 
 // The PostgreSQL databases of earlier releases (made by makepgfixtures.py): before the version
-// stamp, the date domain and the spelling comments; with the stamp and the domain.
-const char *const kPgFixtures[] = {"pg-v1-first.sql", "pg-v1-stamped.sql"};
+// stamp, the date domain and the spelling comments; with the stamp and the domain; the last that
+// carried version 1 (the indexes of the mail import, the first person usage view).
+const char *const kPgFixtures[] = {"pg-v1-first.sql", "pg-v1-stamped.sql", "pg-v1-last.sql"};
 
 QStringList pgList(PgConnection &db, const QString &sql)
 {
@@ -221,7 +222,7 @@ TEST_F(PgUpgrade, MigrationTakesOnlyADatabaseOfThisVersion)
                                                       "table_schema = 'public'")),
               QStringList{QStringLiteral("0")});
 
-    st = migrateFromPostgres(fixtureDatabase("pg-v1-stamped.sql"), dir.filePath(QStringLiteral("back.ddb")),
+    st = migrateFromPostgres(fixtureDatabase("pg-v1-last.sql"), dir.filePath(QStringLiteral("back.ddb")),
                              false, {});
     ASSERT_FALSE(st.ok());
     EXPECT_TRUE(st.error().contains(QStringLiteral("upgrade"))) << st.error().toStdString();
