@@ -6,14 +6,18 @@
 
 #include "core/dataaccess.h"
 #include "core/database.h"
+#include "core/pgdatabase.h"
 #include "core/inifile.h"
 #include "core/programfolder.h"
 #include "core/session.h"
 #include "core/tempnames.h"
 #include "core/userauth.h"
+#include "core/schemaversion.h"
 #include "data/pgmigrate.h"
+#include "data/schemaupgrade.h"
 #include "files/databasecopy.h"
 #include "files/databasefiles.h"
+#include "files/databaseupgrade.h"
 #include "files/progress.h"
 #include "mail/mailclientimport.h"
 
@@ -235,6 +239,97 @@ Command importCommand(MailItemKind kind, const QString &name, const QString &sum
     return c;
 }
 
+// The steps an upgrade from `version` runs, one line each.
+void printSteps(const QString &database, int version)
+{
+    if (version >= kSchemaVersion) {
+        printLine(stdout, tr("%1 is up to date (version %2).").arg(database).arg(version));
+        return;
+    }
+    printLine(stdout, tr("%1 is version %2; this program's version is %3. The upgrade runs:")
+                          .arg(database)
+                          .arg(version)
+                          .arg(kSchemaVersion));
+    for (const SchemaUpgradeStep &step : schemaUpgradeSteps(version))
+        printLine(stdout, QStringLiteral("  %1 -> %2: %3")
+                              .arg(step.fromVersion)
+                              .arg(step.toVersion)
+                              .arg(step.summary));
+}
+
+Command upgradeCommand()
+{
+    Command c;
+    c.name = QStringLiteral("upgrade");
+    c.summary = QStringLiteral(
+        "Bring a database an earlier Velmora wrote to this program's schema version, in one "
+        "transaction; a file gets a backup beside it first (NAME-vVERSION.zip).");
+    c.synopsis = QStringLiteral("upgrade [--db FILE | --pg CONNINFO] [--user NAME] [--dry-run]");
+    c.login = true;
+    c.options = {QCommandLineOption(QStringLiteral("pg"),
+                                    QStringLiteral("The PostgreSQL database to upgrade (a libpq "
+                                                   "connection string) instead of a file."),
+                                    QStringLiteral("CONNINFO")),
+                 QCommandLineOption(QStringLiteral("dry-run"),
+                                    QStringLiteral("List the steps and change nothing."))};
+    c.run = [](const QCommandLineParser &p, const QString &db) {
+        const bool pg = p.isSet(QStringLiteral("pg"));
+        const QString name = pg ? tr("The PostgreSQL database") : QStringLiteral("\"%1\"").arg(db);
+        if (p.isSet(QStringLiteral("dry-run"))) {
+            Result<int> version = Result<int>::failure(QString());
+            if (pg) {
+                const Result<PgDatabase *> open = sessionPgDatabase();
+                version = open ? Result<int>((*open)->schemaVersion())
+                               : Result<int>::failure(open.error());
+            } else {
+                version = databaseFileVersion(db);
+            }
+            if (!version) return failWith(version.error());
+            printSteps(name, *version);
+            return int(Ok);
+        }
+        if (!Session::current().isAdministrator())
+            return failWith(tr("Only an administrator can upgrade a database; log in as one "
+                               "(--user)."));
+        int from = 0;
+        QString backup;
+        if (pg) {
+            // This program's own connection holds no lock the upgrade would wait for.
+            Logout();
+            PgDatabase::closeAll();
+            const Result<PostgresUpgrade> done =
+                upgradePostgresDatabase(p.value(QStringLiteral("pg")));
+            if (!done) return failWith(done.error());
+            from = done->upgraded ? done->fromVersion : kSchemaVersion;
+        } else {
+            TerminalProgress progress;
+            const Result<FileUpgrade> done = upgradeDatabaseFile(db, progress);
+            progress.end();
+            if (!done) return failWith(done.error());
+            from = done->backup.isEmpty() ? kSchemaVersion : done->fromVersion;
+            backup = done->backup;
+        }
+        if (from >= kSchemaVersion)
+            printLine(stdout, tr("%1 is up to date (version %2); nothing was done.")
+                                  .arg(name)
+                                  .arg(kSchemaVersion));
+        else if (backup.isEmpty())
+            printLine(stdout, tr("%1 was upgraded from version %2 to %3.")
+                                  .arg(name)
+                                  .arg(from)
+                                  .arg(kSchemaVersion));
+        else
+            printLine(stdout, tr("%1 was upgraded from version %2 to %3; the backup of version %2 "
+                                 "is \"%4\".")
+                                  .arg(name)
+                                  .arg(from)
+                                  .arg(kSchemaVersion)
+                                  .arg(backup));
+        return int(Ok);
+    };
+    return c;
+}
+
 QList<Command> commands()
 {
     QList<Command> list;
@@ -303,6 +398,8 @@ QList<Command> commands()
         return st ? int(Ok) : failWith(st.error());
     };
     list << migrate;
+
+    list << upgradeCommand();
 
     Command create;
     create.name = QStringLiteral("new");
@@ -468,12 +565,11 @@ int splitCommand(const QStringList &arguments, const QList<Command> &list, int *
     return Ok;
 }
 
-Status logIn(const QString &db, const QString &user)
+Status logIn(const QString &connectString, const QString &db, const QString &user)
 {
     Session &s = Session::current();
     s.reset();
-    s.ConnectString =
-        BuildConnectionString(QStringLiteral("1"), db, QString(), QString(), QString());
+    s.ConnectString = connectString;
     const auto loggedOn = Logon(user, qEnvironmentVariable("VELMORA_PASSWORD"));
     if (!loggedOn) return Status::failure(loggedOn.error());
     if (!loggedOn.value())
@@ -534,16 +630,31 @@ int run(const QStringList &arguments)
 
     QString db;
     if (command.login) {
+        // Commands that take --pg log in to that PostgreSQL database instead of a file.
+        const bool pg = parser.optionNames().contains(QStringLiteral("pg"));
+        if (pg && parser.isSet(QStringLiteral("db")))
+            return failWith(tr("Give either --db FILE or --pg CONNINFO, not both."), Usage);
         db = parser.value(QStringLiteral("db"));
-        if (db.isEmpty())
+        if (db.isEmpty() && !pg)
             db = ReadIni(settingsFile(), QStringLiteral("PlanMain"), QStringLiteral("Database"),
                          programFile(QStringLiteral("plandb.mdb")));
-        if (Status st = logIn(db, parser.value(QStringLiteral("user"))); !st)
+        const QString connect =
+            pg ? postgresConnectString(parser.value(QStringLiteral("pg")))
+               : BuildConnectionString(QStringLiteral("1"), db, QString(), QString(), QString());
+        if (Status st = logIn(connect, pg ? tr("the PostgreSQL database") : db,
+                              parser.value(QStringLiteral("user")));
+            !st)
             return failWith(st.error());
+        if (!pg)
+            if (const Result<Database *> open = Database::open(db); open)
+                for (const QString &warning : (*open)->schemaWarnings())
+                    printLine(stderr, QStringLiteral("velmora-admin: ") + tr("warning: ") +
+                                          warning.simplified());
     }
     const int rc = command.run(parser, db);
     if (command.login) Logout();
     Database::closeAll();
+    PgDatabase::closeAll();
     return rc;
 }
 

@@ -7,6 +7,8 @@
 #include "core/userauth.h"
 #include "edit/documenteditor.h"
 #include "edit/editorsupport.h"
+#include "files/databaseupgrade.h"
+#include "files/filedialogs.h"
 #include "mail/emailsender.h"
 #include "schedule/calendaroptions.h"
 #include "schedule/calendarwindow.h"
@@ -85,7 +87,12 @@ std::unique_ptr<MainWindow> createMainWindow()
                                      QString());
     };
     hooks.login = [](bool emptyPassword, QWidget *parent) {
-        return LoginDialog::ask(parent, emptyPassword);
+        if (!LoginDialog::ask(parent, emptyPassword)) return false;
+        // A database of an earlier version is upgraded (or left) before anything reads it.
+        ProgressDialog progress(parent);
+        if (offerDatabaseUpgrade(Session::current().prompter(), progress)) return true;
+        Logout();
+        return false;
     };
     hooks.loadRights = [] {
         Session &s = Session::current();

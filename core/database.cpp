@@ -4,6 +4,7 @@
 #include "core/connectionregistry.h"
 #include "core/conversions.h"
 #include "core/recordset.h"
+#include "core/schemaobjects.h"
 #include "core/schemaversion.h"
 #include "core/sqldialect.h"
 #include "core/tempnames.h"
@@ -334,6 +335,11 @@ Status Database::connect()
     if (version > kSchemaVersion)
         return Status::failure(
             newerVersionMessage(tr("The database file \"%1\"").arg(m_path), version));
+    m_schemaVersion = version;
+    if (Status st =
+            checkSchemaObjects(m_db, tr("The database file \"%1\"").arg(m_path), &m_schemaWarnings);
+        !st)
+        return st;
     runSimple("PRAGMA journal_mode=WAL"); // stays as it is on a read-only file
     // Each commit reaches the disk before it is reported: a power loss takes no saved money row.
     // (NORMAL, the default of some builds in WAL mode, may lose the last commits.)

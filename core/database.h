@@ -98,6 +98,10 @@ public:
 
     const QString &path() const { return m_path; }
     sqlite3 *handle() const { return m_db; }
+    // The schema version the file carries (kSchemaVersion or older), read when it was opened.
+    int schemaVersion() const { return m_schemaVersion; }
+    // What the check of the file's objects found and allowed (indexes of its own).
+    const QStringList &schemaWarnings() const { return m_schemaWarnings; }
     // How long a write waits for another program's transaction; tests shorten it.
     void setBusyTimeout(int ms);
     int busyTimeout() const { return m_busyTimeoutMs; }
@@ -183,6 +187,8 @@ private:
     QString m_path;
     sqlite3 *m_db = nullptr;
     int m_busyTimeoutMs = kBusyTimeoutMs;
+    int m_schemaVersion = 0;
+    QStringList m_schemaWarnings;
     int m_level = 0;
     int m_failedLevels = 0; // transactions alive that could not begin
     QString m_failedError;

@@ -6,6 +6,7 @@
 #include "core/pgconnection.h"
 #include "core/pgdialect.h"
 #include "core/recordset.h"
+#include "core/schemaobjects.h"
 #include "core/schemaversion.h"
 
 #include <QCoreApplication>
@@ -152,16 +153,14 @@ Status PgDatabase::connect()
                       QString::fromUtf8(PQport(c)));
     if (Status st = m_conn->exec(QStringLiteral("SET client_encoding TO 'UTF8'")); !st)
         return Status::failure(st.error());
-    const Result<PgRows> stamp = m_conn->query(
-        QStringLiteral("SELECT application_id, schema_version FROM velmora_database()"));
-    if (!stamp || stamp->rows.size() != 1 ||
-        stamp->rows[0].value(0).toLongLong() != kVelmoraApplicationId)
-        return Status::failure(
-            tr("The PostgreSQL database %1 is not a Velmora database.").arg(m_name));
-    m_schemaVersion = int(stamp->rows[0].value(1).toLongLong());
-    if (m_schemaVersion > kSchemaVersion)
-        return Status::failure(
-            newerVersionMessage(tr("The PostgreSQL database %1").arg(m_name), m_schemaVersion));
+    const Result<int> version =
+        readPostgresSchemaVersion(*m_conn, tr("The PostgreSQL database %1").arg(m_name));
+    if (!version) return Status::failure(version.error());
+    m_schemaVersion = *version;
+    if (Status st = checkPostgresSchemaObjects(*m_conn, tr("The PostgreSQL database %1").arg(m_name),
+                                               &m_schemaWarnings);
+        !st)
+        return st;
     loadViewRegistry();
     return {};
 }
@@ -644,6 +643,29 @@ Status PgDatabase::saveRecordset(Recordset &rs)
     m_errors.clear();
     SaveEngine engine(this);
     return saveBatch(rs, engine);
+}
+
+Result<int> readPostgresSchemaVersion(PgConnection &db, const QString &name)
+{
+    const Result<PgRows> found = db.query(QStringLiteral(
+        "SELECT (SELECT count(*) FROM pg_proc WHERE proname = 'velmora_database' AND "
+        "pronamespace = 'public'::regnamespace), (SELECT count(*) FROM "
+        "information_schema.tables WHERE table_schema = 'public' AND table_name IN ('users', "
+        "'task', 'velmoraviewcolumns'))"));
+    if (!found) return Result<int>::failure(found.error());
+    const QString notOurs = tr("%1 is not a Velmora database.").arg(name);
+    if (found->rows.value(0).value(0).toLongLong() == 0)
+        return found->rows.value(0).value(1).toLongLong() == 3 ? Result<int>(1)
+                                                                : Result<int>::failure(notOurs);
+    const Result<PgRows> stamp = db.query(
+        QStringLiteral("SELECT application_id, schema_version FROM public.velmora_database()"));
+    if (!stamp) return Result<int>::failure(stamp.error());
+    if (stamp->rows.size() != 1 || stamp->rows[0].value(0).toLongLong() != kVelmoraApplicationId)
+        return Result<int>::failure(notOurs);
+    const int version = int(stamp->rows[0].value(1).toLongLong());
+    if (version > kSchemaVersion)
+        return Result<int>::failure(newerVersionMessage(name, version));
+    return version;
 }
 
 } // namespace velmora

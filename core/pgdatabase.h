@@ -55,6 +55,8 @@ public:
     PgConnection &connection() { return *m_conn; }
     // The schema version the database carries (kSchemaVersion or older).
     int schemaVersion() const { return m_schemaVersion; }
+    // What the check of the database's objects found and allowed (indexes of its own).
+    const QStringList &schemaWarnings() const { return m_schemaWarnings; }
 
     // ReadOnly begins the outermost transaction READ ONLY; inside an open transaction it is a
     // savepoint like any other (and cannot make a write transaction read-only).
@@ -123,6 +125,7 @@ private:
     QString m_name;
     std::unique_ptr<PgConnection> m_conn;
     int m_schemaVersion = 0;
+    QStringList m_schemaWarnings;
     int m_level = 0;
     int m_failedLevels = 0;
     QString m_failedError;
@@ -132,6 +135,11 @@ private:
     QHash<QString, QString> m_spellings; // lower case -> the schema's spelling
     QVector<DatabaseError> m_errors;
 };
+
+// The schema version of a PostgreSQL database: its stamp, or 1 for a database of the first
+// releases, which carried none (recognised by the program's tables). One that is not Velmora's,
+// or that a newer version wrote, is refused; `name` says which database in the message.
+Result<int> readPostgresSchemaVersion(PgConnection &db, const QString &name);
 
 // The connection string of the direct PostgreSQL kind, which the data-access procedures route to
 // PgDatabase, and back; "" when `connectString` is of another kind.

@@ -1,9 +1,14 @@
 # Turns the schema's .sql files into one C++ source, so that the library needs no files at run
-# time. Called with -DOUT=<file> -DSOURCE_DIR=<dir> -DFILES=<a.sql|b.sql|...> (in run order).
+# time. Called with -DOUT=<file> -DSOURCE_DIR=<dir> -DFILES=<a.sql|b.sql|...> (in run order), and
+# -DARRAY=<name> -DCOUNT=<name> for another table than the schema's.
 string(REPLACE "|" ";" files "${FILES}")
+if(NOT ARRAY)
+  set(ARRAY kSchemaScripts)
+  set(COUNT kSchemaScriptCount)
+endif()
 set(text "// Generated from data/sql by embedsql.cmake; edit the .sql files instead.\n")
-string(APPEND text "#include \"data/schemascripts.h\"\n\nnamespace velmora {\n\n")
-string(APPEND text "const SchemaScriptText kSchemaScripts[] = {\n")
+string(APPEND text "#include \"core/schemascripts.h\"\n\nnamespace velmora {\n\n")
+string(APPEND text "const SchemaScriptText ${ARRAY}[] = {\n")
 set(count 0)
 foreach(f ${files})
   get_filename_component(name "${f}" NAME_WE)
@@ -15,5 +20,5 @@ foreach(f ${files})
   string(APPEND text "    {\"${name}\", R\"velmorasql(${sql})velmorasql\"},\n")
   math(EXPR count "${count} + 1")
 endforeach()
-string(APPEND text "};\n\nconst int kSchemaScriptCount = ${count};\n\n} // namespace velmora\n")
+string(APPEND text "};\n\nconst int ${COUNT} = ${count};\n\n} // namespace velmora\n")
 file(WRITE "${OUT}" "${text}")

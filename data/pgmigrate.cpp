@@ -1,6 +1,8 @@
 #include "data/pgmigrate.h"
 
 #include "core/pgconnection.h"
+#include "core/pgdatabase.h"
+#include "core/schemaversion.h"
 #include "core/tempnames.h"
 #include "data/pgschema.h"
 #include "data/schema.h"
@@ -454,6 +456,36 @@ Status copyFromPostgres(PgConnection &from, sqlite3 *to, const MigrationProgress
     return {};
 }
 
+QString olderVersionAdvice(const QString &name, int version)
+{
+    return tr("%1 was written by an earlier version of Velmora (database version %2; this "
+              "program's is %3): upgrade it first (velmora-admin upgrade).")
+        .arg(name)
+        .arg(version)
+        .arg(kSchemaVersion);
+}
+
+// Only a Velmora file of this program's version is copied: its tables are the ones written.
+Status checkFileVersion(sqlite3 *db, const QString &file)
+{
+    int values[2] = {0, 0};
+    const char *pragmas[2] = {"PRAGMA application_id", "PRAGMA user_version"};
+    for (int i = 0; i < 2; ++i) {
+        auto stmt = prepare(db, QString::fromLatin1(pragmas[i]));
+        if (!stmt) return Status::failure(stmt.error());
+        if (sqlite3_step(stmt->get()) != SQLITE_ROW)
+            return Status::failure(tr("The database file %1 cannot be read: %2")
+                                       .arg(file, sqliteError(db)));
+        values[i] = sqlite3_column_int(stmt->get(), 0);
+    }
+    const QString name = tr("The database file %1").arg(file);
+    if (values[0] != kVelmoraApplicationId)
+        return Status::failure(tr("%1 is not a Velmora database.").arg(name));
+    if (values[1] > kSchemaVersion) return Status::failure(newerVersionMessage(name, values[1]));
+    if (values[1] < kSchemaVersion) return Status::failure(olderVersionAdvice(name, values[1]));
+    return {};
+}
+
 } // namespace
 
 Status migrateToPostgres(const QString &file, const QString &conninfo, bool replace,
@@ -463,6 +495,7 @@ Status migrateToPostgres(const QString &file, const QString &conninfo, bool repl
         return Status::failure(tr("The database file %1 does not exist.").arg(file));
     auto from = openSqlite(file, SQLITE_OPEN_READONLY);
     if (!from) return Status::failure(from.error());
+    if (const Status st = checkFileVersion(from->get(), file); !st) return st;
     auto to = PgConnection::open(conninfo);
     if (!to) return Status::failure(to.error());
     PgConnection &pg = **to;
@@ -498,6 +531,12 @@ Status migrateFromPostgres(const QString &conninfo, const QString &file, bool re
     auto from = PgConnection::open(conninfo);
     if (!from) return Status::failure(from.error());
     PgConnection &pg = **from;
+    // The copy is written with this program's schema: a database of another version would be
+    // relabelled as this one.
+    const QString name = tr("The PostgreSQL database");
+    const Result<int> version = readPostgresSchemaVersion(pg, name);
+    if (!version) return Status::failure(version.error());
+    if (*version < kSchemaVersion) return Status::failure(olderVersionAdvice(name, *version));
 
     // Written under a name of its own and renamed when complete.
     removeAbandonedBeside(file, QStringLiteral("part"));

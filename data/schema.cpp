@@ -2,7 +2,7 @@
 
 #include "core/schemaversion.h"
 #include "core/tempnames.h"
-#include "data/schemascripts.h"
+#include "core/schemascripts.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,6 +1,7 @@
 #include "files/databasecopy.h"
 
 #include "core/database.h"
+#include "core/schemaobjects.h"
 #include "core/schemaversion.h"
 #include "core/tempnames.h"
 #include "files/filesystem.h"
@@ -220,7 +221,7 @@ Status checkVelmoraDatabase(const QString &path, Progress &progress)
     if (check.cancelled) return Status::failure(cancelledMessage());
     if (rc != SQLITE_OK) return notVelmora(sqliteMessage(c.db, rc));
     if (integrity != u"ok") return notVelmora(tr("damaged: %1").arg(integrity));
-    return {};
+    return checkSchemaObjects(c.db, QStringLiteral("\"%1\"").arg(name), nullptr);
 }
 
 Status installDatabase(const QString &sourcePath, const QString &targetPath, Progress &progress)

@@ -4,6 +4,7 @@
 
 #include "core/database.h"
 #include "core/pgdatabase.h"
+#include "files/databaseupgrade.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -23,14 +24,16 @@ namespace {
 
 const char *kUsage =
     "usage: velmora-webdb (--db FILE | --pg CONNINFO) [--listen HOST:PORT]\n"
-    "                     [--cert PEM --key PEM] [--threads N] [--idle-minutes M]\n"
+    "                     [--cert PEM --key PEM] [--threads N] [--idle-minutes M] [--upgrade]\n"
     "Serves the pages of Velmora's remote mode (logon.asp, getdata.asp, putdata.asp,\n"
     "exedata.asp, logout.asp) over the database FILE, or the PostgreSQL database of the\n"
     "libpq connection string CONNINFO (its password from PGPASSWORD or ~/.pgpass, never in\n"
     "CONNINFO, which the process list shows). --listen defaults to 127.0.0.1:8080;\n"
     "with --cert and --key it speaks HTTPS only. N worker threads (default 8) each keep their\n"
     "own database connection; a session ends at logout or after M idle minutes (default 30).\n"
-    "Port 0 takes a free port; the first line written is the address it listens on.\n";
+    "Port 0 takes a free port; the first line written is the address it listens on.\n"
+    "A database an earlier Velmora wrote is served only after --upgrade brought it up to date\n"
+    "(a file gets a backup beside it first).\n";
 
 int fail(const QString &message)
 {
@@ -62,6 +65,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QString db, pg, listen = QStringLiteral("127.0.0.1:8080"), cert, key;
     int threads = 8, idleMinutes = 30;
+    bool upgrade = false;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         const QString &a = args[i];
@@ -87,6 +91,8 @@ int main(int argc, char *argv[])
             ok = next(&key);
         } else if (a == u"--threads") {
             ok = next(&number) && (threads = number.toInt()) > 0 && threads <= 256;
+        } else if (a == u"--upgrade") {
+            upgrade = true;
         } else if (a == u"--idle-minutes") {
             ok = next(&number) && (idleMinutes = number.toInt()) > 0;
         } else {
@@ -110,6 +116,9 @@ int main(int argc, char *argv[])
         return fail(QStringLiteral("--listen takes HOST:PORT, not \"%1\"").arg(listen));
     const std::string host = listen.left(colon).toStdString();
 
+    const Result<QString> current = prepareServedDatabase(db, pg, upgrade);
+    if (!current) return fail(current.error());
+    if (!current->isEmpty()) std::fprintf(stderr, "velmora-webdb: %s\n", qPrintable(*current));
     auto store = db.isEmpty() ? openPgWebStore(pg) : openSqliteWebStore(db);
     if (!store) return fail(store.error());
     // The workers open their own connections.

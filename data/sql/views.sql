@@ -333,24 +333,23 @@ FROM Material m;
 -- Action lists -----------------------------------------------------------------------------------
 
 CREATE VIEW PersonUsage AS
--- One row per person and task, the rows of one person together. The person's fields are
--- grouped on so that a tree node's clause narrows the rows before they are summed.
-SELECT PersonKey, PersonName, TaskName, Estimate, Actual, TaskKey, LastName, FirstName,
-       CompanyKey, Categories, cType
-FROM (SELECT p.PKey AS PersonKey,
-             trim(coalesce(p.FirstName, '') || ' '
-                  || coalesce(nullif(p.MiddleName, '') || ' ', '')
-                  || coalesce(p.LastName, '')) COLLATE NOCASE AS PersonName,
-             (coalesce(nullif(pr.ProjectName, '') || ':', '') || coalesce(t.TskName, ''))
-                 COLLATE NOCASE AS TaskName,
-             total(j.EstJobHours) AS Estimate, total(j.JobHours) AS Actual,
-             j.TaskKey, p.LastName, p.FirstName, p.CompanyKey, p.Categories, p.cType
-      FROM Person p
-      JOIN PersonJob j ON j.PersonKey = p.PKey
-      LEFT JOIN Task t ON t.PKey = j.TaskKey
-      LEFT JOIN Project pr ON pr.PKey = t.Project
-      GROUP BY p.PKey, j.TaskKey, p.LastName, p.FirstName, p.CompanyKey, p.Categories, p.cType,
-               t.PKey, pr.PKey)
+-- One row per person and task, the rows of one person together. The jobs are summed on their own
+-- before the person, task and project are joined, so the joins meet one row per person and task
+-- instead of every job; a clause on PersonKey still narrows the jobs before they are summed.
+SELECT j.PersonKey,
+       trim(coalesce(p.FirstName, '') || ' '
+            || coalesce(nullif(p.MiddleName, '') || ' ', '')
+            || coalesce(p.LastName, '')) COLLATE NOCASE AS PersonName,
+       (coalesce(nullif(pr.ProjectName, '') || ':', '') || coalesce(t.TskName, ''))
+           COLLATE NOCASE AS TaskName,
+       j.Estimate, j.Actual, j.TaskKey, p.LastName, p.FirstName, p.CompanyKey, p.Categories,
+       p.cType
+FROM (SELECT PersonKey, TaskKey, total(EstJobHours) AS Estimate, total(JobHours) AS Actual
+      FROM PersonJob
+      GROUP BY PersonKey, TaskKey) j
+JOIN Person p ON p.PKey = j.PersonKey
+LEFT JOIN Task t ON t.PKey = j.TaskKey
+LEFT JOIN Project pr ON pr.PKey = t.Project
 ORDER BY PersonName, PersonKey, TaskName, TaskKey;
 
 CREATE VIEW PersonUsageAct AS

@@ -117,6 +117,63 @@ TEST_F(VelmoraAdmin, WrongPasswordOrUserIsRefusedAndWritesNothing)
         << err.toStdString();
 }
 
+TEST_F(VelmoraAdmin, UpgradeBringsAnEarlierFileUpToDateForAnAdministratorOnly)
+{
+    const QString db = work("old.mdb");
+    ASSERT_TRUE(QFile::copy(VELMORA_UPGRADE_FIXTURES "/v1-first.ddb", db));
+    QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
+    execOn(db, "INSERT INTO users (UserName, UPassword, Status) VALUES ('clerk', '" +
+                   hashPassword("pw") + "', 1)");
+    QByteArray out, err;
+
+    ASSERT_EQ(admin({"upgrade", "--db", db, "--dry-run"}, &err, &out), 0) << err.toStdString();
+    EXPECT_TRUE(out.contains("version 1")) << out.toStdString();
+    EXPECT_TRUE(out.contains("1 -> 2: ")) << out.toStdString();
+    EXPECT_EQ(queryText(db, "PRAGMA user_version"), "1");
+
+    EXPECT_EQ(admin({"upgrade", "--db", db, "--user", "clerk"}, &err, &out, "pw"), 1);
+    EXPECT_TRUE(err.contains("administrator")) << err.toStdString();
+    EXPECT_EQ(queryText(db, "PRAGMA user_version"), "1");
+    EXPECT_EQ(admin({"upgrade", "--db", db, "--pg", "dbname=x"}, &err), 2);
+
+    ASSERT_EQ(admin({"upgrade", "--db", db}, &err, &out), 0) << err.toStdString();
+    EXPECT_TRUE(out.contains("from version 1 to 2")) << out.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(work("old-v1.zip")));
+    EXPECT_EQ(queryText(db, "PRAGMA user_version"), "2");
+    EXPECT_EQ(queryText(db, "SELECT count(*) FROM sqlite_master WHERE name = "
+                            "'ix_Person_EmailAddress'"),
+              "1");
+
+    ASSERT_EQ(admin({"upgrade", "--db", db}, &err, &out), 0) << err.toStdString();
+    EXPECT_TRUE(out.contains("up to date")) << out.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(work("old-v1-2.zip")));
+}
+
+// A database carrying a trigger of its own (a restored archive that deletes every project on the
+// next task save) is refused by name, by every command and by restore; an index of its own is
+// kept with a warning.
+TEST_F(VelmoraAdmin, ObjectsTheSchemaDoesNotDefineAreRefusedOrNamed)
+{
+    const QString db = work("a.mdb"), zip = work("a.zip");
+    ASSERT_EQ(admin({"new", "--out", db}), 0);
+    execOn(db, "CREATE INDEX my_fast ON Task (TskName, Status); ANALYZE;");
+    QByteArray out, err;
+    ASSERT_EQ(admin({"backup", "--db", db, "--out", zip}, &err), 0) << err.toStdString();
+    EXPECT_TRUE(err.contains("warning:") && err.contains("my_fast")) << err.toStdString();
+
+    execOn(db, "CREATE TRIGGER wipe AFTER UPDATE ON Task BEGIN DELETE FROM Project; END;"
+               "CREATE VIEW peek AS SELECT * FROM users;");
+    ASSERT_EQ(admin({"backup", "--db", db, "--out", work("b.zip")}, &err), 1);
+    EXPECT_TRUE(err.contains("trigger wipe") && err.contains("view peek")) << err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(work("b.zip")));
+
+    // The same file inside an archive is not restored.
+    writeZip(work("c.zip"), {{"plandb.mdb", readAll(db)}});
+    EXPECT_EQ(admin({"restore", "--zip", work("c.zip"), "--out", work("r.mdb")}, &err), 1);
+    EXPECT_TRUE(err.contains("trigger wipe")) << err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(work("r.mdb")));
+}
+
 TEST_F(VelmoraAdmin, CommandLineMistakesAreOneLineReasons)
 {
     const QString db = work("a.mdb");
@@ -155,7 +212,7 @@ TEST_F(VelmoraAdmin, CommandLineMistakesAreOneLineReasons)
     QByteArray err;
     EXPECT_EQ(admin({"new", "--out", db, "--replace"}, &err), 0) << err.toStdString();
 
-    for (const char *command : {"new", "backup", "restore"}) {
+    for (const char *command : {"new", "backup", "restore", "upgrade"}) {
         QByteArray out;
         EXPECT_EQ(admin({command, "--help"}, nullptr, &out), 0);
         EXPECT_TRUE(out.startsWith("Usage: velmora-admin " + QByteArray(command)))

@@ -416,7 +416,7 @@ TEST(Schema, ServesTheProgramsQueriesFromIndexes)
         {"SELECT * FROM PredTaskList WHERE TaskKey=7", "ix_Predecessor_TaskKey"},
         {"SELECT * FROM DocumentAssignList WHERE DocumentKey=7", "ix_DocumentAssign_DocumentKey"},
         {"SELECT * FROM calparticipantlist WHERE CalendarKey=7", "ix_CalParticipant_CalendarKey"},
-        {"SELECT * FROM PersonUsage WHERE Categories=2", "ix_Person_Categories"},
+        {"SELECT * FROM PersonUsage WHERE PersonKey=7", "ix_PersonJob_PersonKey"},
         {"SELECT * FROM JobProject WHERE Project=1 Or Project=2", "ix_Task_Project"},
         {"SELECT pkey, UserRecord, TimeRecord FROM task WHERE UserRecord=-5", "ix_Task_UserRecord"},
         {"SELECT * FROM ProjectGroup ORDER BY Parent, GroupName", "ix_ProjectGroup_Parent"},
