@@ -23,6 +23,8 @@ MainPlacement MainPlacement::read(const QString &file)
     p.left = ReadIniNumber(file, kSection, QStringLiteral("MainLeft"), 0);
     p.height = ReadIniNumber(file, kSection, QStringLiteral("MainHeight"), 7000);
     p.width = ReadIniNumber(file, kSection, QStringLiteral("MainWidth"), 10000);
+    p.firstStart = ReadIni(file, kSection, QStringLiteral("MainWidth"), QString()).isEmpty() &&
+                   ReadIni(file, kSection, QStringLiteral("MainHeight"), QString()).isEmpty();
     p.state = ReadIniInt(file, kSection, QStringLiteral("WindowState"), 0);
     if (p.state < 0 || p.state > 2) p.state = 0;
     return p;
@@ -52,7 +54,18 @@ QRect MainPlacement::geometryPx(double dpi) const
     for (const QScreen *screen : screens)
         available.append(screen->availableGeometry());
     const QScreen *primary = QGuiApplication::primaryScreen();
+    if (firstStart && primary) return firstStartGeometry(primary->availableGeometry());
     return placeOnScreens(wanted, available, primary ? primary->availableGeometry() : QRect());
+}
+
+QRect firstStartGeometry(const QRect &available)
+{
+    if (available.isEmpty()) return QRect(0, 0, 1000, 700);
+    const QSize size(std::max(std::min(available.width(), 800), available.width() * 85 / 100),
+                     std::max(std::min(available.height(), 600), available.height() * 85 / 100));
+    QRect r(QPoint(0, 0), size.boundedTo(available.size()));
+    r.moveCenter(available.center());
+    return r;
 }
 
 QRect placeOnScreens(const QRect &wanted, const QVector<QRect> &available, const QRect &primary)

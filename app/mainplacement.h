@@ -14,6 +14,9 @@ struct MainPlacement
     double height = 7000;
     double width = 10000;
     int state = 0; // 0 normal, 1 minimised, 2 maximised
+    // No size was ever stored: the first start, which takes a share of the screen instead, since
+    // 10000 x 7000 twips leaves an editor opened from a list without its OK and Cancel.
+    bool firstStart = false;
 
     static MainPlacement read(const QString &settingsFile);
     // Unless minimised the state is written; the position and size only in normal state, so a
@@ -23,6 +26,9 @@ struct MainPlacement
     // The place in pixels, moved onto the screen when it lies off every screen there is now.
     QRect geometryPx(double dpi) const;
 };
+
+// The first start's place: most of the available area, centred on it.
+QRect firstStartGeometry(const QRect &available);
 
 // A place that lies wholly off every available screen area (a monitor removed since, a damaged
 // setting) moves to the top left of the primary screen, keeping its size where it fits.

@@ -393,9 +393,7 @@ Result<long> AccountEditor::saveEarly()
 Status AccountEditor::giveUpEarlySave()
 {
     // Saved only for its tabs and then given up: it goes unless something names it meanwhile.
-    auto gone = EditorRecord::discardEarly(
-        QStringLiteral("MonAccount"), m_key,
-        {QStringLiteral("select PKey from MonAccountAction where AccountKey=")});
+    auto gone = EditorRecord::discardEarly(QStringLiteral("MonAccount"), m_key);
     if (!gone) return Status::failure(gone.error());
     if (!*gone) return EditorFrame::giveUpEarlySave();
     m_key = 0;
@@ -414,6 +412,15 @@ Result<long> AccountEditor::writeRecord()
         if (Status st = writeGrid(persons, *key); !st) return Result<long>::failure(st.error());
     }
     return key;
+}
+
+// The stored rows behind the company or the person grid.
+static QString transactionRowsSql(bool persons, long account)
+{
+    return (persons
+                ? QStringLiteral("select * from monaccountaction where Person > 0 and AccountKey=")
+                : QStringLiteral("select * from monaccountaction where Person=0 and AccountKey=")) +
+           QString::number(account);
 }
 
 Status AccountEditor::writeGrid(bool persons, long key)
@@ -438,10 +445,8 @@ Status AccountEditor::writeGrid(bool persons, long key)
     const QVector<DetailRow> rows =
         movementRows(grid, g, {{QStringLiteral("AccountKey"), qlonglong(key)}}, {}, party,
                      Session::current().CurrentUserKey, QDateTime::currentDateTime());
-    const QString sql =
-        persons ? QStringLiteral("select * from monaccountaction where Person > 0 and AccountKey=")
-                : QStringLiteral("select * from monaccountaction where Person=0 and AccountKey=");
-    auto synced = syncDetails(sql + num(key), rows);
+    auto synced = syncDetails(transactionRowsSql(persons, key), rows,
+                              persons ? &m_personBase : &m_companyBase);
     return synced ? Status() : Status::failure(synced.error());
 }
 
@@ -463,6 +468,8 @@ void AccountEditor::tabShown(int index)
 void AccountEditor::loadGrid(bool persons)
 {
     EditGrid *grid = persons ? EditGrid2 : EditGrid1;
+    (persons ? m_personBase : m_companyBase) =
+        DetailBaseline::forOwner(m_key, transactionRowsSql(persons, m_key));
     const QString sql =
         (persons ? QStringLiteral("select * from MonActionPerson where  AccountKey=")
                  : QStringLiteral("select * from MonActionCompany where  AccountKey=")) +

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "edit/detailsync.h"
 #include "edit/editorframe.h"
 
 #include <functional>
@@ -91,6 +92,8 @@ private:
 
     bool m_companyChanged = false;
     bool m_personChanged = false;
+    DetailBaseline m_companyBase;
+    DetailBaseline m_personBase;
 };
 
 } // namespace velmora

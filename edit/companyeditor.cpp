@@ -408,6 +408,8 @@ CompanySaveRequest CompanyEditor::request(bool preSave)
         m_materials = materialEntries();
         r.materials = &m_materials;
     }
+    r.moneyBase = &m_moneyBase;
+    r.materialsBase = &m_materialsBase;
     return r;
 }
 

@@ -117,6 +117,8 @@ private:
     bool m_materialChanged = false;
     QVector<MoneyEntry> m_money;
     QVector<CompanyMaterialEntry> m_materials;
+    DetailBaseline m_moneyBase;
+    DetailBaseline m_materialsBase;
 };
 
 } // namespace velmora

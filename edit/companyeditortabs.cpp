@@ -230,6 +230,7 @@ void CompanyEditor::openDocument()
 
 void CompanyEditor::loadMoney()
 {
+    m_moneyBase = DetailBaseline::forOwner(m_key, CompanySave::moneyRowsSql(m_key));
     const Status st = EditorSupport::loadGrid(
         EditGrid4,
         QStringLiteral("select PKey,DateAct,AccountName,CurrencyName,EstAmount,Amount,EstCurrRate,"
@@ -250,6 +251,7 @@ void CompanyEditor::loadMoney()
 void CompanyEditor::loadMaterial()
 {
     // Only the company's own receipts and shipments: rows of tasks belong to the task editor.
+    m_materialsBase = DetailBaseline::forOwner(m_key, CompanySave::materialRowsSql(m_key));
     const Status st = EditorSupport::loadGrid(
         EditGrid5, QStringLiteral("select PKey,DateAct,MaterialName,MUnit,EstQuantity,Quantity,"
                                   "EstPrice,Price,DocumentName,MaterialKey,DocumentKey from "
@@ -337,6 +339,7 @@ QVector<CompanyMaterialEntry> CompanyEditor::materialEntries() const
         e.actual = m->number(row - 1, TActual);
         e.estimatePrice = m->number(row - 1, TEstPrice);
         e.actualPrice = m->number(row - 1, TActPrice);
+        e.document = ToLong(EditGrid5->TextMatrix(row, TDocumentKey));
         out.append(e);
     }
     return out;

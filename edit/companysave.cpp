@@ -28,6 +28,18 @@ QString num(long value)
 
 } // namespace
 
+QString moneyRowsSql(long company)
+{
+    return QStringLiteral("select * from monaccountaction where Person=0 and Company=") +
+           QString::number(company);
+}
+
+QString materialRowsSql(long company)
+{
+    return QStringLiteral("select * from materialaction where TaskKey = 0 and Company=") +
+           QString::number(company);
+}
+
 Result<long> save(const Recordset &record, const CompanySaveRequest &request)
 {
     using R = Result<long>;
@@ -52,7 +64,9 @@ Result<long> save(const Recordset &record, const CompanySaveRequest &request)
     Recordset rs = record;
     const QString storedFullName = NullToEmpty(rs.value(QStringLiteral("Fullname")));
     rs.setValue(QStringLiteral("CompanyName"), f.name);
-    rs.setValue(QStringLiteral("Fullname"), fullName);
+    // The full name is derived: a parent renamed elsewhere rewrites it, which is no conflict for
+    // a user who changed something else, so a stored company's is written on its own below.
+    if (isNew) rs.setValue(QStringLiteral("Fullname"), fullName);
     rs.setValue(QStringLiteral("Parent"), qlonglong(f.parent));
     for (const auto &[column, text] : f.texts)
         rs.setValue(column, text);
@@ -76,6 +90,10 @@ Result<long> save(const Recordset &record, const CompanySaveRequest &request)
         rs.setValue(QStringLiteral("UserRecord"), qlonglong(user));
         rs.setValue(QStringLiteral("TimeRecord"), now);
         if (Status st = SaveRecordset(rs); !st) return R::failure(st.error());
+        if (Status st = WebExecute(QStringLiteral("update Company set Fullname='") +
+                                   QuoteSql(fullName) + QStringLiteral("' where PKey=") + num(key));
+            !st)
+            return R::failure(st.error());
         if (storedFullName != fullName)
             if (Status st = ProjectName::updateDescendants(key, fullName, kCompanyTree); !st)
                 return R::failure(st.error());
@@ -83,15 +101,17 @@ Result<long> save(const Recordset &record, const CompanySaveRequest &request)
 
     if (!request.preSave && request.money) {
         auto keys = syncDetails(
-            QStringLiteral("select * from monaccountaction where Person=0 and Company=") + num(key),
+            moneyRowsSql(key),
             MoneyGrid::detailRows(*request.money, {{QStringLiteral("Company"), qlonglong(key)}},
-                                  user, now));
+                                  user, now),
+            request.moneyBase);
         if (!keys) return R::failure(keys.error());
     }
     if (!request.preSave && request.materials) {
         QVector<DetailRow> rows;
         for (const CompanyMaterialEntry &e : *request.materials) {
-            if (e.estimate == 0 && e.actual == 0) continue;
+            // A document's row goes only with the document, whatever its amounts.
+            if (e.estimate == 0 && e.actual == 0 && e.document == 0) continue;
             const QDate day = e.date.isValid() ? e.date : QDate::currentDate();
             rows.append({e.key,
                          {{QStringLiteral("MaterialKey"), qlonglong(e.material)},
@@ -105,10 +125,7 @@ Result<long> save(const Recordset &record, const CompanySaveRequest &request)
                          {{QStringLiteral("TimeRecord"), now},
                           {QStringLiteral("UserRecord"), qlonglong(user)}}});
         }
-        auto keys = syncDetails(
-            QStringLiteral("select * from materialaction where TaskKey = 0 and Company=") +
-                num(key),
-            rows);
+        auto keys = syncDetails(materialRowsSql(key), rows, request.materialsBase);
         if (!keys) return R::failure(keys.error());
     }
     if (Status st = tx.commit(); !st) return R::failure(st.error());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/result.h"
+#include "edit/detailsync.h"
 #include "edit/tasksave.h"
 
 #include <QDate>
@@ -36,6 +37,7 @@ struct CompanyMaterialEntry
     double actual = 0;
     double estimatePrice = 0;
     double actualPrice = 0;
+    long document = 0; // the document that made the row: it stays while the document has it
 };
 
 struct CompanySaveRequest
@@ -48,12 +50,20 @@ struct CompanySaveRequest
     // The editable grids: null when their tab was not loaded or nothing in it changed.
     const QVector<MoneyEntry> *money = nullptr; // party = the task
     const QVector<CompanyMaterialEntry> *materials = nullptr;
+    // The stored rows of each grid as the editor loaded them: rows changed elsewhere since are
+    // a conflict.
+    const DetailBaseline *moneyBase = nullptr;
+    const DetailBaseline *materialsBase = nullptr;
 };
 
 // Saving a company in one transaction: the row with its full name taken from the parent as
 // stored, the full names of all its descendants when its own changed, and the money and
 // material rows by their keys. A failure rolls all of it back.
 namespace CompanySave {
+
+// The stored rows behind the money and material grids of a company.
+QString moneyRowsSql(long company);
+QString materialRowsSql(long company);
 
 // `record` is the editor's open row ("select * from Company where PKey=" & key, with a new row
 // added for a new company); it is written through a copy. Returns the company's key.

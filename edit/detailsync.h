@@ -2,6 +2,7 @@
 
 #include "core/result.h"
 
+#include <QHash>
 #include <QPair>
 #include <QString>
 #include <QVariant>
@@ -21,6 +22,34 @@ struct DetailRow
     // Written only when the row is new or one of its values changed (UserRecord, TimeRecord).
     QVector<QPair<QString, QVariant>> stamps;
 };
+
+// The stored rows of one detail grid as its editor loaded them, by key. A save writes only what
+// the editor changed since, and only over rows that still hold what it loaded.
+class DetailBaseline
+{
+public:
+    // Reads the rows `storedRowsSql` selects now: the text the save will read them with.
+    static Result<DetailBaseline> read(const QString &storedRowsSql,
+                                       const QString &keyField = QStringLiteral("PKey"));
+    // What an editor loads beside a grid of `owner`'s rows: nothing for a record not stored yet,
+    // and nothing when the read fails (the grid's own load reports that).
+    static DetailBaseline forOwner(long owner, const QString &storedRowsSql);
+    // The rows of an open record set as it shows them.
+    static DetailBaseline of(const Recordset &rows, const QString &keyField = QStringLiteral("PKey"));
+
+    bool contains(long key) const { return m_rows.contains(key); }
+    QList<long> keys() const { return m_rows.keys(); }
+    // The field of a loaded row (name without case); invalid when not loaded.
+    QVariant value(long key, const QString &field) const;
+    const QHash<QString, QVariant> row(long key) const { return m_rows.value(key); }
+
+private:
+    QHash<long, QHash<QString, QVariant>> m_rows; // field names in lower case
+};
+
+// Whether a value the editor holds says the same as a stored one: numbers by value (Null is 0),
+// texts by text (Null is ""), dates by moment, a day written at midnight by its day alone.
+bool sameDetailValue(const QVariant &held, const QVariant &stored);
 
 struct DetailSyncCounts
 {
@@ -44,14 +73,21 @@ Status applyDetailRows(Recordset &stored, const QVector<DetailRow> &rows,
 // Reads the rows the grid owns with `storedRowsSql`, applies `rows` and saves, inside the
 // transaction open on `db` (or one of its own). Returns the key of every row, in order; new rows
 // have their fresh keys.
+//
+// With a `baseline`, a stored row is written only in the fields whose value differs from the
+// loaded one, deleted only when the editor loaded it and no row names it any more, and a row
+// that was changed or deleted elsewhere since it was loaded is a conflict: the result is a
+// failure and the caller's transaction writes nothing. Rows stored since the load are left alone.
 Result<QVector<long>> syncDetails(Database &db, const QString &storedRowsSql,
                                   const QVector<DetailRow> &rows,
+                                  const DetailBaseline *baseline = nullptr,
                                   const QString &keyField = QStringLiteral("PKey"),
                                   DetailSyncCounts *counts = nullptr);
 
 // The same through the session's data access (the local file or the remote database), joining the
 // transaction the caller opened with BeginTransaction.
 Result<QVector<long>> syncDetails(const QString &storedRowsSql, const QVector<DetailRow> &rows,
+                                  const DetailBaseline *baseline = nullptr,
                                   const QString &keyField = QStringLiteral("PKey"),
                                   DetailSyncCounts *counts = nullptr);
 

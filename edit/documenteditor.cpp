@@ -378,7 +378,7 @@ void DocumentEditor::pickParent()
 
 void DocumentEditor::openFile(int row)
 {
-    const QString path = EditGrid1->TextMatrix(row, 1).trimmed();
+    const QString path = DocumentFiles::storedPath(EditGrid1->TextMatrix(row, 1));
     if (path.isEmpty()) return;
     if (!QFileInfo(path).isFile()) {
         Session::current().prompter().message(
@@ -388,7 +388,7 @@ void DocumentEditor::openFile(int row)
     }
     if (DocumentFiles::mayRunCode(path) &&
         !AskYesNo(tr("%1 is a program or a script: opening it may run it. Open it anyway?")
-                      .arg(DocumentFiles::safeBaseName(path))))
+                      .arg(DocumentFiles::displayName(path))))
         return;
     if (!fileOpener()(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath())))
         showError(tr("No program on this desktop opens %1.").arg(path));
@@ -399,14 +399,14 @@ QStringList DocumentEditor::attachmentFiles() const
     QStringList paths;
     if (EditGrid1->Cols() > 3) {
         for (int r = 1; r < EditGrid1->Rows(); ++r)
-            paths << EditGrid1->TextMatrix(r, 1).trimmed();
+            paths << DocumentFiles::storedPath(EditGrid1->TextMatrix(r, 1));
     } else if (m_key > 0) {
         Recordset rs;
         if (OpenRecordset(rs, QStringLiteral("select FileLocation from DocumentFiles where "
                                              "DocumentKey=") +
                                   num(m_key)))
             for (rs.moveFirst(); !rs.eof(); rs.moveNext())
-                paths << NullToEmpty(rs.value(0)).trimmed();
+                paths << DocumentFiles::storedPath(NullToEmpty(rs.value(0)));
     }
     return DocumentFiles::existingFiles(paths);
 }
@@ -496,13 +496,7 @@ Result<long> DocumentEditor::saveEarly()
 Status DocumentEditor::giveUpEarlySave()
 {
     // Saved only for its tabs and then given up: it goes unless something names it meanwhile.
-    auto gone = EditorRecord::discardEarly(
-        QStringLiteral("Document"), m_key,
-        {QStringLiteral("select PKey from DocumentFiles where DocumentKey="),
-         QStringLiteral("select PKey from DocumentAssign where DocumentKey="),
-         QStringLiteral("select PKey from MaterialAction where DocumentKey="),
-         QStringLiteral("select PKey from MonAccountAction where DocumentKey="),
-         QStringLiteral("select PKey from Document where ParentD=")});
+    auto gone = EditorRecord::discardEarly(QStringLiteral("Document"), m_key);
     if (!gone) return Status::failure(gone.error());
     if (!*gone) return EditorFrame::giveUpEarlySave();
     m_key = 0;

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "edit/detailsync.h"
 #include "edit/editorframe.h"
 
+#include <QSet>
 #include <QUrl>
 
 #include <functional>
@@ -147,6 +149,17 @@ private:
     bool m_assignChanged = false;
     bool m_materialChanged = false;
     bool m_moneyChanged = false;
+    // The stored rows of each written grid as they were loaded.
+    enum DetailGrid { FileRows, AssignmentRows, MaterialRows, MoneyRows };
+    static QString detailRowsSql(DetailGrid grid, long key);
+    // The stored rows of the money [0] and material [1] orders the user changed since the load.
+    QSet<long> m_touched[2];
+    void touch(const EditGrid *grid, int row);
+    static QVector<DetailRow> untouchedAsStored(QVector<DetailRow> rows, const QSet<long> &touched);
+    DetailBaseline m_filesBase;
+    DetailBaseline m_assignBase;
+    DetailBaseline m_materialBase;
+    DetailBaseline m_moneyBase;
     int m_statusRow = 0;
 };
 

@@ -16,6 +16,7 @@
 #include "edit/movementrules.h"
 #include "shell/navigator.h"
 
+#include <QTableView>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDateTime>
@@ -178,17 +179,18 @@ void DocumentEditor::buildGrids()
         connect(g, &EditGrid::AddClick, this, [this, money](int column, int row, int, int) {
             if (column == OItem) orderItemChosen(money, row);
         });
-        const auto edited = [this, money] {
+        const auto edited = [this, money, g](int row) {
+            touch(g, row);
             (money ? m_moneyChanged : m_materialChanged) = true;
             changed();
         };
-        connect(g, &EditGrid::CellChanged, this, edited);
-        connect(g, &EditGrid::UpClick, this, edited);
-        connect(g, &EditGrid::DownClick, this, edited);
-        connect(g, &EditGrid::DeleteClick, this, [this, g, edited](int, int row, int, int) {
+        connect(g, &EditGrid::CellChanged, this, [edited](int row, int) { edited(row); });
+        connect(g, &EditGrid::UpClick, this, [edited](int, int row) { edited(row); });
+        connect(g, &EditGrid::DownClick, this, [edited](int, int row) { edited(row); });
+        connect(g, &EditGrid::DeleteClick, this, [g, edited](int, int row, int, int) {
             EditorSupport::clearRow(g, row);
             g->CalcJob();
-            edited();
+            edited(row);
         });
     }
     connect(Combo1, &QComboBox::activated, this, [this] { operationChosen(false); });
@@ -231,6 +233,7 @@ void DocumentEditor::tabShown(int index)
 
 void DocumentEditor::loadFiles()
 {
+    m_filesBase = DetailBaseline::forOwner(m_key, detailRowsSql(FileRows, m_key));
     if (Status st = EditorSupport::loadGrid(
             EditGrid1, QStringLiteral("select PKey,FileLocation,Notes,DocumentKey,PKey,PKey from "
                                       "DocumentFiles where DocumentKey=") +
@@ -243,6 +246,8 @@ void DocumentEditor::loadFiles()
         EditGrid1, {0, 3500, 3500, 0, 0, 0},
         {{FLocation, QStringLiteral("File location")}, {FComments, QStringLiteral("Comments")}},
         {{FLocation, kTextChooserColumn}, {FComments, kTextColumn}});
+    // A long path loses its middle, never the file's name at its end.
+    EditGrid1->view()->setTextElideMode(Qt::ElideMiddle);
     markMissingFiles();
     EditorSupport::keepTrailingRow(EditGrid1, FKey);
     if (!EditGrid1->TextMatrix(EditGrid1->Rows() - 1, FLocation).isEmpty())
@@ -254,14 +259,14 @@ void DocumentEditor::markMissingFiles()
     // A file moved or deleted since it was attached shows red and is never opened or sent.
     EditGridModel *m = EditGrid1->model();
     for (int r = 0; r < m->rowCount(); ++r) {
-        const QString path = m->text(r, FLocation).trimmed();
+        const QString path = DocumentFiles::storedPath(m->text(r, FLocation));
         m->setCellColor(r, FLocation, !path.isEmpty() && !QFileInfo(path).isFile() ? kRed : 0);
     }
 }
 
 void DocumentEditor::fileChosen(int row)
 {
-    const QString current = EditGrid1->TextMatrix(row, FLocation).trimmed();
+    const QString current = DocumentFiles::storedPath(EditGrid1->TextMatrix(row, FLocation));
     const QString path =
         fileChooser()(this, current.isEmpty() ? QString() : QFileInfo(current).absolutePath());
     if (path.isEmpty()) return;
@@ -276,6 +281,7 @@ void DocumentEditor::fileChosen(int row)
 
 void DocumentEditor::loadAssignments()
 {
+    m_assignBase = DetailBaseline::forOwner(m_key, detailRowsSql(AssignmentRows, m_key));
     if (Status st = EditorSupport::loadGrid(
             EditGrid2,
             QStringLiteral("select * from DocumentAssignList where DocumentKey=") + num(m_key));
@@ -383,14 +389,14 @@ void DocumentEditor::operationChosen(bool money)
     if (type == current) return;
     current = type;
     changed();
-    // The rows already booked keep their party and sign until they are saved again.
+    // The rows already booked keep their party and sign until the user changes them.
     const EditGrid *grid = money ? EditGrid4 : EditGrid3;
-    const bool changedRows = money ? m_moneyChanged : m_materialChanged;
     for (int r = 1; r < grid->Rows(); ++r)
-        if (ToLong(grid->TextMatrix(r, OKey)) > 0 && !changedRows) {
+        if (ToLong(grid->TextMatrix(r, OKey)) > 0 && !m_touched[money ? 0 : 1].contains(
+                                                         ToLong(grid->TextMatrix(r, OKey)))) {
             Session::current().prompter().message(
-                tr("The rows already on this tab keep their earlier party and sign; change a row "
-                   "to book the tab's rows anew."),
+                tr("The rows already on this tab keep their earlier party and sign; a row you "
+                   "change is booked by the new operation."),
                 windowTitle(), Prompter::Icon::Information);
             break;
         }
@@ -398,6 +404,7 @@ void DocumentEditor::operationChosen(bool money)
 
 void DocumentEditor::loadMaterials()
 {
+    m_materialBase = DetailBaseline::forOwner(m_key, detailRowsSql(MaterialRows, m_key));
     if (Status st = EditorSupport::loadGrid(
             EditGrid3, QStringLiteral("select * from MaterialDocument where DocumentKey=") +
                            num(m_key > 0 ? m_key : -99));
@@ -405,14 +412,33 @@ void DocumentEditor::loadMaterials()
         showError(st.error());
         return;
     }
-    // Shown as the quantities moved: a shipment or use (stored negative) shows positive.
-    const auto booking = MovementRules::materialBooking(m_typeMatOp, {});
+    // Shown as the quantities moved: a shipment or use (stored negative) shows positive. A row
+    // booked by an earlier operation of the document shows by the sign it was booked with.
+    m_touched[1].clear();
+    const MovementRules::DocumentParties parties{tagOf(txtCompanyFrom), tagOf(txtCompanyTo),
+                                                 tagOf(txtPersonFrom), tagOf(txtPersonTo),
+                                                 tagOf(txtTask)};
+    const auto booking = MovementRules::materialBooking(m_typeMatOp, parties);
     m_shownMatSign = booking ? booking->sign : 1;
     EditGridModel *m = EditGrid3->model();
-    if (m_shownMatSign < 0)
-        for (int r = 0; r < m->rowCount(); ++r)
+    for (int r = 0; r < m->rowCount(); ++r) {
+        const long key = ToLong(m->text(r, OKey));
+        int sign = m_shownMatSign;
+        if (key > 0) {
+            const long company = ToLong(m_materialBase.value(key, QStringLiteral("Company")));
+            const long task = ToLong(m_materialBase.value(key, QStringLiteral("TaskKey")));
+            for (int op : {m_typeMatOp, 1, 2, 3}) {
+                const auto b = MovementRules::materialBooking(op, parties);
+                if (b && b->company == company && b->task == task) {
+                    sign = b->sign;
+                    break;
+                }
+            }
+        }
+        if (sign < 0)
             for (int c : {OEstimate, OActual})
                 if (!m->text(r, c).isEmpty()) m->setCellValue(r, c, -m->number(r, c));
+    }
     setupOrderGrid(EditGrid3, {0, 1000, 2600, 700, 1200, 1200, 1200, 1200},
                    {{ODate, QStringLiteral("Date")},
                     {OItem, QStringLiteral("Material")},
@@ -451,6 +477,7 @@ void DocumentEditor::orderItemChosen(bool money, int row)
     grid->setCellValue(row, OActual, 0.0);
     grid->setCellValue(row, OEstPrice, price);
     grid->setCellValue(row, OActPrice, price);
+    touch(grid, row);
     grid->setTextMatrix(row, OItem, NullToEmpty(rs.value(0)));
     grid->setTextMatrix(row, keyColumn, num(key));
     grid->CalcJob();
@@ -461,6 +488,8 @@ void DocumentEditor::orderItemChosen(bool money, int row)
 
 void DocumentEditor::loadMoney()
 {
+    m_touched[0].clear();
+    m_moneyBase = DetailBaseline::forOwner(m_key, detailRowsSql(MoneyRows, m_key));
     if (Status st = EditorSupport::loadGrid(
             EditGrid4, QStringLiteral("select * from MonAccountDocument where DocumentKey=") +
                            num(m_key > 0 ? m_key : -99));
@@ -511,6 +540,32 @@ void DocumentEditor::openChild()
 
 // --- writing the tabs
 
+void DocumentEditor::touch(const EditGrid *grid, int row)
+{
+    const long key = ToLong(grid->TextMatrix(row, OKey));
+    if (key > 0) m_touched[grid == EditGrid4 ? 0 : 1].insert(key);
+}
+
+// A stored row the user did not change keeps its party and sign, whatever the operation now.
+QVector<DetailRow> DocumentEditor::untouchedAsStored(QVector<DetailRow> rows,
+                                                     const QSet<long> &touched)
+{
+    for (DetailRow &row : rows)
+        if (row.key > 0 && !touched.contains(row.key)) {
+            row.values.clear();
+            row.stamps.clear();
+        }
+    return rows;
+}
+
+QString DocumentEditor::detailRowsSql(DetailGrid grid, long key)
+{
+    static const char *const tables[] = {"DocumentFiles", "DocumentAssign", "materialaction",
+                                         "monaccountaction"};
+    return QStringLiteral("select * from ") + QLatin1String(tables[grid]) +
+           QStringLiteral(" where DocumentKey=") + QString::number(key);
+}
+
 Status DocumentEditor::writeDetails(long key)
 {
     const QDateTime now = QDateTime::currentDateTime();
@@ -519,8 +574,9 @@ Status DocumentEditor::writeDetails(long key)
         const QDate d = m->date(r, c);
         return d.isValid() ? QVariant(QDateTime(d, QTime(0, 0))) : QVariant();
     };
-    const auto sync = [](const QString &sql, const QVector<DetailRow> &rows) {
-        auto synced = syncDetails(sql, rows);
+    const auto sync = [](const QString &sql, const QVector<DetailRow> &rows,
+                         const DetailBaseline &base) {
+        auto synced = syncDetails(sql, rows, &base);
         return synced ? Status() : Status::failure(synced.error());
     };
 
@@ -535,8 +591,7 @@ Status DocumentEditor::writeDetails(long key)
                           {QStringLiteral("Notes"), EditGrid1->TextMatrix(r, FComments)}},
                          {}});
         }
-        if (Status st = sync(
-                QStringLiteral("select * from DocumentFiles where DocumentKey=") + num(key), rows);
+        if (Status st = sync(detailRowsSql(FileRows, key), rows, m_filesBase);
             !st)
             return st;
     }
@@ -557,8 +612,7 @@ Status DocumentEditor::writeDetails(long key)
                            qlonglong(ToLong(EditGrid2->TextMatrix(r, AStatusKey)))}},
                          {}});
         }
-        if (Status st = sync(
-                QStringLiteral("select * from DocumentAssign where DocumentKey=") + num(key), rows);
+        if (Status st = sync(detailRowsSql(AssignmentRows, key), rows, m_assignBase);
             !st)
             return st;
     }
@@ -587,10 +641,13 @@ Status DocumentEditor::writeDetails(long key)
         const FieldValues owner = {{QStringLiteral("DocumentKey"), qlonglong(key)},
                                    {QStringLiteral("Company"), qlonglong(material->company)},
                                    {QStringLiteral("TaskKey"), qlonglong(material->task)}};
-        if (Status st =
-                sync(QStringLiteral("select * from materialaction where DocumentKey=") + num(key),
-                     movementRows(EditGrid3, g, owner,
-                                  itemOf(EditGrid3, kMaterialKey, "MaterialKey"), {}, user, now));
+        if (Status st = sync(detailRowsSql(MaterialRows, key),
+                             untouchedAsStored(movementRows(EditGrid3, g, owner,
+                                                            itemOf(EditGrid3, kMaterialKey,
+                                                                   "MaterialKey"),
+                                                            {}, user, now),
+                                               m_touched[1]),
+                             m_materialBase);
             !st)
             return st;
     }
@@ -603,10 +660,13 @@ Status DocumentEditor::writeDetails(long key)
                                    {QStringLiteral("Company"), qlonglong(money->company)},
                                    {QStringLiteral("Person"), qlonglong(money->person)},
                                    {QStringLiteral("TaskKey"), qlonglong(money->task)}};
-        if (Status st =
-                sync(QStringLiteral("select * from monaccountaction where DocumentKey=") + num(key),
-                     movementRows(EditGrid4, g, owner, itemOf(EditGrid4, kAccountKey, "AccountKey"),
-                                  {}, user, now));
+        if (Status st = sync(detailRowsSql(MoneyRows, key),
+                             untouchedAsStored(movementRows(EditGrid4, g, owner,
+                                                            itemOf(EditGrid4, kAccountKey,
+                                                                   "AccountKey"),
+                                                            {}, user, now),
+                                               m_touched[0]),
+                             m_moneyBase);
             !st)
             return st;
     }

@@ -37,6 +37,22 @@ QString safeBaseName(const QString &path)
     return clean.isEmpty() ? QStringLiteral("attachment") : clean;
 }
 
+QString displayName(const QString &path)
+{
+    QString name = path;
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    name = name.section(QLatin1Char('/'), -1);
+    QString clean;
+    for (const QChar c : name)
+        if (c.unicode() >= 0x20 && c != QChar(0x7F)) clean += c;
+    return clean;
+}
+
+QString storedPath(const QString &text)
+{
+    return text.trimmed().isEmpty() ? QString() : text;
+}
+
 QStringList existingFiles(const QStringList &paths)
 {
     QStringList found;

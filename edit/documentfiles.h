@@ -17,6 +17,14 @@ bool mayRunCode(const QString &path);
 // control characters or leading dots, "attachment" when nothing is left.
 QString safeBaseName(const QString &path);
 
+// The file's own name as a question shows it: no folder part and no control characters, but its
+// leading dot and its blanks kept, since those are part of the name.
+QString displayName(const QString &path);
+
+// A path as stored: blank only when it holds nothing but blanks, otherwise exactly as written,
+// blanks at its ends included (a file name may end in one).
+QString storedPath(const QString &text);
+
 // The paths that name an existing file; the others are missing and stay out of e-mails.
 QStringList existingFiles(const QStringList &paths);
 

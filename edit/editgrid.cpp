@@ -1,11 +1,16 @@
 #include "edit/editgrid.h"
 
+#include "core/displayformat.h"
 #include "core/dataaccess.h"
 #include "core/recordset.h"
 #include "edit/editgriddelegate.h"
 #include "shell/gridfill.h"
 #include "shell/winunits.h"
 
+#include <QStyle>
+
+#include <algorithm>
+#include <QFontMetrics>
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -235,6 +240,7 @@ EditGrid::EditGrid(QWidget *parent)
 
     connect(m_delegate, &EditGridDelegate::refused, this, &EditGrid::showHint);
     connect(m_delegate, &EditGridDelegate::acceptedAgain, this, [this] { hideHint(); });
+    connect(m_delegate, &EditGridDelegate::editing, this, &EditGrid::CellEditing);
     connect(m_delegate, &EditGridDelegate::cellWritten, this,
             [this](int row, int column) { m_view->cellWritten(row, column); });
     connect(m_delegate, &EditGridDelegate::spun, this, [this](int row, int column, int step) {
@@ -450,7 +456,18 @@ void EditGrid::setColWidth(int column, int twips)
 {
     if (column < 0 || column >= Cols()) return;
     m_model->setColumnWidth(column, twips);
-    const int px = toPixels(twips);
+    int px = toPixels(twips);
+    // A visible column is never narrower than its heading or, for dates, a whole date: the
+    // stored widths come from a wider font's days and cut "22-Jun-2024" to "22 Jun 20…".
+    if (px > 0) {
+        const QFontMetrics text(m_view->font());
+        const QFontMetrics head(m_view->horizontalHeader()->font());
+        const int padding = 2 * m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 10;
+        px = std::max(px, head.horizontalAdvance(m_model->heading(column)) + padding);
+        if (m_model->kind(column) == kDateColumn || m_model->gridData().isDateColumn(column))
+            px = std::max(px, text.horizontalAdvance(formatDate(QDate(2026, 9, 28))) + padding +
+                                  (m_model->kind(column) == kDateColumn ? 18 : 0));
+    }
     m_applyingWidths = true;
     m_view->setColumnHidden(column, px <= 0);
     if (px > 0) m_view->setColumnWidth(column, px);

@@ -144,6 +144,8 @@ signals:
     void RowColChange();
     void SelChange();
     void CellChanged(int row, int column);
+    // A cell's open editor was typed into: its value arrives with CellChanged when it closes.
+    void CellEditing();
     void UpClick(int column, int row);
     void DownClick(int column, int row);
     void AddClick(int column, int row, int x, int y);

@@ -98,6 +98,9 @@ QWidget *EditGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
         e->setDisplayFormat(EditGridModel::dateDisplayFormat());
         e->setMinimumDate(QDate(1900, 1, 1));
         connect(e, &QDateEdit::dateChanged, e, [e] { e->setProperty(kTouched, true); });
+        connect(e, &QDateEdit::dateChanged, this, [this, e] {
+            if (e->hasFocus()) emit editing();
+        });
         w = e;
         break;
     }
@@ -114,6 +117,9 @@ QWidget *EditGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
         e->setFrameShape(QFrame::Box);
         e->setTabChangesFocus(true);
         paintBack(e, kMemoEditorBack);
+        connect(e, &QPlainTextEdit::modificationChanged, this, [this](bool changed) {
+            if (changed) emit editing();
+        });
         w = e;
         break;
     }
@@ -123,6 +129,7 @@ QWidget *EditGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
     if (auto *line = qobject_cast<QLineEdit *>(w)) {
         // A refused number is marked until it reads as a number again.
         connect(line, &QLineEdit::textEdited, this, [this, w] {
+            emit editing();
             if (acceptable(w)) emit const_cast<EditGridDelegate *>(this)->acceptedAgain(w);
         });
     }

@@ -68,6 +68,8 @@ signals:
     void acceptedAgain(QWidget *editor);
     // A cell got a new value from its editor (only when it differs from what it held).
     void cellWritten(int row, int column) const;
+    // The user changed what an open editor holds; the cell gets it when the editor closes.
+    void editing() const;
     void spun(int row, int column, int step) const;
     void textDoubleClicked(int row, int column) const;
     // Enter committed: the grid moves down one row.

@@ -1,5 +1,6 @@
 #include "edit/editgridmodel.h"
 
+#include "core/displayformat.h"
 #include "core/conversions.h"
 #include "shell/winunits.h"
 
@@ -432,18 +433,18 @@ std::optional<QDate> EditGridModel::parseDate(const QString &text)
 
 QString EditGridModel::formatNumber(double value)
 {
-    return displayLocale().toString(value, 'g', 15);
+    return formatPlainNumber(value, displayLocale());
 }
 
-// The locale's short date with the whole year: "1/2/25" is not a date anyone should have to read.
+// The program's one date form, as the boxes above the grids and the reports show dates.
 QString EditGridModel::dateDisplayFormat()
 {
-    return shortDateFormatWholeYear();
+    return dateDisplayPattern();
 }
 
 QString EditGridModel::formatDate(const QDate &date)
 {
-    return date.isValid() ? QLocale().toString(date, dateDisplayFormat()) : QString();
+    return velmora::formatDate(date);
 }
 
 // --- QAbstractItemModel

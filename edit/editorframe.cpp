@@ -187,6 +187,10 @@ bool EditorFrame::load()
     m_dirty = false;
     m_readOnly = !mayWrite();
     if (m_readOnly) applyReadOnly();
+    // A value being typed is a change already: OK takes it in and saves.
+    const auto grids = findChildren<EditGrid *>();
+    for (EditGrid *g : grids)
+        connect(g, &EditGrid::CellEditing, this, &EditorFrame::changed);
     m_loading = false;
     return true;
 }

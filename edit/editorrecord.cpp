@@ -2,6 +2,7 @@
 
 #include "core/conversions.h"
 #include "core/dataaccess.h"
+#include "core/recordreferences.h"
 #include "core/recordset.h"
 #include "core/session.h"
 #include "edit/newrecord.h"
@@ -22,11 +23,15 @@ Result<long> save(Recordset &record, const QString &table, long key, bool early)
     return key;
 }
 
-Result<bool> discardEarly(const QString &table, long key, const QStringList &references)
+Result<bool> discardEarly(const QString &table, long key)
 {
-    for (const QString &sql : references) {
+    for (const RecordReference &ref : referencesTo(table)) {
+        if (ref.owned) continue; // no editor of an early-saved record writes these before its OK
         Recordset rs;
-        if (Status st = OpenRecordset(rs, sql + QString::number(key)); !st)
+        if (Status st = OpenRecordset(rs, QStringLiteral("select top 1 PKey from ") + ref.table +
+                                              QStringLiteral(" where ") + ref.column +
+                                              QLatin1Char('=') + QString::number(key));
+            !st)
             return Result<bool>::failure(st.error());
         if (!rs.eof()) return false;
     }

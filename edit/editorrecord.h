@@ -18,10 +18,10 @@ namespace EditorRecord {
 // caller's transaction. Returns the row's key.
 Result<long> save(Recordset &record, const QString &table, long key, bool early);
 
-// A record saved early whose creation the user gave up goes again, unless a row that one of
-// `references` selects (each SQL text is completed with the key) names it by now; it is then
-// kept. True when it went.
-Result<bool> discardEarly(const QString &table, long key, const QStringList &references);
+// A record saved early whose creation the user gave up goes again, unless a column that refers to
+// records of `table` names it by now (the same list a delete checks); it is then kept. True
+// when it went.
+Result<bool> discardEarly(const QString &table, long key);
 
 // "FullName", or "CompanyName" when that is blank; "" for key 0 or a missing company.
 Result<QString> companyName(long key);

@@ -2,6 +2,7 @@
 
 #include "core/conversions.h"
 #include "core/dataaccess.h"
+#include "core/displayformat.h"
 #include "core/hierarchy.h"
 #include "core/recordset.h"
 #include "core/session.h"
@@ -26,6 +27,22 @@ Status loadGrid(EditGrid *grid, const QString &sql, bool withTime)
     if (rs.eof()) rs.addNew(); // one empty row under the headings
     GridData data;
     FillGridFromRecordset(rs, data, withTime);
+    // Dates and numbers in the forms of every other window, so that one column never mixes two.
+    for (int c = 0; c < data.columnCount(); ++c) {
+        const bool dates = data.isDateColumn(c);
+        const int type = data.fieldType(c);
+        const bool fractions = type == AdoType::Single || type == AdoType::Double ||
+                               type == AdoType::Currency;
+        if (!dates && !fractions) continue;
+        for (int r = 0; r < data.rowCount(); ++r) {
+            const QVariant v = data.value(r, c);
+            if (dates && v.typeId() == QMetaType::QDateTime && v.toDateTime().isValid())
+                data.setCell(r, c, v, withTime ? formatDateTime(v.toDateTime())
+                                               : formatDate(v.toDateTime().date()));
+            else if (fractions && !isNull(v))
+                data.setCell(r, c, v, formatPlainNumber(v.toDouble()));
+        }
+    }
     grid->loadGridData(std::move(data));
     return {};
 }

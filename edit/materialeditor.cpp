@@ -1,5 +1,6 @@
 #include "edit/materialeditor.h"
 
+#include "core/displayformat.h"
 #include "core/conversions.h"
 #include "core/dataaccess.h"
 #include "core/session.h"
@@ -255,7 +256,7 @@ void MaterialEditor::showOnHand()
         else if (!rs.eof())
             onHand = ToDouble(rs.value(QStringLiteral("SumQuantity")));
     }
-    txtOnHand->setText(QString::number(onHand));
+    txtOnHand->setText(formatNumber(onHand));
 }
 
 void MaterialEditor::lockControls()
@@ -312,9 +313,7 @@ Result<long> MaterialEditor::saveEarly()
 Status MaterialEditor::giveUpEarlySave()
 {
     // Saved only for its tabs and then given up: it goes unless something names it meanwhile.
-    auto gone = EditorRecord::discardEarly(
-        QStringLiteral("Material"), m_key,
-        {QStringLiteral("select PKey from MaterialAction where MaterialKey=")});
+    auto gone = EditorRecord::discardEarly(QStringLiteral("Material"), m_key);
     if (!gone) return Status::failure(gone.error());
     if (!*gone) return EditorFrame::giveUpEarlySave();
     m_key = 0;
@@ -341,6 +340,13 @@ Result<long> MaterialEditor::writeRecord()
     return key;
 }
 
+// The stored rows behind the receipts grid.
+static QString receiptRowsSql(long material)
+{
+    return QStringLiteral("select * from materialaction where TaskKey = 0 and MaterialKey=") +
+           QString::number(material);
+}
+
 Status MaterialEditor::writeReceipts(long key)
 {
     MovementGrid g;
@@ -361,10 +367,7 @@ Status MaterialEditor::writeReceipts(long key)
     const QVector<DetailRow> rows =
         movementRows(EditGrid1, g, {{QStringLiteral("MaterialKey"), qlonglong(key)}}, {}, party,
                      Session::current().CurrentUserKey, QDateTime::currentDateTime());
-    auto synced = syncDetails(
-        QStringLiteral("select * from materialaction where TaskKey = 0 and MaterialKey=") +
-            num(key),
-        rows);
+    auto synced = syncDetails(receiptRowsSql(key), rows, &m_receiptsBase);
     return synced ? Status() : Status::failure(synced.error());
 }
 
@@ -505,6 +508,7 @@ void MaterialEditor::taskCleared(int row)
 
 void MaterialEditor::loadReceipts()
 {
+    m_receiptsBase = DetailBaseline::forOwner(m_key, receiptRowsSql(m_key));
     // The document key comes along so that a document's rows stay the document's.
     if (Status st = EditorSupport::loadGrid(
             EditGrid1,

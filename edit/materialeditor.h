@@ -1,5 +1,6 @@
 #pragma once
 
+#include "edit/detailsync.h"
 #include "edit/editorframe.h"
 #include "edit/pendingwork.h"
 
@@ -89,6 +90,7 @@ private:
     PendingWork m_pending;
     bool m_tasksChanged = false;
     bool m_receiptsChanged = false;
+    DetailBaseline m_receiptsBase;
 };
 
 } // namespace velmora

@@ -180,6 +180,7 @@ QVector<MoneyEntry> entries(const EditGrid *grid, const MoneyGridColumns &c)
         e.estimateRate = m->number(row - 1, c.estRate);
         e.actualRate = m->number(row - 1, c.actRate);
         e.party = ToLong(grid->TextMatrix(row, c.partyKey));
+        if (c.documentKey > 0) e.document = ToLong(grid->TextMatrix(row, c.documentKey));
         out.append(e);
     }
     return out;
@@ -191,7 +192,8 @@ QVector<DetailRow> detailRows(const QVector<MoneyEntry> &entries,
 {
     QVector<DetailRow> rows;
     for (const MoneyEntry &e : entries) {
-        if (e.estimate == 0 && e.actual == 0) continue;
+        // A document's row goes only with the document, whatever its amounts.
+        if (e.estimate == 0 && e.actual == 0 && e.document == 0) continue;
         const QDate day = e.date.isValid() ? e.date : QDate::currentDate();
         DetailRow row;
         row.key = e.key;

@@ -74,7 +74,8 @@ void rowEdited(EditGrid *grid, int row, const MoneyGridColumns &c);
 // The grid's rows that hold a record.
 QVector<MoneyEntry> entries(const EditGrid *grid, const MoneyGridColumns &c);
 
-// The stored rows for `entries` (rows with both amounts 0 are left out, so they go): the grid's
+// The stored rows for `entries` (rows with both amounts 0 are left out, so they go, unless a
+// document made them): the grid's
 // fields and `owner`, stamped when new or changed. Other fields of a stored row (its document,
 // the other party) stay as they are.
 QVector<DetailRow> detailRows(const QVector<MoneyEntry> &entries,

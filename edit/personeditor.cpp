@@ -381,6 +381,9 @@ PersonSaveRequest PersonEditor::request(bool preSave)
         m_assignments = assignmentEntries();
         r.assignments = &m_assignments;
     }
+    r.paymentsBase = &m_paymentsBase;
+    r.marketingBase = &m_marketingBase;
+    r.assignmentsBase = &m_assignmentsBase;
     return r;
 }
 

@@ -131,6 +131,9 @@ private:
     QVector<MoneyEntry> m_payments;
     QVector<MarketingEntry> m_marketing;
     QVector<AssignmentEntry> m_assignments;
+    DetailBaseline m_paymentsBase;
+    DetailBaseline m_marketingBase;
+    DetailBaseline m_assignmentsBase;
 };
 
 } // namespace velmora

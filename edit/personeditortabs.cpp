@@ -348,6 +348,7 @@ void PersonEditor::openDocument(EditGrid *grid, int keyColumn, bool *changedFlag
 
 void PersonEditor::loadPayments()
 {
+    m_paymentsBase = DetailBaseline::forOwner(m_key, PersonSave::paymentRowsSql(m_key));
     const Status st = EditorSupport::loadGrid(
         EditGrid3, QStringLiteral("select * from MoneyPerson where  Person=") + num(m_key) +
                        QStringLiteral(" order by DateAct asc, PKey"));
@@ -364,6 +365,7 @@ void PersonEditor::loadPayments()
 
 void PersonEditor::loadAssignments()
 {
+    m_assignmentsBase = DetailBaseline::forOwner(m_key, PersonSave::assignmentRowsSql(m_key));
     const Status st = EditorSupport::loadGrid(
         EditGrid4,
         QStringLiteral(
@@ -396,6 +398,7 @@ void PersonEditor::loadAssignments()
 
 void PersonEditor::loadMarketing()
 {
+    m_marketingBase = DetailBaseline::forOwner(m_key, PersonSave::marketingRowsSql(m_key));
     const Status st = EditorSupport::loadGrid(
         EditGrid5,
         QStringLiteral("SELECT DocumentKey, DocumentName, DateSent, SendType, Notes, PKey "

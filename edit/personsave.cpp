@@ -70,6 +70,21 @@ QString fullName(const QString &first, const QString &middle, const QString &las
     return name.trimmed();
 }
 
+QString paymentRowsSql(long person)
+{
+    return QStringLiteral("select * from monaccountaction where Person=") + num(person);
+}
+
+QString marketingRowsSql(long person)
+{
+    return QStringLiteral("select * from marketing where PersonKey=") + num(person);
+}
+
+QString assignmentRowsSql(long person)
+{
+    return QStringLiteral("select * from DocumentAssign where PersonKey=") + num(person);
+}
+
 Result<long> save(const Recordset &record, const PersonSaveRequest &request)
 {
     using R = Result<long>;
@@ -111,9 +126,10 @@ Result<long> save(const Recordset &record, const PersonSaveRequest &request)
     const QDateTime stamp = now;
     if (request.payments) {
         auto keys = syncDetails(
-            QStringLiteral("select * from monaccountaction where Person=") + num(key),
+            paymentRowsSql(key),
             MoneyGrid::detailRows(*request.payments, {{QStringLiteral("Person"), qlonglong(key)}},
-                                  user, stamp));
+                                  user, stamp),
+            request.paymentsBase);
         if (!keys) return R::failure(keys.error());
     }
     if (request.marketing) {
@@ -129,8 +145,7 @@ Result<long> save(const Recordset &record, const PersonSaveRequest &request)
                          {{QStringLiteral("TimeRecord"), stamp},
                           {QStringLiteral("UserRecord"), qlonglong(user)}}});
         }
-        auto keys = syncDetails(
-            QStringLiteral("select * from marketing where PersonKey=") + num(key), rows);
+        auto keys = syncDetails(marketingRowsSql(key), rows, request.marketingBase);
         if (!keys) return R::failure(keys.error());
     }
     if (request.assignments) {
@@ -147,8 +162,7 @@ Result<long> save(const Recordset &record, const PersonSaveRequest &request)
                           {QStringLiteral("Status"), qlonglong(e.status)}},
                          {}});
         }
-        auto keys = syncDetails(
-            QStringLiteral("select * from DocumentAssign where PersonKey=") + num(key), rows);
+        auto keys = syncDetails(assignmentRowsSql(key), rows, request.assignmentsBase);
         if (!keys) return R::failure(keys.error());
     }
     if (Status st = tx.commit(); !st) return R::failure(st.error());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/result.h"
+#include "edit/detailsync.h"
 #include "edit/tasksave.h"
 
 #include <QDate>
@@ -80,12 +81,22 @@ struct PersonSaveRequest
     const QVector<MoneyEntry> *payments = nullptr; // party = the task
     const QVector<MarketingEntry> *marketing = nullptr;
     const QVector<AssignmentEntry> *assignments = nullptr;
+    // The stored rows of each grid as the editor loaded them: rows changed elsewhere since are
+    // a conflict.
+    const DetailBaseline *paymentsBase = nullptr;
+    const DetailBaseline *marketingBase = nullptr;
+    const DetailBaseline *assignmentsBase = nullptr;
 };
 
 // Saving a person with the sub-lists its editor changed, in one transaction; detail rows are
 // written by their keys. A failure rolls all of it back and leaves the caller's record set and
 // pending work as they were.
 namespace PersonSave {
+
+// The stored rows behind the payment, marketing and assignment grids of a person.
+QString paymentRowsSql(long person);
+QString marketingRowsSql(long person);
+QString assignmentRowsSql(long person);
 
 // First name, the middle name when not blank and last name, each trimmed, joined by blanks.
 QString fullName(const QString &first, const QString &middle, const QString &last);

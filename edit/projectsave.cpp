@@ -67,7 +67,9 @@ Result<ProjectSaveOutcome> save(const Recordset &record, const ProjectSaveReques
     Recordset rs = record;
     const QString storedFullName = NullToEmpty(rs.value(QStringLiteral("PrFullname")));
     rs.setValue(QStringLiteral("ProjectName"), f.name);
-    rs.setValue(QStringLiteral("PrFullname"), out.fullName);
+    // Derived, and rewritten when a parent is renamed elsewhere: a stored project's is written
+    // on its own below, so that the rename is no conflict for a user who changed something else.
+    if (isNew) rs.setValue(QStringLiteral("PrFullname"), out.fullName);
     rs.setValue(QStringLiteral("Parent"), qlonglong(f.parent > 0 ? f.parent : 0));
     rs.setValue(QStringLiteral("StartDate"), dateTimeFromSerial(f.start));
     rs.setValue(QStringLiteral("DeliveryDate"), dateTimeFromSerial(f.delivery));
@@ -95,6 +97,11 @@ Result<ProjectSaveOutcome> save(const Recordset &record, const ProjectSaveReques
         rs.setValue(QStringLiteral("UserRecord"), qlonglong(session.CurrentUserKey));
         rs.setValue(QStringLiteral("TimeRecord"), QDateTime::currentDateTime());
         if (Status st = SaveRecordset(rs); !st) return R::failure(st.error());
+        if (Status st = WebExecute(QStringLiteral("update Project set PrFullname='") +
+                                   QuoteSql(out.fullName) + QStringLiteral("' where PKey=") +
+                                   QString::number(out.key));
+            !st)
+            return R::failure(st.error());
         if (storedFullName != out.fullName) {
             if (Status st = ProjectName::updateDescendants(out.key, out.fullName); !st)
                 return R::failure(st.error());
@@ -203,6 +210,13 @@ Status discardNew(long key, const CreatedRecords &created)
                           QStringLiteral(") or PredTask in (") + t + QLatin1Char(')')
                    << QStringLiteral("delete from PersonJob where TaskKey in (") + t +
                           QLatin1Char(')')
+                   // A document's rows are the document's: they stay and only lose the task.
+                   << QStringLiteral("update MaterialAction set TaskKey=0 where DocumentKey>0 and "
+                                     "TaskKey in (") +
+                          t + QLatin1Char(')')
+                   << QStringLiteral("update MonAccountAction set TaskKey=0 where DocumentKey>0 "
+                                     "and TaskKey in (") +
+                          t + QLatin1Char(')')
                    << QStringLiteral("delete from MaterialAction where TaskKey in (") + t +
                           QLatin1Char(')')
                    << QStringLiteral("delete from MonAccountAction where TaskKey in (") + t +

@@ -488,6 +488,9 @@ bool TaskEditor::prepareSave()
     m_personMoney = moneyEntries(EditGrid5);
     if (loaded(EditGrid4)) m_request.companyMoney = &m_companyMoney;
     if (loaded(EditGrid5)) m_request.personMoney = &m_personMoney;
+    m_request.predecessorBase = &m_predecessorBase;
+    m_request.companyMoneyBase = &m_companyMoneyBase;
+    m_request.personMoneyBase = &m_personMoneyBase;
 
     auto dates = TaskSave::scheduledDates(m_request.fields, m_request.predecessors);
     if (!dates) {

@@ -151,6 +151,9 @@ private:
     TaskSaveRequest m_request;
     QVector<MoneyEntry> m_companyMoney;
     QVector<MoneyEntry> m_personMoney;
+    DetailBaseline m_predecessorBase;
+    DetailBaseline m_companyMoneyBase;
+    DetailBaseline m_personMoneyBase;
     QVector<QPair<long, QString>> m_predTypes; // PredType: key, description
     PendingWork m_pending;
     QDateTime m_start;

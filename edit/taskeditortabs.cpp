@@ -183,6 +183,7 @@ void TaskEditor::loadPredecessors()
     } else {
         EditorSupport::showError(st.error(), windowTitle());
     }
+    m_predecessorBase = DetailBaseline::forOwner(m_key, TaskSave::predecessorRowsSql(m_key));
     const Status st = EditorSupport::loadGrid(
         DataGridPred,
         QStringLiteral("select * from PredTaskList where TaskKey=") + num(m_key) +
@@ -472,6 +473,8 @@ void TaskEditor::workItemCleared(bool staff, int row)
 void TaskEditor::loadMoneyGrid(bool persons)
 {
     EditGrid *grid = persons ? EditGrid5 : EditGrid4;
+    (persons ? m_personMoneyBase : m_companyMoneyBase) =
+        DetailBaseline::forOwner(m_key, TaskSave::moneyRowsSql(m_key, persons));
     const Status st = EditorSupport::loadGrid(
         grid, (persons ? QStringLiteral("select * from MoneyTaskPerson where TaskKey=")
                        : QStringLiteral("select * from MoneyTaskCompany where TaskKey=")) +

@@ -52,20 +52,30 @@ DetailRow moneyRow(const MoneyEntry &e, long task, bool persons, long user, cons
     return row;
 }
 
-// Rows with neither an estimate nor an actual amount are not kept.
+// Rows with neither an estimate nor an actual amount are not kept, unless a document made them.
 Result<QVector<long>> syncMoney(const QVector<MoneyEntry> &entries, long task, bool persons,
-                                long user, const QDateTime &now)
+                                long user, const QDateTime &now, const DetailBaseline *base)
 {
     QVector<DetailRow> rows;
     for (const MoneyEntry &e : entries)
-        if (e.estimate != 0 || e.actual != 0) rows.append(moneyRow(e, task, persons, user, now));
-    const QString sql =
-        persons ? QStringLiteral("select * from monaccountaction where Person > 0 and TaskKey=")
-                : QStringLiteral("select * from monaccountaction where Person=0 and TaskKey=");
-    return syncDetails(sql + num(task), rows);
+        if (e.estimate != 0 || e.actual != 0 || e.document > 0)
+            rows.append(moneyRow(e, task, persons, user, now));
+    return syncDetails(TaskSave::moneyRowsSql(task, persons), rows, base);
 }
 
 } // namespace
+
+QString predecessorRowsSql(long task)
+{
+    return QStringLiteral("select * from Predecessor where TaskKey=") + num(task);
+}
+
+QString moneyRowsSql(long task, bool persons)
+{
+    return (persons ? QStringLiteral("select * from monaccountaction where Person > 0 and TaskKey=")
+                    : QStringLiteral("select * from monaccountaction where Person=0 and TaskKey=")) +
+           num(task);
+}
 
 bool canSave(bool creating)
 {
@@ -186,8 +196,7 @@ Result<TaskSaveOutcome> save(const Recordset &record, const TaskSaveRequest &req
                           {{QStringLiteral("TimeRecord"), now},
                            {QStringLiteral("UserRecord"), qlonglong(user)}}});
         }
-        auto linkKeys = syncDetails(
-            QStringLiteral("select * from Predecessor where TaskKey=") + num(key), links);
+        auto linkKeys = syncDetails(predecessorRowsSql(key), links, request.predecessorBase);
         if (!linkKeys) return R::failure(linkKeys.error());
         out.predecessorLinks = *linkKeys;
         // Checked on what is stored now, so links saved meanwhile by another editor count too.
@@ -203,12 +212,14 @@ Result<TaskSaveOutcome> save(const Recordset &record, const TaskSaveRequest &req
             if (Status st = pending.save(user, now); !st) return R::failure(st.error());
         }
         if (request.companyMoney) {
-            auto keys = syncMoney(*request.companyMoney, key, false, user, now);
+            auto keys = syncMoney(*request.companyMoney, key, false, user, now,
+                                  request.companyMoneyBase);
             if (!keys) return R::failure(keys.error());
             out.companyMoneyKeys = *keys;
         }
         if (request.personMoney) {
-            auto keys = syncMoney(*request.personMoney, key, true, user, now);
+            auto keys = syncMoney(*request.personMoney, key, true, user, now,
+                                  request.personMoneyBase);
             if (!keys) return R::failure(keys.error());
             out.personMoneyKeys = *keys;
         }
@@ -236,6 +247,10 @@ Status discardNew(long key)
         QStringLiteral("delete from Predecessor where TaskKey=") + k +
             QStringLiteral(" or PredTask=") + k,
         QStringLiteral("delete from PersonJob where TaskKey=") + k,
+        // A document's rows are the document's: they stay with it and only lose the task.
+        QStringLiteral("update MaterialAction set TaskKey=0 where DocumentKey>0 and TaskKey=") + k,
+        QStringLiteral("update MonAccountAction set TaskKey=0 where DocumentKey>0 and TaskKey=") +
+            k,
         QStringLiteral("delete from MaterialAction where TaskKey=") + k,
         QStringLiteral("delete from MonAccountAction where TaskKey=") + k,
     };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/result.h"
+#include "edit/detailsync.h"
 #include "edit/taskschedule.h"
 
 #include <QDate>
@@ -56,6 +57,7 @@ struct MoneyEntry
     double estimateRate = 0;
     double actualRate = 0;
     long party = 0; // the company or the person
+    long document = 0; // the document that made the row: it stays while the document has it
 };
 
 struct TaskSaveRequest
@@ -69,6 +71,11 @@ struct TaskSaveRequest
     PendingWork *pending = nullptr; // the editor's job and material lines, or none
     const QVector<MoneyEntry> *companyMoney = nullptr; // null: that tab was never loaded
     const QVector<MoneyEntry> *personMoney = nullptr;
+    // The stored rows of each grid as the editor loaded them: rows changed elsewhere since are
+    // a conflict.
+    const DetailBaseline *predecessorBase = nullptr;
+    const DetailBaseline *companyMoneyBase = nullptr;
+    const DetailBaseline *personMoneyBase = nullptr;
     QVector<ParentDateChange> parentDates; // agreed to before the save
 };
 
@@ -86,6 +93,10 @@ struct TaskSaveOutcome
 // its money rows and the parent projects' dates. Any failure rolls all of it back and leaves
 // the caller's record set and pending work as they were.
 namespace TaskSave {
+
+// The stored rows behind the predecessor and money grids of a task.
+QString predecessorRowsSql(long task);
+QString moneyRowsSql(long task, bool persons);
 
 // The task's dates after its predecessors, read fresh from the database.
 Result<Span> scheduledDates(const TaskFields &fields, const QVector<PredecessorEntry> &links);

@@ -152,9 +152,12 @@ const RecordForm *recordForm(const QString &kind)
 
 QString addressBlock(const QStringList &v)
 {
-    QStringList lines{v.value(0), v.value(1), v.value(2),
-                      v.value(3), v.value(4), v.value(5) + QStringLiteral(", ") + v.value(6),
-                      v.value(7)};
+    // State and zip share a line; a comma only between two of them.
+    QStringList stateZip;
+    for (const QString &part : {v.value(5), v.value(6)})
+        if (!part.trimmed().isEmpty()) stateZip << part;
+    QStringList lines{v.value(0), v.value(1), v.value(2), v.value(3), v.value(4),
+                      stateZip.join(QStringLiteral(", ")), v.value(7)};
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/conversions.h"
 #include "core/dataaccess.h"
+#include "core/displayformat.h"
 #include "core/lookups.h"
 #include "core/recordset.h"
 #include "edit/projectrollup.h"
@@ -11,16 +12,15 @@
 
 namespace velmora {
 
+// Printed as the editors show them.
 QString reportDate(const QDate &date)
 {
-    return date.isValid() ? QLocale().toString(date, QLocale::ShortFormat) : QString();
+    return formatDate(date);
 }
 
 QString reportDateTime(const QDateTime &moment)
 {
-    return moment.isValid() ? reportDate(moment.date()) + QLatin1Char(' ') +
-                                  moment.toString(QStringLiteral("hh:mm"))
-                            : QString();
+    return formatDateTime(moment);
 }
 
 QString reportMoney(double value)
@@ -221,10 +221,7 @@ R readMaterial(long key)
     const Recordset &r = *rs;
     RecordValues v;
     v.title = text(r, "MaterialName");
-    QLocale plain;
-    plain.setNumberOptions(QLocale::OmitGroupSeparator);
-    v.values[QStringLiteral("OnHand")] =
-        plain.toString(ToDouble(r.value(QStringLiteral("OnHand"))), 'g', 15);
+    v.values[QStringLiteral("OnHand")] = formatNumber(ToDouble(r.value(QStringLiteral("OnHand"))));
     v.values[QStringLiteral("Unit")] = text(r, "MUnit");
     v.values[QStringLiteral("Cost")] = reportMoney(ToDouble(r.value(QStringLiteral("Cost"))));
     v.values[QStringLiteral("SalesPrice")] =

@@ -1,5 +1,7 @@
 #include "report/reportmodel.h"
 
+#include "core/displayformat.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QFont>
@@ -138,14 +140,12 @@ QString fieldText(const QVariant &value)
     switch (value.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float: {
-        QLocale locale;
-        locale.setNumberOptions(QLocale::OmitGroupSeparator);
-        return locale.toString(value.toDouble(), 'g', 15);
+        return formatPlainNumber(value.toDouble());
     }
     case QMetaType::QDate:
-        return QLocale().toString(value.toDate(), QLocale::ShortFormat);
+        return formatDate(value.toDate());
     case QMetaType::QDateTime:
-        return QLocale().toString(value.toDateTime().date(), QLocale::ShortFormat);
+        return formatDate(value.toDateTime().date());
     default:
         return value.toString();
     }

@@ -35,6 +35,13 @@ TEST(MainPlacement, APlaceOffEveryScreenMovesOntoThePrimaryOne)
     }
 }
 
+TEST(MainPlacement, TheFirstStartTakesMostOfTheScreenCentred)
+{
+    EXPECT_EQ(firstStartGeometry(QRect(0, 0, 1920, 1040)), QRect(144, 78, 1632, 884));
+    EXPECT_EQ(firstStartGeometry(QRect(0, 0, 800, 600)), QRect(0, 0, 800, 600));
+    EXPECT_EQ(firstStartGeometry(QRect(1920, 0, 1280, 1024)).center(), QPoint(2559, 511));
+}
+
 // The saved place as the main window reads it at start: "MainLeft=-1e9" opens on the screen.
 TEST(MainPlacement, TheMainWindowOpensOnTheScreen)
 {

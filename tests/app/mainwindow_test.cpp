@@ -6,6 +6,8 @@
 #include "tests/support/scriptedprompter.h"
 #include "tests/support/testsupport.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -80,7 +82,10 @@ TEST_F(MainWindowTest, FirstStartWithoutSettings)
 {
     MainWindow w(program.hooks());
     w.load();
-    EXPECT_EQ(w.geometry(), QRect(0, 0, 667, 467));
+    // Most of the screen, centred: an editor opened from a list keeps its OK and Cancel.
+    EXPECT_EQ(w.geometry(),
+              firstStartGeometry(QGuiApplication::primaryScreen()->availableGeometry()));
+    EXPECT_GT(w.geometry().width(), 667);
     EXPECT_EQ(w.windowTitle(), "Velmora");
     EXPECT_EQ(w.datafile, programFile("plandb.mdb"));
     EXPECT_EQ(Session::current().ConnectString, "Data Source=" + programFile("plandb.mdb"));

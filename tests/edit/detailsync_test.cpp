@@ -1,4 +1,5 @@
 #include "core/conversions.h"
+#include "core/recordset.h"
 #include "edit/detailsync.h"
 #include "editdb.h"
 
@@ -42,7 +43,8 @@ TEST_F(DetailSync, MatchesRowsByKeyAndTouchesNothingElse)
 {
     DetailSyncCounts counts;
     // Line 1 removed, line 2 changed, line 3 as it was, one line added.
-    auto keys = syncDetails(*m_db, m_sql, {line(2, -6), line(3, -1), line(0, -9)}, "PKey", &counts);
+    auto keys = syncDetails(*m_db, m_sql, {line(2, -6), line(3, -1), line(0, -9)}, nullptr, "PKey",
+                            &counts);
     ASSERT_TRUE(keys.ok()) << keys.error().toStdString();
     EXPECT_EQ(counts.updated, 1);
     EXPECT_EQ(counts.inserted, 1);
@@ -87,4 +89,70 @@ TEST_F(DetailSync, RunsInsideTheCallersTransaction)
     EXPECT_FALSE(failed.ok());
     EXPECT_TRUE(failed.error().contains("NoSuchField"));
     EXPECT_EQ(rows(m_check), before);
+}
+
+// Another window saves between this window's load and its save.
+TEST_F(DetailSync, OverWhatTheWindowLoadedChangesElsewhereAreKeptOrReported)
+{
+    struct Case
+    {
+        const char *name;
+        const char *elsewhere;     // what the other window saved
+        QVector<DetailRow> grid;   // this window's rows at its save
+        bool saved;                // false: a conflict, nothing of this save written
+        const char *quantities;    // PKey:Quantity:Price of task 1's used lines afterwards
+    };
+    DetailRow repriced = line(3, -1);
+    repriced.values[3].second = 8.0;
+    const Case cases[] = {
+        {"other columns and rows stay as the other window saved them",
+         "UPDATE MaterialAction SET Price = 9 WHERE PKey = 2", {line(1, -2), line(2, -4), line(3, -5)},
+         true, "1:-2:3 2:-4:9 3:-5:3"},
+        {"a row changed in both windows is a conflict",
+         "UPDATE MaterialAction SET Quantity = -5 WHERE PKey = 2",
+         {line(1, -2), line(2, -6), line(3, -1), line(0, -9)}, false, "1:-2:3 2:-5:3 3:-1:3"},
+        {"another column of one row changed in each window: both stay",
+         "UPDATE MaterialAction SET Quantity = -5 WHERE PKey = 3", {line(1, -2), line(2, -4), repriced},
+         true, "1:-2:3 2:-4:3 3:-5:8"},
+        {"a row changed here and deleted there is a conflict",
+         "DELETE FROM MaterialAction WHERE PKey = 2", {line(1, -2), line(2, -6), line(3, -7)}, false,
+         "1:-2:3 3:-1:3"},
+        {"a row deleted here and changed there is a conflict",
+         "UPDATE MaterialAction SET Price = 4 WHERE PKey = 1", {line(2, -4), line(3, -1)}, false,
+         "1:-2:4 2:-4:3 3:-1:3"},
+        {"a row deleted there and untouched here stays deleted",
+         "DELETE FROM MaterialAction WHERE PKey = 1", {line(1, -2), line(2, -4), line(3, -3)}, true,
+         "2:-4:3 3:-3:3"},
+        {"a row added there is not this window's to delete",
+         "INSERT INTO MaterialAction (PKey, MaterialKey, TaskKey, Quantity, Price, UserRecord)"
+         " VALUES (6, 5, 1, -8, 2, 0)",
+         {line(1, -2), line(3, -1)}, true, "1:-2:3 3:-1:3 6:-8:2"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        run("DELETE FROM MaterialAction WHERE TaskKey = 1 AND MaterialKey = 5 AND Quantity <> 0");
+        run("INSERT INTO MaterialAction (PKey, MaterialKey, TaskKey, Quantity, Price, UserRecord)"
+            " VALUES (1, 5, 1, -2, 3, 0), (2, 5, 1, -4, 3, 0), (3, 5, 1, -1, 3, 0)");
+        Recordset loaded;
+        ASSERT_TRUE(m_db->openRecordset(loaded, m_sql).ok());
+        const DetailBaseline baseline = DetailBaseline::of(loaded);
+        run(c.elsewhere);
+
+        Transaction tx = m_db->transaction();
+        auto keys = syncDetails(*m_db, m_sql, c.grid, &baseline);
+        EXPECT_EQ(keys.ok(), c.saved) << (keys.ok() ? "" : keys.error().toStdString());
+        if (keys.ok()) {
+            ASSERT_TRUE(tx.commit().ok());
+        } else {
+            EXPECT_TRUE(keys.error().contains("someone else")) << keys.error().toStdString();
+            tx.rollback();
+        }
+        QStringList got;
+        for (const QVariantList &r : rows("select PKey, Quantity, Price from MaterialAction where"
+                                          " TaskKey = 1 and MaterialKey = 5 and Quantity <> 0"
+                                          " order by PKey"))
+            got << QStringLiteral("%1:%2:%3").arg(r[0].toLongLong()).arg(r[1].toDouble()).arg(
+                       r[2].toDouble());
+        EXPECT_EQ(got.join(' '), QString::fromLatin1(c.quantities));
+    }
 }

@@ -1,5 +1,6 @@
 #include "core/rights.h"
 #include "edit/documenteditor.h"
+#include "edit/editorrecord.h"
 #include "edit/documentfiles.h"
 #include "edit/editgrid.h"
 #include "edit/movementrules.h"
@@ -128,6 +129,63 @@ TEST(DocumentFiles, NamesAndProgramsAreRecognised)
         EXPECT_EQ(DocumentFiles::safeBaseName(c.path), c.base);
         EXPECT_EQ(DocumentFiles::mayRunCode(c.path), c.runs);
     }
+    // A question names the file as it is called: its leading dot and blanks are its own.
+    EXPECT_EQ(DocumentFiles::displayName("/tmp/.hidden.py"), ".hidden.py");
+    EXPECT_EQ(DocumentFiles::displayName("C:\\Mail\\ note .txt "), " note .txt ");
+    EXPECT_EQ(DocumentFiles::storedPath("/tmp/a.pdf "), "/tmp/a.pdf ");
+    EXPECT_EQ(DocumentFiles::storedPath("   "), "");
+}
+
+// A file whose name ends in a blank is there: not red, opened, and asked about by its name.
+TEST_F(DocumentEditorWindow, AFileNameWithABlankAtItsEndOrADotAtItsStartIsTheFile)
+{
+    QList<QUrl> opened;
+    DocumentEditor::fileOpener() = [&opened](const QUrl &url) {
+        opened << url;
+        return true;
+    };
+    const QString blank = m_files.filePath("plan.pdf ");
+    const QString hidden = m_files.filePath(".hidden.py");
+    for (const QString &path : {blank, hidden}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    run(QString("INSERT INTO DocumentFiles (PKey, DocumentKey, FileLocation, Notes) VALUES"
+                " (90, 61, '%1', 'blank'), (91, 61, '%2', 'script')")
+            .arg(blank, hidden));
+    auto editor = open(61);
+    showTab(editor.get(), 2);
+    const int blankRow = rowOf(editor->EditGrid1, 0, "90");
+    ASSERT_GT(blankRow, 0);
+    EXPECT_EQ(editor->EditGrid1->model()->cellColor(blankRow - 1, 1), 0) << "shown as missing";
+    editor->openFile(blankRow);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.first(), QUrl::fromLocalFile(blank));
+    m_prompter.clear();
+    m_prompter.answer(false);
+    editor->openFile(rowOf(editor->EditGrid1, 0, "91"));
+    ASSERT_EQ(m_prompter.texts().size(), 1);
+    EXPECT_TRUE(m_prompter.texts().first().startsWith(".hidden.py is a program"))
+        << m_prompter.texts().first().toStdString();
+    DocumentEditor::fileOpener() = [](const QUrl &) { return false; };
+}
+
+// Given up after an early save: a mailing that names the new document by now keeps it, as it
+// would keep it from a delete.
+TEST_F(DocumentEditorWindow, AGivenUpDocumentThatAMailingNamesStays)
+{
+    run("INSERT INTO Document (PKey, DocumentName, Status, UserRecord) VALUES (67, 'Flyer', 1, -5);"
+        "INSERT INTO Marketing (PKey, PersonKey, DocumentKey, UserRecord) VALUES (95, 21, 67, 1)");
+    auto kept = EditorRecord::discardEarly(QStringLiteral("Document"), 67);
+    ASSERT_TRUE(kept.ok()) << kept.error().toStdString();
+    EXPECT_FALSE(*kept);
+    EXPECT_EQ(scalar("select count(*) from Document where PKey=67").toInt(), 1);
+    run("DELETE FROM Marketing WHERE PKey=95");
+    auto gone = EditorRecord::discardEarly(QStringLiteral("Document"), 67);
+    ASSERT_TRUE(gone.ok());
+    EXPECT_TRUE(*gone);
+    EXPECT_EQ(scalar("select count(*) from Document where PKey=67").toInt(), 0);
 }
 
 TEST_F(DocumentEditorWindow, ShowsEveryTab)
@@ -221,9 +279,10 @@ TEST_F(DocumentEditorWindow, MaterialAndMoneyAreBookedByTheOperation)
     const auto boards =
         rows("select EstQuantity, Company, TaskKey from MaterialAction where PKey=80");
     ASSERT_EQ(boards.size(), 1);
-    EXPECT_DOUBLE_EQ(boards[0][0].toDouble(), -60); // now a use in the task
-    EXPECT_EQ(boards[0][1].toLongLong(), 0);
-    EXPECT_EQ(boards[0][2].toLongLong(), 12);
+    // Not changed by the user: still the receipt from Brick & Co it was booked as.
+    EXPECT_DOUBLE_EQ(boards[0][0].toDouble(), 60);
+    EXPECT_EQ(boards[0][1].toLongLong(), 42);
+    EXPECT_EQ(boards[0][2].toLongLong(), 0);
     const auto cement = rows("select Quantity, Price, TaskKey from MaterialAction where "
                              "DocumentKey=61 and MaterialKey=31");
     ASSERT_EQ(cement.size(), 1);

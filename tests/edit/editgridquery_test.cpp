@@ -56,7 +56,7 @@ TEST_F(GridQuery, RowsAreColouredTotalledAndKeepTheirTypes)
     ASSERT_TRUE(grid.Show_Recordset("select PKey, StartDate from Task order by PKey").ok());
     grid.setColData(1, kDateColumn);
     EXPECT_EQ(grid.model()->date(0, 1), QDate(2024, 3, 4));
-    EXPECT_EQ(grid.TextMatrix(1, 1), "3/4/2024"); // whole years, as edited dates show
+    EXPECT_EQ(grid.TextMatrix(1, 1), "04-Mar-2024"); // the one date form of every window
     EXPECT_EQ(grid.TextMatrix(2, 1), "");
 
     // A query that cannot be opened leaves the grid as it was.
@@ -64,5 +64,5 @@ TEST_F(GridQuery, RowsAreColouredTotalledAndKeepTheirTypes)
     EXPECT_FALSE(failed.ok());
     EXPECT_FALSE(failed.error().isEmpty());
     EXPECT_EQ(grid.Rows(), 3);
-    EXPECT_EQ(grid.TextMatrix(1, 1), "3/4/2024");
+    EXPECT_EQ(grid.TextMatrix(1, 1), "04-Mar-2024");
 }

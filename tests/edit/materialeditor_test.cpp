@@ -61,7 +61,11 @@ TEST_F(MaterialEditorWindow, ShowsEveryTabWithTheLiveStock)
     run("UPDATE Material SET OnHand = 999 WHERE PKey = 33;");
     auto editor = open(33);
     EXPECT_EQ(editor->windowTitle(), "Gypsum board - Material");
-    EXPECT_EQ(editor->txtOnHand->text(), "185"); // 200 + 50 - 20 - 45
+    EXPECT_EQ(editor->txtOnHand->text(), "185.00"); // 200 + 50 - 20 - 45
+    // Millions read as millions, never as 2.49962e+06.
+    run("INSERT INTO MaterialAction (TaskKey, MaterialKey, Quantity, UserRecord) VALUES"
+        " (0, 32, 2500000, 1)");
+    EXPECT_EQ(open(32)->txtOnHand->text(), "2,499,620.00");
     EXPECT_EQ(editor->txtCost->text(), "7.80");
     EXPECT_EQ(editor->txtVendor->text(), "Brick & Co Supplies");
     EXPECT_FALSE(editor->OKButton->isEnabled());
