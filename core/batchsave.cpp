@@ -138,6 +138,11 @@ Status BatchSave::updateRows()
             if (m_planOfField[f] < 0)
                 return fail(tr("The field %1 is computed by the query and cannot be saved.")
                                 .arg(m_rs.field(f).name));
+            // Detail rows point at a record by its key: a changed key leaves them behind.
+            if (m_plans[m_planOfField[f]].keyField == f || m_engine.isKeyField(m_rs.field(f)))
+                return fail(tr("The key %1 of a record of table %2 cannot be changed; nothing "
+                               "was saved.")
+                                .arg(m_rs.field(f).name, m_rs.field(f).baseTable));
         }
         for (int p = 0; p < m_plans.size(); ++p) {
             if (Status st = updateRow(row, p, changedInRow); !st) return st;

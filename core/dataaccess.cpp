@@ -190,6 +190,22 @@ static Status confirmOwnRemovals(const Session &session, const QVector<OwnInsert
     return {};
 }
 
+// Confirms, inside the caller's transaction, that the rows granted as the user's own (events,
+// participations) are theirs as stored.
+static Status confirmOwnership(const QVector<StoredOwnership> &rows)
+{
+    for (const StoredOwnership &row : rows) {
+        Recordset rs;
+        if (Status st = OpenRecordset(rs, row.sql); !st) return st;
+        if (rs.eof())
+            return Status::failure(
+                tr("The record %1 of table %2 belongs to another user; nothing was saved.")
+                    .arg(row.key)
+                    .arg(row.table));
+    }
+    return {};
+}
+
 void setBusyIndicator(std::function<void(bool)> indicator)
 {
     busyIndicator() = std::move(indicator);
@@ -382,16 +398,20 @@ Status SaveRecordset(Recordset &rs)
     Session &s = Session::current();
     if (!ensureLoggedOn(s)) return Status::failure(tr("Nobody is logged on; nothing was saved."));
     QVector<OwnInsertRemoval> ownRemovals;
-    if (Status allowed = checkWriteRights(rs, s, &ownRemovals); !allowed) return allowed;
-    // The check and the removal are one transaction, so no other copy changes a row in between.
-    Transaction tx = ownRemovals.isEmpty() ? Transaction() : BeginTransaction();
+    QVector<StoredOwnership> ownership;
+    if (Status allowed = checkWriteRights(rs, s, &ownRemovals, &ownership); !allowed)
+        return allowed;
+    // The check and the save are one transaction, so no other copy changes a row in between.
+    const bool confirm = !ownRemovals.isEmpty() || !ownership.isEmpty();
+    Transaction tx = confirm ? BeginTransaction() : Transaction();
     if (!tx.ok()) return Status::failure(tx.error());
     if (Status st = confirmOwnRemovals(s, ownRemovals); !st) return st;
+    if (Status st = confirmOwnership(ownership); !st) return st;
     OwnInsertLedger ledger(rs, s);
     if (Status st = saveToSource(rs, s); !st) return st;
     ledger.record(rs);
     OwnInsertLedger::forget(s, ownRemovals);
-    return ownRemovals.isEmpty() ? Status{} : tx.commit();
+    return confirm ? tx.commit() : Status{};
 }
 
 static Status saveToSource(Recordset &rs, Session &s)

@@ -124,6 +124,7 @@ HttpReply httpExchange(const HttpRequest &in)
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         out.contentType = reply->rawHeader("Content-Type");
         out.setCookie = reply->rawHeader("Set-Cookie");
+        out.retryAfter = qMax(0, reply->rawHeader("Retry-After").trimmed().toInt());
         out.error = error == QNetworkReply::NoError ? QString() : reply->errorString();
         delete reply;
         if (error == QNetworkReply::NoError || status.isValid()) {

@@ -33,6 +33,7 @@ struct HttpReply
     QByteArray body;
     QByteArray contentType;
     QByteArray setCookie; // the Set-Cookie header, "" when none
+    int retryAfter = 0;   // the Retry-After header in seconds, 0 when none
     QString error;        // why there is no answer (or "")
 };
 

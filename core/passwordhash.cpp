@@ -5,14 +5,19 @@
 #include <QRandomGenerator>
 #include <QStringList>
 
+#include <atomic>
+
 namespace velmora {
 namespace {
 
 const QString kPrefix = QStringLiteral("pbkdf2-sha256$");
 constexpr int kKeyLength = 32;
 
+std::atomic<quint64> derivations{0};
+
 QByteArray derive(const QString &plain, const QByteArray &salt, int iterations)
 {
+    ++derivations;
     return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, plain.toUtf8(), salt,
                                               iterations, kKeyLength);
 }
@@ -59,6 +64,17 @@ bool verifyPassword(const QString &plain, const QString &stored, bool *needsReha
     const QByteArray expected = QByteArray::fromBase64(parts[2].toLatin1());
     if (salt.isEmpty() || expected.size() != kKeyLength) return false;
     return sameBytes(derive(plain, salt, iterations), expected);
+}
+
+void verifyNoPassword(const QString &plain)
+{
+    static const QByteArray salt(16, '\x5a');
+    (void)derive(plain, salt, kPasswordIterations);
+}
+
+quint64 keyDerivationCount()
+{
+    return derivations.load();
 }
 
 } // namespace velmora

@@ -14,4 +14,11 @@ bool isPasswordHash(const QString &stored);
 // plain text; `needsRehash` tells the caller to replace it by its hash.
 bool verifyPassword(const QString &plain, const QString &stored, bool *needsRehash = nullptr);
 
+// Runs the key derivation of a check that fails: a logon for a name that does not exist costs
+// what a wrong password of a real one costs, so that timing tells no names.
+void verifyNoPassword(const QString &plain);
+
+// How many key derivations this process has run (tests of the cost of a logon).
+quint64 keyDerivationCount();
+
 } // namespace velmora

@@ -40,6 +40,25 @@ HttpReply send(const Session &s, const QString &address, const QByteArray *body 
     return httpExchange(request);
 }
 
+// Servers and proxies refuse addresses much longer than this (414).
+constexpr int kLongestAddress = 4000;
+
+// A page asked with one statement: in the address as the remote mode always did, or, when that
+// would be too long for servers on the way, as the posted form "ID=...".
+HttpReply sendStatement(const Session &s, const QString &page, const QString &sql)
+{
+    const QString address = remotePageAddress(s, page, sql);
+    if (address.size() <= kLongestAddress) return send(s, address);
+    HttpRequest request;
+    request.address = s.WebBaseUrl + page;
+    request.cookie = s.WebCookie;
+    request.post = true;
+    request.body = "ID=" + QUrl::toPercentEncoding(sql);
+    // Not a form: HTTP libraries cap forms at a few KB, which is what this post is for.
+    request.contentType = "text/plain; charset=utf-8";
+    return httpExchange(request);
+}
+
 // Why a reply carries no result: the server's own words when it answered.
 QString failureOf(const HttpReply &reply)
 {
@@ -48,6 +67,16 @@ QString failureOf(const HttpReply &reply)
                    ? tr("The remote database did not answer.")
                    : tr("The remote database did not answer: %1").arg(reply.error);
     QString text = httpBodyText(reply).trimmed();
+    if (reply.status == 429) {
+        // Throttled: the wait in the user's words, not the protocol's.
+        const int s = qMax(1, reply.retryAfter);
+        const QString wait = s == 1    ? tr("1 second")
+                             : s < 120 ? tr("%1 seconds").arg(s)
+                                       : tr("%1 minutes").arg((s + 59) / 60);
+        if (text.isEmpty() || text.size() > 200)
+            text = tr("The remote database takes no more attempts for now.");
+        return tr("%1 Please try again in %2.").arg(text, wait);
+    }
     if (reply.status == 401)
         return tr("The remote database asks for a new login (%1).")
             .arg(text.isEmpty() ? QStringLiteral("401") : text);
@@ -73,7 +102,7 @@ Status RemoteDatabase::openRecordset(Recordset &rs, const QString &sql)
 {
     rs.close();
     const Session &s = Session::current();
-    const HttpReply reply = send(s, remotePageAddress(s, QStringLiteral("getdata.asp"), sql));
+    const HttpReply reply = sendStatement(s, QStringLiteral("getdata.asp"), sql);
     if (!reply.answered || reply.status != 200) return Status::failure(failureOf(reply));
     if (Status st = readRowsetXml(reply.body, rs); !st) return st;
     rs.setSource({RecordsetSource::Remote, s.WebBaseUrl});
@@ -137,7 +166,7 @@ Status RemoteDatabase::saveRecordset(Recordset &rs)
 Status RemoteDatabase::execute(const QString &sql)
 {
     const Session &s = Session::current();
-    const HttpReply reply = send(s, remotePageAddress(s, QStringLiteral("exedata.asp"), sql));
+    const HttpReply reply = sendStatement(s, QStringLiteral("exedata.asp"), sql);
     if (!reply.answered) return Status::failure(failureOf(reply));
     // "Not Updated" ends with "Updated" too: only the exact word counts.
     const QString text = httpBodyText(reply).trimmed();

@@ -18,12 +18,13 @@ class Session;
 class RemoteDatabase final : public DataSource
 {
 public:
-    // "getdata.asp?ID=" + the SQL text.
+    // "getdata.asp?ID=" + the SQL text; a text too long for an address is posted as "ID=...".
     Status openRecordset(Recordset &rs, const QString &sql) override;
     // POSTs the pending rows to "putdata.asp"; the server's answer decides: "Updated" with the
     // keys of the new rows, which the record set takes, or the reason nothing was saved.
     Status saveRecordset(Recordset &rs) override;
-    // "exedata.asp?ID=" + the statement; done only when the reply is exactly "Updated".
+    // "exedata.asp?ID=" + the statement (posted when long, as a query is); done only when the
+    // reply is exactly "Updated".
     Status execute(const QString &sql) override;
 };
 

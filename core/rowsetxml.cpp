@@ -30,20 +30,57 @@ bool isXmlName(const QString &name)
     return true;
 }
 
-bool xmlSafe(const QString &text)
+// Texts travel whole: a character XML cannot carry (a control character, U+FFFE, U+FFFF, half
+// a surrogate pair) is written as kEscape and its four hex digits, and so is kEscape itself, so
+// that no text, however odd, changes on the way. kEscape is the first private-use character.
+constexpr char16_t kEscape = 0xE000;
+
+bool needsEscape(const QString &text, qsizetype i)
 {
+    const char16_t c = text[i].unicode();
+    if (c == kEscape || c == 0xFFFE || c == 0xFFFF) return true;
+    if (c < 0x20) return c != u'\t' && c != u'\n' && c != u'\r';
+    if (QChar::isHighSurrogate(c))
+        return i + 1 >= text.size() || !QChar::isLowSurrogate(text[i + 1].unicode());
+    if (QChar::isLowSurrogate(c)) return i == 0 || !QChar::isHighSurrogate(text[i - 1].unicode());
+    return false;
+}
+
+QString encodeText(const QString &text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && !needsEscape(text, i))
+        ++i;
+    if (i == text.size()) return text;
+    QString out = text.left(i);
+    for (; i < text.size(); ++i) {
+        if (needsEscape(text, i))
+            out += QChar(kEscape) +
+                   QStringLiteral("%1").arg(uint(text[i].unicode()), 4, 16, QLatin1Char('0'));
+        else
+            out += text[i];
+    }
+    return out;
+}
+
+QString decodeText(const QString &text)
+{
+    if (!text.contains(QChar(kEscape))) return text;
+    QString out;
+    out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') return false;
-        if (c == 0xFFFE || c == 0xFFFF) return false;
-        if (QChar::isHighSurrogate(c)) {
-            if (i + 1 >= text.size() || !QChar::isLowSurrogate(text[i + 1].unicode())) return false;
-            ++i;
-        } else if (QChar::isLowSurrogate(c)) {
-            return false;
+        bool ok = false;
+        const uint unit = text[i] == QChar(kEscape) && i + 4 < text.size()
+                              ? text.mid(i + 1, 4).toUInt(&ok, 16)
+                              : 0;
+        if (ok) {
+            out += QChar(char16_t(unit));
+            i += 4;
+        } else {
+            out += text[i]; // not ours: kept as it came
         }
     }
-    return true;
+    return out;
 }
 
 struct TypeInfo
@@ -136,8 +173,8 @@ bool formatValue(const Field &f, const QVariant &raw, QString *out)
         *out = QString::fromLatin1(raw.toByteArray().toHex());
         return true;
     }
-    *out = raw.toString();
-    return xmlSafe(*out);
+    *out = encodeText(raw.toString());
+    return true;
 }
 
 // The stored value of an attribute's text; texts that do not read as the field's type are
@@ -208,17 +245,14 @@ Result<QByteArray> writeRowsetXml(const Recordset &rs, bool pendingOnly)
         const Field &f = rs.field(i);
         w.writeStartElement(kNsS, QStringLiteral("AttributeType"));
         w.writeAttribute(QStringLiteral("name"), attrNames[i]);
-        if (attrNames[i] != f.name) {
-            if (!xmlSafe(f.name))
-                return R::failure(tr("The field name \"%1\" cannot travel in XML.").arg(f.name));
-            w.writeAttribute(kNsRs, QStringLiteral("name"), f.name);
-        }
+        if (attrNames[i] != f.name)
+            w.writeAttribute(kNsRs, QStringLiteral("name"), encodeText(f.name));
         w.writeAttribute(kNsRs, QStringLiteral("number"), QString::number(i + 1));
         if (f.nullable) w.writeAttribute(kNsRs, QStringLiteral("nullable"), QStringLiteral("true"));
         w.writeAttribute(kNsRs, QStringLiteral("write"), QStringLiteral("true"));
         if (!f.baseTable.isEmpty()) {
-            w.writeAttribute(kNsRs, QStringLiteral("basetable"), f.baseTable);
-            w.writeAttribute(kNsRs, QStringLiteral("basecolumn"), f.baseColumn);
+            w.writeAttribute(kNsRs, QStringLiteral("basetable"), encodeText(f.baseTable));
+            w.writeAttribute(kNsRs, QStringLiteral("basecolumn"), encodeText(f.baseColumn));
         }
         if (f.key) w.writeAttribute(kNsRs, QStringLiteral("keycolumn"), QStringLiteral("true"));
         if (f.autoIncrement)
@@ -349,7 +383,7 @@ Status readRowsetXml(const QByteArray &xml, Recordset &rs)
                               .arg(a.name().toString());
                 continue;
             }
-            values[i] = parseValue(fields[i], a.value().toString());
+            values[i] = parseValue(fields[i], decodeText(a.value().toString()));
         }
         return values;
     };
@@ -364,10 +398,12 @@ Status readRowsetXml(const QByteArray &xml, Recordset &rs)
                 Field f;
                 const QString attrName = attrs.value(QStringLiteral("name")).toString();
                 f.name = attrs.hasAttribute(kNsRs, QStringLiteral("name"))
-                             ? attrs.value(kNsRs, QStringLiteral("name")).toString()
+                             ? decodeText(attrs.value(kNsRs, QStringLiteral("name")).toString())
                              : attrName;
-                f.baseTable = attrs.value(kNsRs, QStringLiteral("basetable")).toString();
-                f.baseColumn = attrs.value(kNsRs, QStringLiteral("basecolumn")).toString();
+                f.baseTable =
+                    decodeText(attrs.value(kNsRs, QStringLiteral("basetable")).toString());
+                f.baseColumn =
+                    decodeText(attrs.value(kNsRs, QStringLiteral("basecolumn")).toString());
                 f.key = attrs.value(kNsRs, QStringLiteral("keycolumn")) == u"true";
                 f.autoIncrement = attrs.value(kNsRs, QStringLiteral("autoincrement")) == u"true";
                 f.nullable = attrs.value(kNsRs, QStringLiteral("nullable")) == u"true" ||

@@ -56,11 +56,13 @@ Result<bool> Logon(const QString &userName, const QString &password)
     const QString sql = QStringLiteral("select * from users where ucase(UserName)='%1'")
                             .arg(QuoteSql(userName.toUpper()));
     if (Status st = (*db)->openRecordset(rs, sql); !st) return Result<bool>::failure(st.error());
+    bool derived = false;
     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
         // A row without a password (Null) matches nothing: only the delivered empty text is the
         // empty password.
         const QVariant stored = rs.value(QStringLiteral("UPassword"));
         bool rehash = false;
+        derived = derived || (!isNull(stored) && isPasswordHash(stored.toString()));
         if (isNull(stored) || !verifyPassword(password, stored.toString(), &rehash)) continue;
         const long key = ToLong(rs.value(QStringLiteral("PKey")));
         if (rehash) {
@@ -77,6 +79,7 @@ Result<bool> Logon(const QString &userName, const QString &password)
         applyRights(s, rs);
         return true;
     }
+    if (!derived) verifyNoPassword(password);
     return false;
 }
 

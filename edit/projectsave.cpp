@@ -4,6 +4,7 @@
 #include "core/dataaccess.h"
 #include "core/recordset.h"
 #include "core/session.h"
+#include "core/writerights.h"
 #include "edit/newrecord.h"
 #include "edit/projectname.h"
 
@@ -155,6 +156,11 @@ Status discardNew(long key, const CreatedRecords &created)
         !st)
         return st;
     if (root.eof() || ToLong(root.value(1)) >= 0) return {}; // gone, or finished meanwhile
+    // Only a project this session is creating is given up with the New right alone.
+    const AbandoningCreation abandoning(QStringLiteral("Project"));
+    if (!Session::current().ownInsert(QStringLiteral("Project"), key) &&
+        !checkTableWriteRights(QStringLiteral("Project"), false, Session::current()))
+        return Status::failure(tr("This new project was not created here; it is left as it is."));
 
     // Down the tree from the project: what this editing created goes, anything else found under
     // it stops the discard.

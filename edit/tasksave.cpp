@@ -4,6 +4,7 @@
 #include "core/dataaccess.h"
 #include "core/recordset.h"
 #include "core/session.h"
+#include "core/writerights.h"
 #include "edit/detailsync.h"
 #include "edit/newrecord.h"
 #include "edit/pendingwork.h"
@@ -243,6 +244,11 @@ Status discardNew(long key)
         !st)
         return st;
     if (rs.eof() || ToLong(rs.value(1)) >= 0) return {}; // gone, or finished meanwhile: it stays
+    // Only a task this session is creating is given up with the New right alone.
+    const AbandoningCreation abandoning(QStringLiteral("Task"));
+    if (!Session::current().ownInsert(QStringLiteral("Task"), key) &&
+        !checkTableWriteRights(QStringLiteral("Task"), false, Session::current()))
+        return Status::failure(tr("This new task was not created here; it is left as it is."));
     QStringList statements = {
         QStringLiteral("delete from Predecessor where TaskKey=") + k +
             QStringLiteral(" or PredTask=") + k,

@@ -35,11 +35,12 @@ constexpr qint64 kSetupLock = 0x76656c6d6f7261;
 
 QString setupSql(const QStringList &userColumns)
 {
-    QStringList select;
-    for (const QString &column : userColumns)
-        select << (isSecretColumn(QStringLiteral("users"), column)
-                       ? QStringLiteral("NULL::citext AS %1").arg(column)
-                       : column);
+    QStringList select, readable;
+    for (const QString &column : userColumns) {
+        const bool secret = isSecretColumn(QStringLiteral("users"), column);
+        select << (secret ? QStringLiteral("NULL::citext AS %1").arg(column) : column);
+        if (!secret) readable << column;
+    }
     return QStringLiteral(R"(
 DO $$ BEGIN
     IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = '%1') THEN CREATE ROLE %1 NOLOGIN; END IF;
@@ -60,18 +61,36 @@ REVOKE ALL ON ALL TABLES IN SCHEMA public FROM %1, %2;
 GRANT SELECT ON ALL TABLES IN SCHEMA public TO %1, %2;
 GRANT UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO %2;
 REVOKE ALL ON public.users FROM %1, %2;
+GRANT SELECT (%4) ON public.users TO %1, %2;
 GRANT SELECT ON velmora_web.users TO %1, %2;
 GRANT UPDATE, DELETE ON velmora_web.users TO %2;
+REVOKE ALL ON ALL SEQUENCES IN SCHEMA public FROM %1, %2;
+DO $$ DECLARE v regclass; BEGIN
+    -- A view reads with its owner's rights unless it reads with the caller's: then no view can
+    -- hand the roles a column they may not read.
+    FOR v IN SELECT c.oid::regclass FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
+             WHERE n.nspname = 'public' AND c.relkind = 'v' LOOP
+        EXECUTE format('ALTER VIEW %s SET (security_invoker = true)', v);
+    END LOOP;
+END $$;
 )")
-        .arg(QLatin1String(kReader), QLatin1String(kWriter), select.join(u", "));
+        .arg(QLatin1String(kReader), QLatin1String(kWriter), select.join(u", "),
+             readable.join(u", "));
 }
 
 // Makes the rest of the open transaction act as `role`; undone when it ends, however it ends,
 // and on a connection that was lost and opened again there is no transaction to act in.
-QString actAs(const char *role)
+QString actAs(const char *role, int seconds)
 {
-    return QStringLiteral("SET LOCAL ROLE %1; SET LOCAL search_path = velmora_web, public")
-        .arg(QLatin1String(role));
+    return QStringLiteral("SET LOCAL ROLE %1; SET LOCAL search_path = velmora_web, public; "
+                          "SET LOCAL statement_timeout = %2")
+        .arg(QLatin1String(role))
+        .arg(qlonglong(seconds) * 1000);
+}
+
+bool overTime(const Status &st)
+{
+    return !st && st.error().contains(QLatin1String("statement timeout"));
 }
 
 // The tables a statement's plan writes, and whether it inserts (MERGE counts as inserting).
@@ -106,7 +125,9 @@ public:
         return withSetUp([&]() -> Status {
             auto db = PgDatabase::open(m_conninfo);
             if (!db) return Status::failure(db.error());
-            if (Status st = (*db)->openReadOnlyRecordset(rs, sql, actAs(kReader)); !st) return st;
+            if (Status st = (*db)->openReadOnlyRecordset(rs, sql, actAs(kReader, querySeconds()));
+                !st)
+                return overTime(st) ? Status::failure(overTimeMessage()) : st;
             rs = withSecretsBlanked(rs);
             return {};
         });
@@ -121,9 +142,26 @@ public:
         return SaveRecordset(rs);
     }
 
-    Status execute(const QString &sql) override
+    Result<QString> keyColumnOf(const QString &table) override
     {
-        return withSetUp([&] { return executeAsWriter(sql); });
+        using R = Result<QString>;
+        auto db = PgDatabase::open(m_conninfo);
+        if (!db) return R::failure(db.error());
+        const Result<PgRows> key = (*db)->connection().queryParams(
+            QStringLiteral("SELECT a.attname FROM pg_index i JOIN pg_attribute a ON a.attrelid = "
+                           "i.indrelid AND a.attnum = ANY(i.indkey) JOIN pg_class c ON c.oid = "
+                           "i.indrelid JOIN pg_namespace n ON n.oid = c.relnamespace WHERE "
+                           "i.indisprimary AND n.nspname = 'public' AND c.relname = lower($1)"),
+            {table});
+        if (!key) return R::failure(key.error());
+        if (key->rows.size() != 1)
+            return R::failure(tr("There is no table %1 whose records can be saved.").arg(table));
+        return key->rows[0].value(0).toString();
+    }
+
+    Status execute(const QString &sql, QStringList *tables) override
+    {
+        return withSetUp([&] { return executeAsWriter(sql, tables); });
     }
 
     Status prepare()
@@ -162,7 +200,7 @@ public:
     }
 
 private:
-    Status executeAsWriter(const QString &sql)
+    Status executeAsWriter(const QString &sql, QStringList *tables)
     {
         auto db = PgDatabase::open(m_conninfo);
         if (!db) return Status::failure(db.error());
@@ -171,8 +209,9 @@ private:
         Transaction tx = (*db)->transaction();
         if (!tx.ok()) return Status::failure(tx.error());
         PgConnection &pg = (*db)->connection();
-        if (Status st = pg.exec(actAs(kWriter)); !st) return st;
-        if (Status st = checkedWrite(pg, *translated); !st) return st;
+        if (Status st = pg.exec(actAs(kWriter, querySeconds())); !st) return st;
+        if (Status st = checkedWrite(pg, *translated, tables); !st)
+            return overTime(st) ? Status::failure(overTimeMessage()) : st;
         return tx.commit();
     }
 
@@ -199,7 +238,7 @@ private:
     // The statement, once its plan shows that it only updates or deletes, in tables the acting
     // user may edit; the plan names them before anything is written. One statement only: the
     // extended protocol takes no more.
-    static Status checkedWrite(PgConnection &pg, const QString &sql)
+    static Status checkedWrite(PgConnection &pg, const QString &sql, QStringList *tables)
     {
         const Result<PgRows> plan =
             pg.queryParams(QStringLiteral("EXPLAIN (VERBOSE, FORMAT JSON) ") + sql, {});
@@ -210,6 +249,7 @@ private:
             QJsonDocument::fromJson(plan->rows.value(0).value(0).toString().toUtf8()).array();
         for (const QJsonValue &p : plans)
             collectWrites(p.toObject().value(QLatin1String("Plan")).toObject(), written, inserts);
+        *tables = written.values();
         if (written.isEmpty() || inserts)
             return Status::failure(tr("Only one DELETE or UPDATE statement may be run here."));
         for (const QString &table : std::as_const(written))

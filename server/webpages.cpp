@@ -5,6 +5,7 @@
 #include "core/rowsetxml.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 #include <QXmlStreamWriter>
 
 namespace velmora {
@@ -67,10 +68,13 @@ PageReply notLoggedOn()
 
 } // namespace
 
-WebPages::WebPages(WebStore &store, WebSessions &sessions, bool secureCookie)
+WebPages::WebPages(WebStore &store, WebSessions &sessions, bool secureCookie, WebLimits limits,
+                   LogonThrottle *throttle)
     : m_store(store)
     , m_sessions(sessions)
     , m_secureCookie(secureCookie)
+    , m_limits(limits)
+    , m_throttle(throttle)
 {}
 
 QByteArray WebPages::tokenOf(const QByteArray &cookieHeader)
@@ -89,6 +93,28 @@ PageReply WebPages::withSession(const QByteArray &cookieHeader, Hold hold, Work 
     const QByteArray token = tokenOf(cookieHeader);
     std::shared_ptr<WebSession> web = m_sessions.find(token);
     if (!web) return notLoggedOn();
+    // One session's requests take part of the workers only, so that slow queries of one
+    // client never keep the others waiting.
+    const long user = web->session.CurrentUserKey;
+    {
+        std::lock_guard busy(m_busyMutex);
+        if (m_busy.value(token) >= m_limits.requestsPerSession) {
+            PageReply r = textReply(429, tr("Too many of your requests are running at once."));
+            r.retryAfter = 1;
+            return r;
+        }
+        ++m_busy[token];
+    }
+    struct Release
+    {
+        WebPages *pages;
+        const QByteArray &token;
+        ~Release()
+        {
+            std::lock_guard busy(pages->m_busyMutex);
+            if (--pages->m_busy[token] <= 0) pages->m_busy.remove(token);
+        }
+    } release{this, token};
     std::unique_lock lock(web->busy);
     {
         Session::ActingScope acting(web->session);
@@ -101,17 +127,45 @@ PageReply WebPages::withSession(const QByteArray &cookieHeader, Hold hold, Work 
             return notLoggedOn();
         }
     }
+    const QString who = QStringLiteral("#%1").arg(user);
     if (hold == Hold::WholeRun) {
         Session::ActingScope acting(web->session);
-        return work();
+        PageReply r = work();
+        r.user = who;
+        return r;
     }
     Session copy = web->session;
     lock.unlock();
     Session::ActingScope acting(copy);
-    return work();
+    PageReply r = work();
+    r.user = who;
+    return r;
 }
 
-PageReply WebPages::logon(const QString &userName, const QString &password)
+PageReply WebPages::logon(const QString &userName, const QString &password,
+                          const QByteArray &address)
+{
+    if (m_throttle) {
+        if (const int wait = m_throttle->wait(userName, address); wait > 0) {
+            PageReply r = textReply(429, tr("Too many wrong logons for this user name."));
+            r.retryAfter = wait;
+            r.user = userName;
+            r.note = QStringLiteral("throttled");
+            return r;
+        }
+    }
+    PageReply reply = checkLogon(userName, password);
+    reply.user = userName;
+    if (m_throttle && reply.status == 401) {
+        m_throttle->failed(userName, address);
+        reply.note = QStringLiteral("wrong password or user name");
+    } else if (m_throttle && reply.status == 200) {
+        m_throttle->succeeded(userName, address);
+    }
+    return reply;
+}
+
+PageReply WebPages::checkLogon(const QString &userName, const QString &password)
 {
     auto web = std::make_shared<WebSession>();
     m_store.bind(web->session);
@@ -146,7 +200,16 @@ PageReply WebPages::getdata(const QByteArray &cookieHeader, const QString &sql)
     return withSession(cookieHeader, Hold::Copy, [&] {
         Recordset rs;
         if (Status st = m_store.query(sql, rs); !st) return textReply(400, st.error());
-        return rowsetReply(rs);
+        if (rs.recordCount() > m_limits.replyRows)
+            return textReply(400, tr("This query answers more than %1 rows; ask for fewer.")
+                                      .arg(m_limits.replyRows));
+        PageReply r = rowsetReply(rs);
+        if (r.body.size() > m_limits.replyBytes)
+            return textReply(400, tr("The answer to this query would be larger than %1 MB; ask "
+                                     "for fewer rows or columns.")
+                                      .arg(m_limits.replyBytes >> 20));
+        r.note = QStringLiteral("%1 rows").arg(rs.recordCount());
+        return r;
     });
 }
 
@@ -159,30 +222,52 @@ PageReply WebPages::putdata(const QByteArray &cookieHeader, const QByteArray &bo
         // rows from the record set, so their places are counted after it.
         QVector<int> newRows;
         int deleted = 0;
+        // For the log: which rows of which table, by their keys as read.
+        QStringList written;
+        int keyField = -1;
+        for (int f = 0; f < rs.fieldCount(); ++f)
+            if (rs.field(f).key && keyField < 0) keyField = f;
+        const QString table = keyField >= 0 ? rs.field(keyField).baseTable : QString();
         for (int row = 0; row < rs.storedRowCount(); ++row) {
             const auto status = rs.storedStatus(row);
+            if (keyField >= 0 && (status == Recordset::RowStatus::Deleted ||
+                                  status == Recordset::RowStatus::Modified))
+                written << (status == Recordset::RowStatus::Deleted ? QStringLiteral("-")
+                                                                    : QStringLiteral("~")) +
+                               NullToEmpty(rs.storedOriginal(row, keyField));
             if (status == Recordset::RowStatus::Deleted ||
                 status == Recordset::RowStatus::Discarded)
                 ++deleted;
             else if (status == Recordset::RowStatus::New)
                 newRows.append(row - deleted);
         }
-        if (Status st = m_store.save(rs); !st) return savedReply(409, st.error());
+        if (Status st = m_store.save(rs); !st) {
+            PageReply r = savedReply(409, st.error());
+            r.note = table + QStringLiteral(" refused");
+            return r;
+        }
         QVector<NewKey> keys;
         for (int i = 0; i < newRows.size(); ++i)
             for (int f = 0; f < rs.fieldCount(); ++f)
-                if (rs.field(f).key && !isNull(rs.storedValue(newRows[i], f)))
+                if (rs.field(f).key && !isNull(rs.storedValue(newRows[i], f))) {
                     keys.append({i, f, rs.storedValue(newRows[i], f).toLongLong()});
-        return savedReply(200, QString(), keys);
+                    written << QStringLiteral("+%1").arg(keys.last().value);
+                }
+        PageReply r = savedReply(200, QString(), keys);
+        r.note = table + u' ' + written.join(u',');
+        return r;
     });
 }
 
 PageReply WebPages::exedata(const QByteArray &cookieHeader, const QString &sql)
 {
     return withSession(cookieHeader, Hold::WholeRun, [&] {
-        if (Status st = m_store.execute(sql); !st)
-            return textReply(400, QStringLiteral("Not Updated: ") + st.error());
-        return textReply(200, QStringLiteral("Updated"));
+        QStringList tables;
+        PageReply r = textReply(200, QStringLiteral("Updated"));
+        if (Status st = m_store.execute(sql, &tables); !st)
+            r = textReply(400, QStringLiteral("Not Updated: ") + st.error());
+        r.note = tables.join(u',');
+        return r;
     });
 }
 

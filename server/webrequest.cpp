@@ -48,22 +48,30 @@ std::pair<QString, QString> logonParams(const QByteArray &target)
 PageReply handleWebRequest(WebPages &pages, const WebRequest &request)
 {
     const QByteArray path = pathOf(request.target);
-    if (request.method == "GET" || request.method == "HEAD") { // httplib answers HEAD by GET
+    const bool known = path == "/logon.asp" || path == "/getdata.asp" || path == "/exedata.asp" ||
+                       path == "/logout.asp" || path == "/putdata.asp";
+    // HEAD runs what GET runs: only a logon may be asked that way, never a statement.
+    if (request.method == "GET" || (request.method == "HEAD" && path == "/logon.asp")) {
         if (path == "/logon.asp") {
             const auto [user, password] = logonParams(request.target);
-            return pages.logon(user, password);
+            return pages.logon(user, password, request.address);
         }
         if (path == "/getdata.asp") return pages.getdata(request.cookie, sqlParam(request.target));
         if (path == "/exedata.asp") return pages.exedata(request.cookie, sqlParam(request.target));
         if (path == "/logout.asp") return pages.logout(request.cookie);
-    } else if (request.method == "POST" && path == "/putdata.asp") {
-        return pages.putdata(request.cookie, request.body);
+    } else if (request.method == "POST") {
+        if (path == "/putdata.asp") return pages.putdata(request.cookie, request.body);
+        // A statement too long for an address comes as the body "ID=...".
+        const QString sql =
+            request.body.startsWith("ID=") ? decoded(request.body.mid(3)) : QString();
+        if (path == "/getdata.asp") return pages.getdata(request.cookie, sql);
+        if (path == "/exedata.asp") return pages.exedata(request.cookie, sql);
     }
-    PageReply notFound;
-    notFound.status = 404;
-    notFound.contentType = "text/plain; charset=utf-8";
-    notFound.body = "Not found";
-    return notFound;
+    PageReply refused;
+    refused.status = known ? 405 : 404;
+    refused.contentType = "text/plain; charset=utf-8";
+    refused.body = known ? "Method not allowed" : "Not found";
+    return refused;
 }
 
 } // namespace velmora

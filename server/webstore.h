@@ -3,8 +3,12 @@
 #include "core/result.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <QHash>
 
 #include <memory>
+#include <mutex>
 
 namespace velmora {
 
@@ -34,11 +38,38 @@ public:
     // password it sets is a plain set: only its other changes are compared with what it read.
     Status save(Recordset &rs);
     // One DELETE or UPDATE, with the acting user's Edit right on every table it writes.
-    virtual Status execute(const QString &sql) = 0;
+    // `written` gets the tables it writes (or would have), for the log.
+    virtual Status execute(const QString &sql, QStringList *written) = 0;
+    // Each statement of a client ends with an error after `seconds`.
+    void setQuerySeconds(int seconds) { m_querySeconds = seconds; }
+    int querySeconds() const { return m_querySeconds; }
+    // The server is stopping: statements that run end now.
+    static void stopStatements();
+    static bool stopping();
+    // The message of a statement that ran past its limit.
+    QString overTimeMessage() const;
+
+    // Before serving: passwords still stored as plain text are replaced by their hashes; the
+    // names of the administrators whose password is empty.
+    Result<QStringList> secureUsers();
 
 protected:
     // Writes `rs` to this store's database (inside the transaction save() holds).
     virtual Status saveRows(Recordset &rs) = 0;
+    // The primary key column of `table` as the database defines it; fails for a table that is
+    // not there.
+    virtual Result<QString> keyColumnOf(const QString &table) = 0;
+
+private:
+    // Tables' keys, asked once per table: the schema does not change under a running server.
+    Result<QString> cachedKeyColumnOf(const QString &table);
+
+    int m_querySeconds = 30;
+    std::mutex m_keysMutex;
+    QHash<QString, QString> m_keys;
+    // The posted rows with the keys of their tables as the database says, whatever the post
+    // claims; refuses a key given to a new row and the names by which a file's rows alias it.
+    Status withTrueKeys(Recordset &rs);
 };
 
 // The SQLite file `path`; fails when it is not a Velmora database that can be opened.

@@ -152,10 +152,42 @@ TEST(RowsetXml, ReadsTheDocumentsAdoWrites)
     EXPECT_FALSE(rs.isOpen());
 }
 
-TEST(RowsetXml, RefusesTextsXmlCannotCarry)
+// Texts XML cannot carry, and texts that look like their encoding, come back unchanged, as
+// values, originals and field names.
+TEST(RowsetXmlText, EveryTextTravelsUnchanged)
 {
-    Recordset rs({Field{"Name", AdoType::VarWChar, {}, {}, false, false, true}});
-    rs.addNew();
-    rs.setValue(0, QString("bell\x07"));
-    EXPECT_FALSE(writeRowsetXml(rs).ok());
+    const QChar esc(char16_t(0xE000));
+    const QString texts[] = {
+        QStringLiteral("plain"),
+        QString(QChar(char16_t(1))) + QStringLiteral("name"),
+        QString(QChar(char16_t(0xFFFF))),
+        QString(QChar(char16_t(0xFFFE))) + QChar(char16_t(0)),
+        QString(QChar(char16_t(0xD800))) + QStringLiteral("half"),
+        QStringLiteral("half") + QChar(char16_t(0xDC00)),
+        QString::fromUtf8("\xF0\x9F\x98\x80 whole pair"),
+        esc + QStringLiteral("0041"),
+        QString(2, esc) + QStringLiteral("00"),
+        QStringLiteral("tab\tline\nreturn\r bell\x07"),
+        QString(esc),
+    };
+    Field text;
+    text.name = QStringLiteral("Odd") + QChar(char16_t(2));
+    text.type = AdoType::VarWChar;
+    text.baseTable = QStringLiteral("Task");
+    text.baseColumn = QStringLiteral("TskName");
+    Recordset rs({text});
+    for (const QString &t : texts)
+        rs.appendLoadedRow({t}, Recordset::RowStatus::Modified, {t + QStringLiteral("\x1f")});
+    const Result<QByteArray> xml = writeRowsetXml(rs);
+    ASSERT_TRUE(xml.ok()) << xml.error().toStdString();
+    Recordset back;
+    const Status read = readRowsetXml(*xml, back);
+    ASSERT_TRUE(read.ok()) << read.error().toStdString();
+    ASSERT_EQ(back.storedRowCount(), int(std::size(texts)));
+    EXPECT_EQ(back.field(0).name, text.name);
+    for (int r = 0; r < back.storedRowCount(); ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(back.storedValue(r, 0).toString(), texts[r]);
+        EXPECT_EQ(back.storedOriginal(r, 0).toString(), texts[r] + QStringLiteral("\x1f"));
+    }
 }

@@ -143,7 +143,7 @@ protected:
         s_server->start(QStringLiteral(VELMORA_WEBDB),
                         {QStringLiteral("--pg"), webConninfo, QStringLiteral("--listen"),
                          QStringLiteral("127.0.0.1:0"), QStringLiteral("--threads"),
-                         QStringLiteral("2")});
+                         QStringLiteral("2"), QStringLiteral("--allow-empty-password")});
         ASSERT_TRUE(s_server->waitForStarted(10000));
         while (!s_server->canReadLine())
             ASSERT_TRUE(s_server->waitForReadyRead(20000)) << "velmora-webdb said nothing";

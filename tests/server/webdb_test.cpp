@@ -362,7 +362,8 @@ TEST_P(WebDbStoreTest, ServersStartedTogetherAllServe)
     for (int i = 0; i < 4; ++i) {
         servers.push_back(std::make_unique<QProcess>());
         servers.back()->start(VELMORA_WEBDB,
-                              database + QStringList{"--listen", "127.0.0.1:0", "--threads", "2"});
+                              database + QStringList{"--listen", "127.0.0.1:0", "--threads", "2",
+                                                     "--allow-empty-password"});
     }
     for (auto &server : servers) {
         SCOPED_TRACE(servers.size());

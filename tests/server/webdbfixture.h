@@ -71,8 +71,11 @@ protected:
         m_server.setProcessChannelMode(QProcess::SeparateChannels);
         const QStringList database = m_kind == StoreKind::Sqlite ? QStringList{"--db", m_db}
                                                                  : QStringList{"--pg", m_conninfo};
-        m_server.start(VELMORA_WEBDB,
-                       database + QStringList{"--listen", "127.0.0.1:0", "--threads", "4"} + extra);
+        // The delivered administrator has an empty password, which the tests log on with.
+        m_server.start(VELMORA_WEBDB, database +
+                                          QStringList{"--listen", "127.0.0.1:0", "--threads", "4",
+                                                      "--allow-empty-password"} +
+                                          extra);
         if (!m_server.waitForStarted(10000)) return false;
         while (!m_server.canReadLine())
             if (!m_server.waitForReadyRead(10000)) return false;
