@@ -341,7 +341,12 @@ Status checkStatementRights(const QString &sql, const Session &session)
     if (!m.hasMatch()) return {};
     const bool insert = m.captured(1).startsWith(u'i', Qt::CaseInsensitive);
     const bool removal = m.captured(1).startsWith(u'd', Qt::CaseInsensitive);
-    if (removal && !abandoning.isEmpty()) return allowed(session, abandoning, Change::Create);
+    const bool update = m.captured(1).startsWith(u'u', Qt::CaseInsensitive);
+    // Giving up one's own new record removes its detail rows and unlinks the rows a document
+    // keeps of it; a document itself is a record of its own and keeps its own right.
+    if (!abandoning.isEmpty() &&
+        (removal || (update && m.captured(2).compare(u"Document", Qt::CaseInsensitive) != 0)))
+        return allowed(session, abandoning, Change::Create);
     return allowed(session, m.captured(2), insert ? Change::Create : Change::Edit);
 }
 
