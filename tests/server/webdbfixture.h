@@ -76,9 +76,15 @@ protected:
                                           QStringList{"--listen", "127.0.0.1:0", "--threads", "4",
                                                       "--allow-empty-password"} +
                                           extra);
-        if (!m_server.waitForStarted(10000)) return false;
+        // A loaded machine may take long to open the database; the wait ends on the line or
+        // on the server's end, and tells why it ended without one.
+        if (!m_server.waitForStarted(60000)) return false;
         while (!m_server.canReadLine())
-            if (!m_server.waitForReadyRead(10000)) return false;
+            if (!m_server.waitForReadyRead(120000)) {
+                ADD_FAILURE() << "velmora-webdb said: "
+                              << m_server.readAllStandardError().toStdString();
+                return false;
+            }
         m_url = QString::fromUtf8(m_server.readLine()).trimmed();
         return m_url.endsWith(u'/');
     }
