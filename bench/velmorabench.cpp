@@ -1,6 +1,7 @@
 // velmora-bench: runs each measured path of the program against its physical limit (SQLite doing
 // the same work through its C API) in one process and prints one line per benchmark: name, our
-// milliseconds, the limit's milliseconds and their ratio, each the median of several runs.
+// milliseconds, the limit's milliseconds and their ratio, each the median of several runs, then
+// the ratio's aim and whether the ratio is within it.
 
 #include "bench/benchmarks.h"
 #include "bench/benchworkspace.h"
@@ -29,7 +30,8 @@ int main(int argc, char **argv)
     parser.setApplicationDescription(QStringLiteral(
         "Runs each measured path of Velmora against its physical limit (SQLite doing the same "
         "work) and prints one tab-separated line per benchmark: name, our milliseconds, the "
-        "limit's milliseconds, their ratio. The databases it needs are generated into the work "
+        "limit's milliseconds, their ratio, its aim and whether it is met (met, OVER; '-' where no "
+        "aim is set). The databases it needs are generated into the work "
         "folder when missing (scale 4: about a minute and 1 GB) and reused afterwards."));
     parser.addHelpOption();
     const QCommandLineOption work(QStringLiteral("work"),
@@ -71,6 +73,7 @@ int main(int argc, char **argv)
         return 1;
     }
     int failures = 0;
+    QStringList over;
     for (const Benchmark &b : benchmarks) {
         if (!chosen.isEmpty() && !chosen.contains(b.name)) continue;
         Result<QString> file = b.scale == 0 ? Result<QString>(QString())
@@ -92,10 +95,18 @@ int main(int argc, char **argv)
             ++failures;
             continue;
         }
-        std::printf("%s\t%.2f\t%.2f\t%.2f\n", qPrintable(b.name), figures->ours, figures->limit,
-                    figures->limit > 0 ? figures->ours / figures->limit : 0.0);
+        const double ratio = figures->limit > 0 ? figures->ours / figures->limit : 0.0;
+        if (b.aim > 0 && ratio > b.aim) over << b.name;
+        if (b.aim > 0)
+            std::printf("%s\t%.2f\t%.2f\t%.2f\taim %.2f\t%s\n", qPrintable(b.name), figures->ours,
+                        figures->limit, ratio, b.aim, ratio <= b.aim ? "met" : "OVER");
+        else
+            std::printf("%s\t%.2f\t%.2f\t%.2f\tno aim\t-\n", qPrintable(b.name), figures->ours,
+                        figures->limit, ratio);
         std::fflush(stdout);
     }
+    if (!over.isEmpty())
+        std::fprintf(stderr, "velmora-bench: over its aim: %s\n", qPrintable(over.join(u", ")));
     Session::current().reset();
     workspace.removeScratchCopies();
     Database::closeAll();

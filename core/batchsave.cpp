@@ -63,6 +63,9 @@ private:
     QVector<NewKey> m_newKeys;
     // Rows of one batch mostly change the same columns: their statement is built once.
     QHash<QVector<int>, QString> m_updates;
+    // Reused from row to row, so that a row costs no allocations of its own.
+    QVector<int> m_signature;
+    QVector<QVariant> m_values;
 };
 
 void BatchSave::plan()
@@ -154,7 +157,9 @@ Status BatchSave::updateRows()
 Status BatchSave::updateRow(int row, int p, const QVector<int> &changedInRow)
 {
     const TablePlan &plan = m_plans[p];
-    QVector<int> signature{p};
+    QVector<int> &signature = m_signature;
+    signature.clear();
+    signature.append(p);
     for (int f : changedInRow) {
         if (m_planOfField[f] == p) signature.append(f);
     }
@@ -177,7 +182,8 @@ Status BatchSave::updateRow(int row, int p, const QVector<int> &changedInRow)
                                                                     m_rs.field(signature[i + 1]),
                                                                     n + 2 + i);
     }
-    QVector<QVariant> values;
+    QVector<QVariant> &values = m_values;
+    values.clear();
     for (int i = 0; i < n; ++i)
         values.append(m_rs.storedValue(row, signature[i + 1]));
     values.append(key);

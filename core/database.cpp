@@ -867,8 +867,20 @@ public:
         sqlite3_stmt *stmt = m_held->get();
         if (!stmt) return Status::failure(m_held->error());
         sqlite3_reset(stmt);
+        if (m_texts.size() < values.size()) m_texts.resize(values.size());
         for (int i = 0; i < values.size(); ++i) {
-            if (int rc = bindValue(stmt, i + 1, values[i]); rc != SQLITE_OK) return m_db->fail(rc);
+            const QVariant &v = values[i];
+            int rc;
+            if (v.typeId() == QMetaType::QString && !isNull(v)) {
+                // Kept until the next row binds again, so SQLite need not copy the text.
+                m_texts[i] = v.toString().toUtf8();
+                rc = sqlite3_bind_text64(stmt, i + 1, m_texts[i].constData(),
+                                         sqlite3_uint64(m_texts[i].size()), SQLITE_STATIC,
+                                         SQLITE_UTF8);
+            } else {
+                rc = bindValue(stmt, i + 1, v);
+            }
+            if (rc != SQLITE_OK) return m_db->fail(rc);
         }
         const int rc = sqlite3_step(stmt);
         if (rc != SQLITE_DONE) return m_db->fail(rc);
@@ -890,6 +902,7 @@ public:
 
 private:
     Database *m_db;
+    QVector<QByteArray> m_texts; // the texts bound to the held statement; outlive it
     std::unique_ptr<Borrowed> m_held;
     QString m_heldSql;
 };

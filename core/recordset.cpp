@@ -244,7 +244,10 @@ QVariant Recordset::originalValue(int field) const
 QVariant Recordset::storedOriginal(int row, int field) const
 {
     const auto it = m_originals.constFind(row);
-    if (it != m_originals.constEnd()) return (*it)[field];
+    if (it != m_originals.constEnd()) {
+        for (const auto &[f, value] : *it)
+            if (f == field) return value;
+    }
     return storedValue(row, field);
 }
 
@@ -253,21 +256,24 @@ bool Recordset::storedFieldChanged(int row, int field) const
     const auto it = m_originals.constFind(row);
     if (it == m_originals.constEnd())
         return m_status[row] == RowStatus::New && !isNull(storedValue(row, field));
-    return !sameStored((*it)[field], storedValue(row, field));
+    for (const auto &[f, value] : *it)
+        if (f == field) return !sameStored(value, storedValue(row, field));
+    return false;
 }
 
 QVector<int> Recordset::changedFields(int row) const
 {
     QVector<int> changed;
-    const int n = int(m_fields.size());
     const auto it = m_originals.constFind(row);
-    for (int f = 0; f < n; ++f) {
-        const QVariant current = m_cells.value(row, f);
-        const bool differs = it == m_originals.constEnd()
-                                 ? m_status[row] == RowStatus::New && !isNull(current)
-                                 : !sameStored((*it)[f], current);
-        if (differs) changed.append(f);
+    if (it == m_originals.constEnd()) {
+        if (m_status[row] != RowStatus::New) return changed;
+        for (int f = 0; f < m_fields.size(); ++f)
+            if (!isNull(m_cells.value(row, f))) changed.append(f);
+        return changed;
     }
+    for (const auto &[f, value] : *it)
+        if (!sameStored(value, m_cells.value(row, f))) changed.append(f);
+    std::sort(changed.begin(), changed.end());
     return changed;
 }
 
@@ -366,11 +372,7 @@ bool Recordset::convertForField(int field, const QVariant &in, QVariant *out) co
 void Recordset::touchRow(int row)
 {
     if (m_status[row] != RowStatus::Unmodified) return;
-    const int n = int(m_fields.size());
-    QVector<QVariant> originals(n);
-    for (int f = 0; f < n; ++f)
-        originals[f] = m_cells.value(row, f);
-    m_originals.insert(row, std::move(originals));
+    m_originals.insert(row, Originals());
     m_status[row] = RowStatus::Modified;
     ++m_pendingCount;
 }
@@ -390,6 +392,13 @@ bool Recordset::setValue(int field, const QVariant &value)
     if (m_status[row] == RowStatus::Unmodified && sameStored(m_cells.value(row, field), stored))
         return true;
     touchRow(row);
+    const auto it = m_originals.find(row); // none for an added row
+    if (it != m_originals.end()) {
+        bool kept = false;
+        for (const auto &entry : std::as_const(*it))
+            kept = kept || entry.first == field;
+        if (!kept) it->emplace_back(field, m_cells.value(row, field));
+    }
     m_cells.setValue(row, field, stored);
     return true;
 }
@@ -398,7 +407,9 @@ void Recordset::setStoredValue(int row, int field, const QVariant &raw)
 {
     m_cells.setValue(row, field, raw);
     const auto it = m_originals.find(row);
-    if (it != m_originals.end()) (*it)[field] = raw;
+    if (it == m_originals.end()) return;
+    for (auto &entry : *it)
+        if (entry.first == field) entry.second = raw;
 }
 
 // ---- changes -----------------------------------------------------------------------------
@@ -450,8 +461,8 @@ Recordset::RowStatus Recordset::status() const
 void Recordset::cancelBatch()
 {
     for (auto it = m_originals.cbegin(); it != m_originals.cend(); ++it) {
-        for (int f = 0; f < it->size(); ++f)
-            m_cells.setValue(it.key(), f, (*it)[f]);
+        for (const auto &[f, value] : *it)
+            m_cells.setValue(it.key(), f, value);
         m_status[it.key()] = RowStatus::Unmodified;
     }
     for (RowStatus &s : m_status) {
@@ -520,8 +531,10 @@ void Recordset::appendLoadedRow(const QVector<QVariant> &values, RowStatus statu
         m_cells.append(i < values.size() ? values[i] : QVariant());
     m_status.append(status);
     if (status == RowStatus::Modified || status == RowStatus::Deleted) {
-        QVector<QVariant> orig = originals;
-        orig.resize(n);
+        Originals orig;
+        orig.reserve(n);
+        for (qsizetype i = 0; i < n; ++i)
+            orig.emplace_back(int(i), i < originals.size() ? originals[i] : QVariant());
         m_originals.insert(row, std::move(orig));
     }
     if (status != RowStatus::Unmodified && status != RowStatus::Discarded) ++m_pendingCount;

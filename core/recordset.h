@@ -9,6 +9,7 @@
 #include <QVector>
 
 #include <memory>
+#include <utility>
 
 namespace velmora {
 
@@ -159,7 +160,10 @@ private:
     QVector<Field> m_fields;
     CellStore m_cells; // rows x fields, as stored
     QVector<RowStatus> m_status;
-    QHash<int, QVector<QVariant>> m_originals; // rows with changes or deleted: values as read
+    // Rows with changes or deleted: the values as read of the fields set since, so that a save
+    // of a batch neither copies nor compares the fields a row kept.
+    using Originals = QVector<std::pair<int, QVariant>>;
+    QHash<int, Originals> m_originals;
     int m_pendingCount = 0;
 
     QVector<int> m_view; // storage rows shown, in order

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace velmora;
 using velmora::test::TestDatabase;
 
@@ -221,6 +223,42 @@ TEST_F(RecordsetTest, AConcurrentChangeIsAConflictAndNothingOfTheBatchIsWritten)
     otherConnection("delete from Task where PKey=4");
     ASSERT_TRUE(first.deleteRecord());
     EXPECT_FALSE(m_db->saveRecordset(first).ok());
+}
+
+// A save writes only the columns whose values differ from what was read, and compares only
+// those: a field set and set back is no change, and another user's change to it is kept.
+TEST_F(RecordsetTest, OnlyFieldsThatDifferFromWhatWasReadAreWrittenAndCompared)
+{
+    Recordset rs;
+    ASSERT_TRUE(m_db->openRecordset(rs, "select * from Task order by PKey").ok());
+    const int name = rs.fieldIndex("TskName"), cost = rs.fieldIndex("EstimateCost"),
+              notes = rs.fieldIndex("Notes"), done = rs.fieldIndex("Done");
+    ASSERT_TRUE(rs.setValue(name, "kiwi"));
+    ASSERT_TRUE(rs.setValue(cost, 5.0));
+    ASSERT_TRUE(rs.setValue(notes, "first"));
+    ASSERT_TRUE(rs.setValue(name, "banana")); // back to the value as read
+    ASSERT_TRUE(rs.setValue(notes, "second"));
+    QVector<int> changed{cost, notes};
+    std::sort(changed.begin(), changed.end());
+    EXPECT_EQ(rs.changedFields(0), changed);
+    EXPECT_FALSE(rs.storedFieldChanged(0, name));
+    EXPECT_TRUE(rs.storedFieldChanged(0, notes));
+    EXPECT_FALSE(rs.storedFieldChanged(0, done));
+    EXPECT_EQ(rs.storedOriginal(0, cost).toDouble(), 0.1);
+    EXPECT_TRUE(isNull(rs.storedOriginal(0, notes)));
+    EXPECT_EQ(rs.storedOriginal(0, done).toInt(), 1) << "an untouched field is its value as read";
+    rs.moveNext();
+    ASSERT_TRUE(rs.deleteRecord());
+    EXPECT_TRUE(rs.changedFields(1).isEmpty());
+    EXPECT_EQ(rs.storedOriginal(1, name).toString(), "Apple");
+
+    otherConnection("update Task set TskName='BANANA', Done=0 where PKey=1");
+    ASSERT_TRUE(m_db->saveRecordset(rs).ok())
+        << m_db->lastErrors().value(0).description.toStdString();
+    EXPECT_EQ(scalar("select count(*) from Task where PKey=1 and TskName='BANANA' and Done=0 and "
+                     "EstimateCost=5 and Notes='second'"),
+              1);
+    EXPECT_EQ(scalar("select count(*) from Task where PKey=2"), 0);
 }
 
 TEST_F(RecordsetTest, ASaveJoinsTheOpenTransactionAndAFullDiskWritesNothing)
