@@ -485,7 +485,7 @@ void Recordset::acceptChanges()
         kept[row] = true;
         newIndex[row] = out++;
     }
-    m_cells.keepRows(kept);
+    if (out < m_status.size()) m_cells.keepRows(kept); // rows went
     m_status.resize(out);
     m_originals.clear();
     m_pendingCount = 0;
