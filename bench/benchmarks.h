@@ -15,9 +15,9 @@ struct Benchmark
     QString name;
     int scale = 3;       // the generated database it runs on; 0: none
     bool writes = false; // runs on a fresh copy, so that the generated file stays as written
-    double aim = 0;      // the ratio (ours / limit) it must stay under; 0: none set
     // Runs on the database file, with the session logged on to it.
     std::function<Result<Figures>(const QString &database)> run;
+    double aim = 0; // the ratio (ours / limit) it must stay under; 0: none set
 };
 
 // Every benchmark, in the order they are printed.
