@@ -104,7 +104,8 @@ Status RemoteDatabase::openRecordset(Recordset &rs, const QString &sql)
     const Session &s = Session::current();
     const HttpReply reply = sendStatement(s, QStringLiteral("getdata.asp"), sql);
     if (!reply.answered || reply.status != 200) return Status::failure(failureOf(reply));
-    if (Status st = readRowsetXml(reply.body, rs); !st) return st;
+    if (Status st = readRowsetXml(reply.body, rs); !st)
+        return Status::failure(tr("The server's reply cannot be read: %1").arg(st.error()));
     rs.setSource({RecordsetSource::Remote, s.WebBaseUrl});
     return {};
 }

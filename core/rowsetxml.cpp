@@ -471,11 +471,11 @@ Status readRowsetXml(const QByteArray &xml, Recordset &rs)
         }
     }
     if (r.hasError())
-        return Status::failure(tr("The reply is not a readable record set: %1 (line %2).")
+        return Status::failure(tr("The record set cannot be read: %1 (line %2).")
                                    .arg(r.errorString())
                                    .arg(r.lineNumber()));
     if (!failure.isEmpty()) return Status::failure(failure);
-    if (!loaded) return Status::failure(tr("The reply holds no record set."));
+    if (!loaded) return Status::failure(tr("No record set was found."));
     result.moveFirst();
     rs = std::move(result);
     return {};

@@ -5,6 +5,7 @@
 #include "core/rowsetxml.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QXmlStreamWriter>
 
@@ -16,12 +17,23 @@ QString tr(const char *text)
     return QCoreApplication::translate("velmora-webdb", text);
 }
 
+// A client learns nothing of the server's folders: a path in a message (the database's, or a
+// temporary file's) is cut to its file name.
+QString withoutFolders(const QString &text)
+{
+    static const QRegularExpression path(
+        QStringLiteral(R"((^|[\s"'(])(?:/[^\s"'/()]+)+/([^\s"'/()]+))"));
+    QString out = text;
+    out.replace(path, QStringLiteral("\\1\\2"));
+    return out;
+}
+
 PageReply textReply(int status, const QString &text)
 {
     PageReply r;
     r.status = status;
     r.contentType = "text/plain; charset=utf-8";
-    r.body = text.toUtf8();
+    r.body = withoutFolders(text).toUtf8();
     return r;
 }
 
@@ -49,7 +61,7 @@ PageReply savedReply(int status, const QString &message, const QVector<NewKey> &
     w.writeStartElement(QStringLiteral("saved"));
     w.writeAttribute(QStringLiteral("status"),
                      status == 200 ? QStringLiteral("Updated") : QStringLiteral("Not Updated"));
-    if (!message.isEmpty()) w.writeAttribute(QStringLiteral("message"), message);
+    if (!message.isEmpty()) w.writeAttribute(QStringLiteral("message"), withoutFolders(message));
     for (const NewKey &k : keys) {
         w.writeEmptyElement(QStringLiteral("key"));
         w.writeAttribute(QStringLiteral("row"), QString::number(k.row));
@@ -217,7 +229,9 @@ PageReply WebPages::putdata(const QByteArray &cookieHeader, const QByteArray &bo
 {
     return withSession(cookieHeader, Hold::WholeRun, [&] {
         Recordset rs;
-        if (Status st = readRowsetXml(body, rs); !st) return savedReply(400, st.error());
+        if (Status st = readRowsetXml(body, rs); !st)
+            return savedReply(400, tr("The server cannot read the record set it was sent: %1")
+                                       .arg(st.error()));
         // Where the new rows are, counted among the posted new rows; the save drops deleted
         // rows from the record set, so their places are counted after it.
         QVector<int> newRows;

@@ -8,6 +8,7 @@
 #include "core/remoteclient.h"
 #include "core/userauth.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QThread>
 #include <QUrl>
@@ -237,4 +238,40 @@ TEST_P(WebDbStoreTest, TextsXmlCannotCarryTravelWhole)
     EXPECT_EQ(scalar("select count(*) from Task where TskName=" + chr + "(57344) || '0041' || " +
                      chr + "(2)"),
               "1");
+}
+
+// What the server answers names none of its folders: a database held by another program is
+// told by its file name only, and a record set it cannot read is called the request's.
+TEST_F(WebDbTest, ErrorsNameNoFolderOfTheServer)
+{
+    ASSERT_TRUE(startServer());
+    Session admin;
+    pointAt(admin);
+    Session::ActingScope acting(admin);
+    ASSERT_TRUE(Logon("admin", "").valueOr(false));
+
+    sqlite3 *holder = nullptr;
+    ASSERT_EQ(sqlite3_open(m_db.toUtf8().constData(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "begin exclusive", nullptr, nullptr, nullptr), SQLITE_OK);
+    const HttpReply locked =
+        get(remotePageAddress(admin, "exedata.asp", "update users set Status = 1 where 0"),
+            admin.WebCookie, 120000);
+    sqlite3_exec(holder, "rollback", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    const QString folder = QFileInfo(m_db).absolutePath();
+    EXPECT_EQ(locked.status, 400);
+    EXPECT_TRUE(locked.body.contains("\"server.mdb\"")) << locked.body.toStdString();
+    EXPECT_FALSE(locked.body.contains(folder.toUtf8())) << locked.body.toStdString();
+
+    HttpRequest put;
+    put.address = m_url + QStringLiteral("putdata.asp");
+    put.cookie = admin.WebCookie;
+    put.post = true;
+    put.body = "<xml><unclosed";
+    put.contentType = "text/xml";
+    const HttpReply unreadable = httpExchange(put);
+    EXPECT_EQ(unreadable.status, 400);
+    EXPECT_TRUE(unreadable.body.contains("cannot read the record set it was sent"))
+        << unreadable.body.toStdString();
+    EXPECT_FALSE(unreadable.body.contains("reply")) << unreadable.body.toStdString();
 }
