@@ -75,9 +75,14 @@ measure() {
   "$webdb" "$@" --listen 127.0.0.1:0 --threads 8 "${extra[@]}" >"$work/url" 2>"$work/log" &
   server_pid=$!
   # A first start hashes passwords still stored as plain text: that may take a while.
-  for _ in $(seq 1200); do [ -s "$work/url" ] && break; sleep 0.1; done
+  for _ in $(seq 6000); do
+    [ -s "$work/url" ] && break
+    kill -0 "$server_pid" 2>/dev/null || break
+    sleep 0.1
+  done
   local url
   url=$(head -1 "$work/url")
+  [ -n "$url" ] || { echo "webdb-wrk: velmora-webdb did not start; it said:" >&2; cat "$work/log" >&2; exit 1; }
   local cookie
   cookie=$(curl -s -D - -o /dev/null "${url}logon.asp?ID=admin&PW=" | sed -n 's/^Set-Cookie: \([^;]*\).*/\1/ip')
   [ -n "$cookie" ] || { echo "webdb-wrk: no session from $url" >&2; exit 1; }
