@@ -129,21 +129,23 @@ QString postgresFunctionsSql()
 CREATE EXTENSION IF NOT EXISTS citext;
 -- SQLite compares a text column with a number as texts ("StatusR > 0": the text has a value
 -- that sorts after "0"); PostgreSQL has no such operators, so they are made here.
+-- Every body names the schema of what it calls: pg_restore and other roles' sessions run them
+-- with a search path that may not hold it (an index over strftime() would not restore).
 CREATE FUNCTION velmora_text_cmp(citext, integer) RETURNS integer LANGUAGE sql IMMUTABLE
-    AS $$ SELECT CASE WHEN $1 < $2::text::citext THEN -1 WHEN $1 > $2::text::citext THEN 1
-                      ELSE 0 END $$;
+    AS $$ SELECT CASE WHEN $1 OPERATOR(public.<) $2::text::public.citext THEN -1
+                      WHEN $1 OPERATOR(public.>) $2::text::public.citext THEN 1 ELSE 0 END $$;
 CREATE FUNCTION velmora_text_lt(citext, integer) RETURNS boolean LANGUAGE sql IMMUTABLE
-    AS $$ SELECT velmora_text_cmp($1, $2) < 0 $$;
+    AS $$ SELECT public.velmora_text_cmp($1, $2) < 0 $$;
 CREATE FUNCTION velmora_text_le(citext, integer) RETURNS boolean LANGUAGE sql IMMUTABLE
-    AS $$ SELECT velmora_text_cmp($1, $2) <= 0 $$;
+    AS $$ SELECT public.velmora_text_cmp($1, $2) <= 0 $$;
 CREATE FUNCTION velmora_text_gt(citext, integer) RETURNS boolean LANGUAGE sql IMMUTABLE
-    AS $$ SELECT velmora_text_cmp($1, $2) > 0 $$;
+    AS $$ SELECT public.velmora_text_cmp($1, $2) > 0 $$;
 CREATE FUNCTION velmora_text_ge(citext, integer) RETURNS boolean LANGUAGE sql IMMUTABLE
-    AS $$ SELECT velmora_text_cmp($1, $2) >= 0 $$;
+    AS $$ SELECT public.velmora_text_cmp($1, $2) >= 0 $$;
 CREATE FUNCTION velmora_text_eq(citext, integer) RETURNS boolean LANGUAGE sql IMMUTABLE
-    AS $$ SELECT velmora_text_cmp($1, $2) = 0 $$;
+    AS $$ SELECT public.velmora_text_cmp($1, $2) = 0 $$;
 CREATE FUNCTION velmora_text_ne(citext, integer) RETURNS boolean LANGUAGE sql IMMUTABLE
-    AS $$ SELECT velmora_text_cmp($1, $2) <> 0 $$;
+    AS $$ SELECT public.velmora_text_cmp($1, $2) <> 0 $$;
 CREATE OPERATOR < (LEFTARG = citext, RIGHTARG = integer, FUNCTION = velmora_text_lt);
 CREATE OPERATOR <= (LEFTARG = citext, RIGHTARG = integer, FUNCTION = velmora_text_le);
 CREATE OPERATOR > (LEFTARG = citext, RIGHTARG = integer, FUNCTION = velmora_text_gt);
@@ -163,21 +165,21 @@ CREATE FUNCTION strftime(text, double precision) RETURNS text LANGUAGE sql IMMUT
     AS $$ SELECT replace(replace(replace(replace(replace(replace($1,
                      '%Y', to_char(t, 'YYYY')), '%m', to_char(t, 'MM')), '%d', to_char(t, 'DD')),
                      '%H', to_char(t, 'HH24')), '%M', to_char(t, 'MI')), '%S', to_char(t, 'SS'))
-          FROM (SELECT velmora_time($2 - 2415018.5) AS t) s $$;
+          FROM (SELECT public.velmora_time($2 - 2415018.5) AS t) s $$;
 CREATE FUNCTION year(double precision) RETURNS integer LANGUAGE sql IMMUTABLE
-    AS $$ SELECT extract(year FROM velmora_time($1))::integer $$;
+    AS $$ SELECT extract(year FROM public.velmora_time($1))::integer $$;
 CREATE FUNCTION month(double precision) RETURNS integer LANGUAGE sql IMMUTABLE
-    AS $$ SELECT extract(month FROM velmora_time($1))::integer $$;
+    AS $$ SELECT extract(month FROM public.velmora_time($1))::integer $$;
 CREATE FUNCTION day(double precision) RETURNS integer LANGUAGE sql IMMUTABLE
-    AS $$ SELECT extract(day FROM velmora_time($1))::integer $$;
+    AS $$ SELECT extract(day FROM public.velmora_time($1))::integer $$;
 CREATE FUNCTION hour(double precision) RETURNS integer LANGUAGE sql IMMUTABLE
-    AS $$ SELECT extract(hour FROM velmora_time($1))::integer $$;
+    AS $$ SELECT extract(hour FROM public.velmora_time($1))::integer $$;
 CREATE FUNCTION minute(double precision) RETURNS integer LANGUAGE sql IMMUTABLE
-    AS $$ SELECT extract(minute FROM velmora_time($1))::integer $$;
+    AS $$ SELECT extract(minute FROM public.velmora_time($1))::integer $$;
 CREATE FUNCTION second(double precision) RETURNS integer LANGUAGE sql IMMUTABLE
-    AS $$ SELECT floor(extract(second FROM velmora_time($1)))::integer $$;
+    AS $$ SELECT floor(extract(second FROM public.velmora_time($1)))::integer $$;
 CREATE FUNCTION weekday(double precision) RETURNS integer LANGUAGE sql IMMUTABLE
-    AS $$ SELECT extract(dow FROM velmora_time($1))::integer + 1 $$;
+    AS $$ SELECT extract(dow FROM public.velmora_time($1))::integer + 1 $$;
 CREATE FUNCTION jetnow() RETURNS double precision LANGUAGE sql STABLE
     AS $$ SELECT extract(epoch FROM localtimestamp - timestamp '1899-12-30') / 86400.0 $$;
 CREATE FUNCTION ucase(text) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT upper($1) $$;

@@ -91,7 +91,7 @@ const QVector<NotAReference> &columnsThatAreNotReferences()
         QVector<NotAReference> out = {
         {QString(), QStringLiteral("PKey"), QStringLiteral("the row's own key")},
         {QString(), QStringLiteral("UserRecord"),
-         QStringLiteral("the saving user (users are never deleted, only their rights taken)")},
+         QStringLiteral("the saving user (a user whom a row names is switched off, not deleted)")},
         {QString(), QStringLiteral("Categories"), QStringLiteral("a classification group")},
         {QString(), QStringLiteral("cType"), QStringLiteral("a classification type")},
         {QString(), QStringLiteral("Status"), QStringLiteral("a lookup value")},
@@ -104,6 +104,10 @@ const QVector<NotAReference> &columnsThatAreNotReferences()
         {QStringLiteral("Document"), QStringLiteral("Replied"), QStringLiteral("a lookup value")},
         {QStringLiteral("Calendar"), QStringLiteral("RemUnit"), QStringLiteral("a lookup value")},
         {QStringLiteral("Person"), QStringLiteral("Company"), QStringLiteral("the company's name as text")},
+        {QStringLiteral("VelmoraSession"), QStringLiteral("SessionKey"),
+         QStringLiteral("the session's own key")},
+        {QStringLiteral("VelmoraSession"), QStringLiteral("UserKey"),
+         QStringLiteral("the logged-on user, whose sessions end with them")},
         {QStringLiteral("Department"), QStringLiteral("Parent"),
          QStringLiteral("the department above in its own tree")},
         };

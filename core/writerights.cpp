@@ -48,7 +48,7 @@ const QHash<QString, TableRights> &rightsMap()
             m.insert(QString::fromLatin1(lookup).toLower(), {TableGuard::Administrator, {}});
         m.insert(QStringLiteral("calendar"), {TableGuard::EventOwner, {}});
         m.insert(QStringLiteral("calparticipant"), {TableGuard::EventPart, {}});
-        for (const char *own : {"VelmoraViewColumns", "sqlite_sequence"})
+        for (const char *own : {"VelmoraViewColumns", "VelmoraSession", "sqlite_sequence"})
             m.insert(QString::fromLatin1(own).toLower(), {TableGuard::Never, {}});
         return m;
     }();

@@ -150,7 +150,8 @@ QString translateTriggers(const QString &sql)
             body = QStringLiteral("IF %1 THEN\n    %2\n    END IF;").arg(when, body);
         out += QStringView(sql).mid(pos, m.capturedStart() - pos);
         out +=
-            QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $$\n"
+            QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql "
+                           "SET search_path = public, pg_temp AS $$\n"
                            "BEGIN\n    %2\n    RETURN NULL;\nEND $$;\n"
                            "CREATE TRIGGER %1 AFTER %3 ON %4 FOR EACH ROW EXECUTE FUNCTION %1();")
                 .arg(name, body, event, m.captured(3));
@@ -200,6 +201,46 @@ QString postgresSchemaScript(const QString &name)
     if (name == u"views") return translateViews(sql);
     if (name == u"lookups") return sql + u'\n' + advanceSequencesText();
     return translateTables(sql);
+}
+
+QString postgresStepScript(const QString &sql)
+{
+    QString out = translateTables(sql);
+    static const QRegularExpression addColumn(
+        QStringLiteral(R"(\bALTER TABLE (\w+) ADD COLUMN ([^;]+);)"));
+    QString result;
+    int pos = 0;
+    auto it = addColumn.globalMatch(out);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        QString column = m.captured(2);
+        column.replace(QRegularExpression(QStringLiteral(R"(\bNOT NULL ON CONFLICT REPLACE\b)")),
+                       QStringLiteral("NOT NULL"));
+        column.replace(QRegularExpression(QStringLiteral(R"(\bTEXT COLLATE NOCASE\b)")),
+                       QStringLiteral("citext"));
+        column.replace(QRegularExpression(QStringLiteral(R"(\bDATE\b)")), QStringLiteral("jetdate"));
+        column.replace(QRegularExpression(QStringLiteral(R"(\bREAL\b)")),
+                       QStringLiteral("double precision"));
+        result += QStringView(out).mid(pos, m.capturedStart() - pos);
+        result += QStringLiteral("ALTER TABLE %1 ADD COLUMN %2;").arg(m.captured(1), column);
+        pos = int(m.capturedEnd());
+    }
+    result += QStringView(out).mid(pos);
+    return result;
+}
+
+QString postgresFillFunctionsSql()
+{
+    static const QRegularExpression fill(
+        QStringLiteral(R"(CREATE FUNCTION (\w+_nulls\(\) RETURNS trigger .*?\bEND \$\$;))"),
+        QRegularExpression::DotMatchesEverythingOption);
+    QString out;
+    for (const char *script : {"tables", "classification"}) {
+        auto it = fill.globalMatch(postgresSchemaScript(QString::fromLatin1(script)));
+        while (it.hasNext())
+            out += QStringLiteral("CREATE OR REPLACE FUNCTION ") + it.next().captured(1) + u'\n';
+    }
+    return out;
 }
 
 QString postgresSchemaSql()

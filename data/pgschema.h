@@ -16,6 +16,13 @@ class PgConnection;
 // that stores the default for a Null, the stored-total triggers plpgsql functions, and the
 // identity sequences start after the lookup rows' keys.
 QString postgresSchemaScript(const QString &name);
+// An upgrade step's statements (written in the file's dialect) as PostgreSQL runs them: new
+// tables as postgresSchemaScript() writes them, added columns with their types mapped and the
+// "ON CONFLICT REPLACE" left to the table's fill trigger (see postgresFillFunctionsSql()).
+QString postgresStepScript(const QString &sql);
+// The fill trigger functions of every table (CREATE OR REPLACE), as the current schema has them.
+QString postgresFillFunctionsSql();
+
 // Every script in run order, with the program's functions first and the stamp last.
 QString postgresSchemaSql();
 

@@ -48,6 +48,9 @@ QString stepSummary(int toVersion)
     case 2:
         return tr("indexes for the e-mail addresses of persons and companies, birthdays and reply "
                   "dates; the time sheet's person view sums the jobs before it joins the names");
+    case 3:
+        return tr("users can be switched off; the web server keeps its sessions (hashes of their "
+                  "tokens) in the database; the PostgreSQL functions name their schema");
     default:
         return {};
     }
@@ -174,9 +177,11 @@ QString postgresUpgradeSql(int fromVersion)
                               "table_name = '%1' AND column_name = '%2') THEN ALTER TABLE %1 "
                               "ALTER COLUMN %2 TYPE jetdate; END IF; END $$;\n")
                    .arg(table.toLower(), column.toLower());
-    sql += spellingCommentsSql();
     for (const SchemaUpgradeStep &step : schemaUpgradeSteps(fromVersion))
         sql += postgresUpgradeStepSql(step.toVersion) + u'\n';
+    // After the steps: a column a step adds gets its comment and its table's fill trigger.
+    sql += spellingCommentsSql();
+    sql += postgresFillFunctionsSql();
     sql += QStringLiteral("DROP TABLE IF EXISTS VelmoraViewColumns;\n");
     for (const QString &name : schemaTriggerNames())
         sql += QStringLiteral("DROP FUNCTION IF EXISTS %1() CASCADE;\n").arg(name);
@@ -189,9 +194,9 @@ QString postgresUpgradeSql(int fromVersion)
 
 QString postgresUpgradeStepSql(int toVersion)
 {
-    // The steps are written in the file's dialect; their statements (indexes, lookup rows) read
-    // the same on PostgreSQL.
-    return schemaUpgradeScript(toVersion);
+    // The steps are written in the file's dialect; tables and columns are translated as the
+    // schema is, the rest (indexes, lookup rows) reads the same on PostgreSQL.
+    return postgresStepScript(schemaUpgradeScript(toVersion));
 }
 
 Result<PostgresUpgrade> upgradePostgresDatabase(const QString &conninfo)

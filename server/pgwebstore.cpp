@@ -65,6 +65,11 @@ GRANT SELECT (%4) ON public.users TO %1, %2;
 GRANT SELECT ON velmora_web.users TO %1, %2;
 GRANT UPDATE, DELETE ON velmora_web.users TO %2;
 REVOKE ALL ON ALL SEQUENCES IN SCHEMA public FROM %1, %2;
+DO $$ BEGIN
+    IF to_regclass('public.velmorasession') IS NOT NULL THEN
+        REVOKE ALL ON public.velmorasession FROM %1, %2;
+    END IF;
+END $$;
 DO $$ DECLARE v regclass; BEGIN
     -- A view reads with its owner's rights unless it reads with the caller's: then no view can
     -- hand the roles a column they may not read.

@@ -104,6 +104,9 @@ Result<bool> WebStore::refreshUser()
 
 bool isSecretColumn(const QString &table, const QString &column)
 {
+    // The sessions' table is the server's alone: even a token's hash and who is logged on from
+    // where are no client's business.
+    if (table.compare(QLatin1String("VelmoraSession"), Qt::CaseInsensitive) == 0) return true;
     return table.compare(QLatin1String("users"), Qt::CaseInsensitive) == 0 &&
            column.compare(QLatin1String("UPassword"), Qt::CaseInsensitive) == 0;
 }

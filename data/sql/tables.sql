@@ -373,7 +373,20 @@ CREATE TABLE users (
     Categories INTEGER NOT NULL ON CONFLICT REPLACE DEFAULT 0,
     cType INTEGER NOT NULL ON CONFLICT REPLACE DEFAULT 0,
     UserRecord INTEGER NOT NULL ON CONFLICT REPLACE DEFAULT 0,
-    TimeRecord DATE
+    TimeRecord DATE,
+    -- 1: switched off; the user cannot log on and keeps every row that names them.
+    Disabled INTEGER NOT NULL ON CONFLICT REPLACE DEFAULT 0
+);
+
+-- The web server's sessions, shared by every server of the database and kept over a restart.
+-- A row holds a hash of the session's token, never the token; no client may read the table.
+CREATE TABLE VelmoraSession (
+    SessionKey INTEGER PRIMARY KEY AUTOINCREMENT,
+    TokenHash TEXT NOT NULL UNIQUE,
+    UserKey INTEGER NOT NULL,
+    Address TEXT,
+    Since DATE,
+    LastRequest DATE
 );
 
 -- Indexes: every key that a join, a tree node, a filter or a sum selects by, the dates that

@@ -137,9 +137,9 @@ TEST_F(VelmoraAdmin, UpgradeBringsAnEarlierFileUpToDateForAnAdministratorOnly)
     EXPECT_EQ(admin({"upgrade", "--db", db, "--pg", "dbname=x"}, &err), 2);
 
     ASSERT_EQ(admin({"upgrade", "--db", db}, &err, &out), 0) << err.toStdString();
-    EXPECT_TRUE(out.contains("from version 1 to 2")) << out.toStdString();
+    EXPECT_TRUE(out.contains("from version 1 to 3")) << out.toStdString();
     EXPECT_TRUE(QFileInfo::exists(work("old-v1.zip")));
-    EXPECT_EQ(queryText(db, "PRAGMA user_version"), "2");
+    EXPECT_EQ(queryText(db, "PRAGMA user_version"), "3");
     EXPECT_EQ(queryText(db, "SELECT count(*) FROM sqlite_master WHERE name = "
                             "'ix_Person_EmailAddress'"),
               "1");

@@ -29,7 +29,9 @@ QString fixture(const char *name)
 // The PostgreSQL databases of earlier releases (made by makepgfixtures.py): before the version
 // stamp, the date domain and the spelling comments; with the stamp and the domain; the last that
 // carried version 1 (the indexes of the mail import, the first person usage view).
-const char *const kPgFixtures[] = {"pg-v1-first.sql", "pg-v1-stamped.sql", "pg-v1-last.sql"};
+// The last that carried version 2.
+const char *const kPgFixtures[] = {"pg-v1-first.sql", "pg-v1-stamped.sql", "pg-v1-last.sql",
+                                   "pg-v2-last.sql"};
 
 QStringList pgList(PgConnection &db, const QString &sql)
 {
@@ -73,16 +75,30 @@ QStringList pgObjects(PgConnection &db)
     return out;
 }
 
-QStringList pgRows(PgConnection &db)
+// Every table of the data with its columns, "table:col1, col2".
+QStringList pgColumns(PgConnection &db)
 {
+    return pgList(db, QStringLiteral(
+                          "SELECT table_name || ':' || string_agg(column_name, ', ' ORDER BY "
+                          "ordinal_position) FROM information_schema.columns WHERE table_schema "
+                          "= 'public' AND table_name IN (SELECT table_name FROM "
+                          "information_schema.tables WHERE table_schema = 'public' AND "
+                          "table_type = 'BASE TABLE' AND table_name <> 'velmoraviewcolumns') "
+                          "GROUP BY table_name ORDER BY 1"));
+}
+
+// Every row of those tables and columns (by default all of them), as text.
+QStringList pgRows(PgConnection &db, QStringList columns = {})
+{
+    if (columns.isEmpty()) columns = pgColumns(db);
     QStringList out;
-    for (const QString &table :
-         pgList(db, QStringLiteral("SELECT table_name FROM information_schema.tables WHERE "
-                                   "table_schema = 'public' AND table_type = 'BASE TABLE' AND "
-                                   "table_name <> 'velmoraviewcolumns' ORDER BY 1")))
+    for (const QString &c : std::as_const(columns)) {
+        const QString table = c.section(u':', 0, 0);
         for (const QString &row :
-             pgList(db, QStringLiteral("SELECT t::text FROM %1 t ORDER BY 1").arg(table)))
+             pgList(db, QStringLiteral("SELECT row(%1)::text FROM %2 t ORDER BY 1")
+                            .arg(c.section(u':', 1), table)))
             out << table + u':' + row;
+    }
     return out;
 }
 
@@ -143,7 +159,8 @@ TEST_F(PgUpgrade, EveryEarlierDatabaseBecomesANewOneWithItsRows)
         const QString conninfo = fixtureDatabase(name);
         auto pg = connect(conninfo);
         ASSERT_TRUE(pg);
-        const QStringList rows = pgRows(*pg);
+        const QStringList columns = pgColumns(*pg);
+        const QStringList rows = pgRows(*pg, columns);
         ASSERT_GT(rows.size(), 100);
         // A login of the web server's kind reads the views; it still may afterwards.
         ASSERT_TRUE(pg->exec(QStringLiteral("DO $$ BEGIN CREATE ROLE upgrade_reader NOLOGIN; "
@@ -154,7 +171,7 @@ TEST_F(PgUpgrade, EveryEarlierDatabaseBecomesANewOneWithItsRows)
 
         const Result<PostgresUpgrade> done = upgradePostgresDatabase(conninfo);
         ASSERT_TRUE(done.ok()) << done.error().toStdString();
-        EXPECT_EQ(done->fromVersion, 1);
+        EXPECT_EQ(done->fromVersion, QString::fromLatin1(name).section(u'v', 1, 1).left(1).toInt());
         EXPECT_TRUE(done->upgraded);
 
         const QStringList objects = pgObjects(*pg);
@@ -162,7 +179,13 @@ TEST_F(PgUpgrade, EveryEarlierDatabaseBecomesANewOneWithItsRows)
             EXPECT_TRUE(objects.contains(o)) << "missing: " << o.left(300).toStdString();
         for (const QString &o : objects)
             EXPECT_TRUE(freshObjects.contains(o)) << "extra: " << o.left(300).toStdString();
-        EXPECT_EQ(pgRows(*pg), rows);
+        EXPECT_EQ(pgRows(*pg, columns), rows);
+        // Version 3: nobody is switched off, and a Null written later is still nobody.
+        EXPECT_EQ(pgList(*pg, QStringLiteral("SELECT count(*) FROM users WHERE Disabled <> 0")),
+                  QStringList{QStringLiteral("0")});
+        EXPECT_EQ(pgList(*pg, QStringLiteral("UPDATE users SET Disabled = NULL RETURNING "
+                                             "Disabled")).value(0),
+                  QStringLiteral("0"));
         EXPECT_EQ(pgList(*pg, QStringLiteral("SELECT has_table_privilege('upgrade_reader', "
                                              "'personusage', 'SELECT')")),
                   QStringList{QStringLiteral("true")});

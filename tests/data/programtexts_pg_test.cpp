@@ -285,7 +285,9 @@ TEST_F(ProgramTexts, EveryTableAndViewReadsTheSameStoredTotalsIncluded)
     Recordset objects;
     ASSERT_TRUE(
         OpenRecordset(objects, QStringLiteral("select name from sqlite_master where type in "
-                                              "('table', 'view') and name not like 'sqlite%'"))
+                                              "('table', 'view') and name not like 'sqlite%' "
+                                              // the server's own, which no client reads
+                                              "and name <> 'VelmoraSession'"))
             .ok());
     int rows = 0;
     for (objects.moveFirst(); !objects.eof(); objects.moveNext())

@@ -102,7 +102,8 @@ std::vector<TableCase> expectedTables()
                            "TaskShow TaskShowOnly TaskEdit TaskNew CompanyShow CompanyEdit "
                            "CompanyNew PersonShow PersonEdit PersonNew MaterialShow MaterialEdit "
                            "MaterialNew AccountShow AccountEdit AccountNew DocumentShow "
-                           "DocumentShowOnly DocumentEdit DocumentNew"},
+                           "DocumentShowOnly DocumentEdit DocumentNew Disabled"},
+        {"VelmoraSession", "SessionKey TokenHash UserKey Address Since LastRequest"},
         {"Statusn", "pKey StatusDesc"},
         {"StatusRepl", "pKey ReplDesc"},
         {"Priority", "pKey PriorityDesc"},

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -29,7 +30,24 @@ using velmora::test::TestDb;
 
 namespace {
 
-const char *const kFixtures[] = {"v1-first.ddb", "v1-calendar.ddb", "v1-last.ddb"};
+const char *const kFixtures[] = {"v1-first.ddb", "v1-calendar.ddb", "v1-last.ddb", "v2-last.ddb"};
+
+// The version a fixture carries: the digits after its leading "v" ("pg-v2-last" too).
+int fixtureVersion(const char *name)
+{
+    return QString::fromLatin1(name).section(u'v', 1).section(u'-', 0, 0).toInt();
+}
+
+// A table's text as SQLite keeps it differs by where a column that ALTER TABLE added stands;
+// the comparison reads the definitions without comments and without the spacing around them.
+QString definition(QString sql)
+{
+    static const QRegularExpression comment(QStringLiteral("--[^\n]*"));
+    static const QRegularExpression spaced(QStringLiteral("\\s*([,()])\\s*"));
+    sql.remove(comment);
+    sql.replace(spaced, QStringLiteral("\\1"));
+    return sql.simplified();
+}
 
 QString fixture(const char *name)
 {
@@ -45,21 +63,27 @@ QStringList schemaObjects(const QString &path)
          db.rows(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master "
                                 "WHERE name NOT LIKE 'sqlite_%' ORDER BY type, name")))
         out << QStringLiteral("%1 %2 on %3: %4")
-                   .arg(r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString());
+                   .arg(r[0].toString(), r[1].toString(), r[2].toString(),
+                        definition(r[3].toString()));
     return out;
 }
 
-// Every row of every table the user's data lives in, as text.
-QStringList allRows(const QString &path)
+// Every row of every table the user's data lives in, as text; with `columnsOf`, only the tables
+// and columns that file has (an upgrade's new columns are compared on their own).
+QStringList allRows(const QString &path, const QString &columnsOf = QString())
 {
     TestDb db(path);
+    TestDb shape(columnsOf.isEmpty() ? path : columnsOf);
     QStringList out;
-    for (const QVariantList &t : db.rows(QStringLiteral(
+    for (const QVariantList &t : shape.rows(QStringLiteral(
              "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
              "AND name <> 'VelmoraViewColumns' ORDER BY name"))) {
         const QString table = t[0].toString();
-        for (const QVariantList &r :
-             db.rows(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table))) {
+        QStringList columns;
+        for (const QVariantList &c : shape.rows(QStringLiteral("PRAGMA table_info(%1)").arg(table)))
+            columns << c[1].toString();
+        for (const QVariantList &r : db.rows(
+                 QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(columns.join(u", "), table))) {
             QStringList cells;
             for (const QVariant &v : r)
                 cells << (v.isValid() ? v.toString() : QStringLiteral("<null>"));
@@ -118,12 +142,19 @@ TEST_F(Upgrade, EveryEarlierFileBecomesANewDatabaseWithItsRows)
 
         const Result<FileUpgrade> done = upgradeDatabaseFile(path, m_progress);
         ASSERT_TRUE(done.ok()) << done.error().toStdString();
-        EXPECT_EQ(done->fromVersion, 1);
+        const int version = fixtureVersion(name);
+        EXPECT_EQ(done->fromVersion, version);
         EXPECT_EQ(done->backup, m_dir.filePath(QString::fromLatin1(name).replace(
-                                    QStringLiteral(".ddb"), QStringLiteral("-v1.zip"))));
+                                    QStringLiteral(".ddb"), QStringLiteral("-v%1.zip").arg(version))));
 
         EXPECT_EQ(schemaObjects(path), fresh);
-        EXPECT_EQ(allRows(path), rows);
+        EXPECT_EQ(allRows(path, fixture(name)), rows);
+        // Version 3: nobody is switched off, no session is kept.
+        EXPECT_EQ(TestDb(path).value(QStringLiteral("SELECT count(*) FROM users WHERE Disabled = 0"))
+                      .toInt(),
+                  TestDb(path).value(QStringLiteral("SELECT count(*) FROM users")).toInt());
+        EXPECT_EQ(TestDb(path).value(QStringLiteral("SELECT count(*) FROM VelmoraSession")).toInt(),
+                  0);
         // The view that sums before it joins gives the rows the old one gave.
         EXPECT_EQ(viewRows(path, QStringLiteral("SELECT * FROM PersonUsage")), usage);
         EXPECT_EQ(TestDb(path).value(QStringLiteral("PRAGMA user_version")).toInt(),

@@ -3,11 +3,13 @@
 
 Each file is written by the schema scripts of an earlier commit, taken from the git history, in
 the order and with the stamp that commit's program used, and then gets a few rows in every table.
-Run from the repository's root: python3 tests/data/upgrade/makefixtures.py
+Run from the repository's root: python3 tests/data/upgrade/makefixtures.py [NAME ...]
+(only the files named, or all of them).
 """
 import os
 import sqlite3
 import subprocess
+import sys
 
 # name -> (commit, schema version it was stamped with)
 FIXTURES = {
@@ -17,6 +19,8 @@ FIXTURES = {
     "v1-calendar.ddb": ("672105b", 1),
     # The last schema that carried version 1.
     "v1-last.ddb": ("1632aab", 1),
+    # The last schema that carried version 2.
+    "v2-last.ddb": ("d5cedb0", 2),
 }
 SCRIPTS = ["tables", "classification", "views", "viewcolumns", "triggers", "lookups"]
 APPLICATION_ID = 0x564C4D52
@@ -61,6 +65,8 @@ def fill(db):
 
 def main():
     for name, (commit, version) in FIXTURES.items():
+        if sys.argv[1:] and name not in sys.argv[1:]:
+            continue
         path = os.path.join(HERE, name)
         if os.path.exists(path):
             os.remove(path)
