@@ -21,15 +21,8 @@ QString dayNumber(const QDate &day)
 // ("1.5"), written back in the C form that SQL takes; "" when the text is no number.
 QString numberText(const QString &typed)
 {
-    bool ok = false;
-    double v = 0;
-    // The program's locale, then the system's (whose separators English may not have), then C.
-    for (const QLocale &locale : {QLocale(), QLocale::system(), QLocale::c()}) {
-        v = locale.toDouble(typed.trimmed(), &ok);
-        if (ok) break;
-    }
-    if (!ok || !std::isfinite(v)) return QString();
-    return QString::number(v, 'g', 15);
+    const std::optional<double> v = ReadTypedNumber(typed);
+    return v ? QString::number(*v, 'g', 15) : QString();
 }
 
 void textClauses(const C &c, const FilterState &s, QStringList &out)

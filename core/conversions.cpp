@@ -17,6 +17,12 @@ constexpr double kMsPerDay = 86400000.0;
 constexpr double kFirstSerial = -657434.0;
 constexpr double kLastSerial = 2958465.999999;
 
+QLocale &typedNumberLocale()
+{
+    static QLocale locale = QLocale::system();
+    return locale;
+}
+
 QDateTime startOfToday()
 {
     return startOfDay(QDate::currentDate());
@@ -52,12 +58,9 @@ bool numberOf(const QVariant &value, double *out)
         return true;
     case QMetaType::QString:
     case QMetaType::QByteArray: {
-        const QString text = value.toString().trimmed();
-        if (text.isEmpty()) return false;
-        bool ok = false;
-        const double d = QLocale().toDouble(text, &ok);
-        if (!ok || !std::isfinite(d)) return false;
-        *out = d;
+        const std::optional<double> d = ReadTypedNumber(value.toString());
+        if (!d) return false;
+        *out = *d;
         return true;
     }
     default:
@@ -182,6 +185,23 @@ double ToDouble(const QVariant &value)
 {
     double d = 0;
     return numberOf(value, &d) ? d : 0.0;
+}
+
+std::optional<double> ReadTypedNumber(const QString &typed)
+{
+    const QString text = typed.trimmed();
+    if (text.isEmpty()) return std::nullopt;
+    for (const QLocale &locale : {QLocale(), typedNumberLocale(), QLocale::c()}) {
+        bool ok = false;
+        const double d = locale.toDouble(text, &ok);
+        if (ok) return std::isfinite(d) ? std::optional<double>(d) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void setTypedNumberLocale(const QLocale &locale)
+{
+    typedNumberLocale() = locale;
 }
 
 QVariant NullToZero(const QVariant &value)

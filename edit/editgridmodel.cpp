@@ -405,13 +405,7 @@ QString EditGridModel::spin(const QString &text, int step)
 
 std::optional<double> EditGridModel::parseNumber(const QString &text)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty()) return std::nullopt;
-    bool ok = false;
-    double v = QLocale().toDouble(t, &ok);
-    if (!ok) v = QLocale::c().toDouble(t, &ok);
-    if (!ok || !std::isfinite(v)) return std::nullopt;
-    return v;
+    return ReadTypedNumber(text);
 }
 
 std::optional<QDate> EditGridModel::parseDate(const QString &text)

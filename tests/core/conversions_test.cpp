@@ -269,3 +269,43 @@ TEST(SqlDialect, JetFunctionsWorkOnSerialDatesAndTexts)
     EXPECT_NEAR(now, serialNow(), 1.0 / 86400 * 5);
     sqlite3_close(db);
 }
+
+// A number typed on a system whose locale has a decimal comma is read with it, whether or not
+// English has a variant for that country (the program's own locale is then the United States'),
+// and a plain point is read everywhere; what is no number stays none.
+TEST(Conversions, TypedNumbersReadTheSystemsDecimalComma)
+{
+    struct Case
+    {
+        const char *name;
+        QLocale system;
+        QLocale program; // what the program makes of that system at start-up
+    };
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const Case cases[] = {
+        {"French", QLocale(QLocale::French, QLocale::France), us},
+        {"Italian", QLocale(QLocale::Italian, QLocale::Italy), us},
+        {"Spanish", QLocale(QLocale::Spanish, QLocale::Spain), us},
+        {"Polish", QLocale(QLocale::Polish, QLocale::Poland), us},
+        {"German", QLocale(QLocale::German, QLocale::Germany),
+         QLocale(QLocale::English, QLocale::Germany)},
+        {"Brazilian", QLocale(QLocale::Portuguese, QLocale::Brazil), us},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LocaleScope program(c.program);
+        setTypedNumberLocale(c.system);
+        EXPECT_EQ(ReadTypedNumber(QStringLiteral("1,5")), 1.5);
+        EXPECT_EQ(ReadTypedNumber(QStringLiteral(" -0,25 ")), -0.25);
+        EXPECT_EQ(ReadTypedNumber(QStringLiteral("12.5")), 12.5);
+        EXPECT_EQ(ReadTypedNumber(QStringLiteral("2499620")), 2499620.0);
+        EXPECT_EQ(ReadTypedNumber(QStringLiteral("1,5x")), std::nullopt);
+        EXPECT_EQ(ReadTypedNumber(QString()), std::nullopt);
+        EXPECT_DOUBLE_EQ(ToDouble(QStringLiteral("7,75")), 7.75); // a box read with ToDouble
+    }
+    // Where the system writes a point, a comma is a thousands separator, as before.
+    setTypedNumberLocale(us);
+    EXPECT_EQ(ReadTypedNumber(QStringLiteral("1,500")), 1500.0);
+    EXPECT_EQ(ReadTypedNumber(QStringLiteral("1e400")), std::nullopt);
+    setTypedNumberLocale(QLocale::system());
+}

@@ -1,4 +1,5 @@
 #include "edit/editgridmodel.h"
+#include "core/conversions.h"
 
 #include <gtest/gtest.h>
 
@@ -124,4 +125,21 @@ TEST(EditGridModel, TypedNumbersAndDatesAreRefusedNotGuessed)
     m.setCellLocked(true);
     EXPECT_FALSE(m.commitTyped(0, 1, "3"));
     EXPECT_FALSE(m.flags(m.index(0, 1)) & Qt::ItemIsEditable);
+}
+
+// On a French system the program speaks United States English, yet "1,5" typed in a number
+// cell is one and a half.
+TEST(EditGridModel, ACellReadsTheSystemsDecimalComma)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    setTypedNumberLocale(QLocale(QLocale::French, QLocale::France));
+    EditGridModel m;
+    m.setColumnCount(2);
+    m.setRowCount(1);
+    m.setKind(1, kNumberColumn);
+    EXPECT_TRUE(m.commitTyped(0, 1, "1,5"));
+    EXPECT_EQ(m.cellValue(0, 1), QVariant(1.5));
+    EXPECT_TRUE(m.commitTyped(0, 1, "2.25"));
+    EXPECT_EQ(m.cellValue(0, 1), QVariant(2.25));
+    setTypedNumberLocale(QLocale::system());
 }
