@@ -1,6 +1,7 @@
 #include "browse/filterclause.h"
 
 #include "core/conversions.h"
+#include "core/typednumber.h"
 
 #include <QLocale>
 

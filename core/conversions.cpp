@@ -1,6 +1,7 @@
 #include "core/conversions.h"
 
 #include "core/localtime.h"
+#include "core/typednumber.h"
 
 #include <QLocale>
 #include <QVector>
@@ -16,12 +17,6 @@ constexpr double kMsPerDay = 86400000.0;
 // 1 January 100 and 31 December 9999, the range the date fields have always accepted.
 constexpr double kFirstSerial = -657434.0;
 constexpr double kLastSerial = 2958465.999999;
-
-QLocale &typedNumberLocale()
-{
-    static QLocale locale = QLocale::system();
-    return locale;
-}
 
 QDateTime startOfToday()
 {
@@ -185,23 +180,6 @@ double ToDouble(const QVariant &value)
 {
     double d = 0;
     return numberOf(value, &d) ? d : 0.0;
-}
-
-std::optional<double> ReadTypedNumber(const QString &typed)
-{
-    const QString text = typed.trimmed();
-    if (text.isEmpty()) return std::nullopt;
-    for (const QLocale &locale : {QLocale(), typedNumberLocale(), QLocale::c()}) {
-        bool ok = false;
-        const double d = locale.toDouble(text, &ok);
-        if (ok) return std::isfinite(d) ? std::optional<double>(d) : std::nullopt;
-    }
-    return std::nullopt;
-}
-
-void setTypedNumberLocale(const QLocale &locale)
-{
-    typedNumberLocale() = locale;
 }
 
 QVariant NullToZero(const QVariant &value)

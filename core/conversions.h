@@ -5,8 +5,6 @@
 #include <QString>
 #include <QVariant>
 
-#include <optional>
-
 namespace velmora {
 
 // Null is an invalid QVariant (or one built from a null pointer); an empty text is not Null.
@@ -35,14 +33,6 @@ double serialNow();
 long ToLong(const QVariant &value);
 // A number, or a text that reads as a number in the user's locale; anything else is 0.
 double ToDouble(const QVariant &value);
-// A number as the user types it, in a grid, a box or a filter: in the program's locale, then as
-// the system writes numbers (the program speaks English, and English has no variant with a
-// decimal comma for many countries: "1,5" on a French system), then plainly ("1.5"). Nothing for
-// an empty text, any other text or a number out of range.
-std::optional<double> ReadTypedNumber(const QString &typed);
-// The system's way of writing numbers that ReadTypedNumber falls back on; set at start-up from
-// the system's locale (tests set others).
-void setTypedNumberLocale(const QLocale &locale);
 // Null becomes 0; anything else comes back unchanged.
 QVariant NullToZero(const QVariant &value);
 // Null or empty becomes ""; anything else its text (numbers and dates as the locale writes them).

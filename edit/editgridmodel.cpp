@@ -2,6 +2,7 @@
 
 #include "core/displayformat.h"
 #include "core/conversions.h"
+#include "core/typednumber.h"
 #include "shell/winunits.h"
 
 #include <QColor>

@@ -1,6 +1,7 @@
 #include "core/conversions.h"
 #include "core/recordsetfilter.h"
 #include "core/sqldialect.h"
+#include "core/typednumber.h"
 
 #include <QLocale>
 

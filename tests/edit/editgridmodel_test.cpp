@@ -1,5 +1,8 @@
 #include "edit/editgridmodel.h"
-#include "core/conversions.h"
+
+#include "core/typednumber.h"
+
+#include <QLocale>
 
 #include <gtest/gtest.h>
 
