@@ -2,6 +2,7 @@
 
 #include "core/conversions.h"
 #include "core/dataaccess.h"
+#include "core/displayformat.h"
 #include "core/session.h"
 #include "edit/editgrid.h"
 #include "edit/editorsupport.h"
@@ -283,7 +284,7 @@ bool CompanyEditor::loadRecord()
                           txtContact->text());
     EditorSupport::choose(txtAltContact, ToLong(r.value(QStringLiteral("AltContactKey"))),
                           txtAltContact->text());
-    txtCreditLimit->setText(QString::number(ToDouble(r.value(QStringLiteral("CreditLimit")))));
+    txtCreditLimit->setText(formatPlainNumber(ToDouble(r.value(QStringLiteral("CreditLimit")))));
     txtComments->setPlainText(NullToEmpty(r.value(QStringLiteral("Comments"))));
     chkInActive->setChecked(ToLong(r.value(QStringLiteral("InActive"))) != 0);
     const long parent = ToLong(r.value(QStringLiteral("Parent")));

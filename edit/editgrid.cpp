@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTableView>
 #include <QToolButton>
 
@@ -274,7 +275,10 @@ EditGrid::EditGrid(QWidget *parent)
                 if (!m_applyingWidths && column < m_model->columnCount() && size > 0)
                     m_model->setColumnWidth(column, int(pixelsToTwips(size, logicalDpiX())));
                 placeButtons();
+                placeTotals();
             });
+    connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { placeTotals(); });
 
     m_view->verticalHeader()->setMinimumSectionSize(toPixels(kMinRowTwips));
     changeEvent(nullptr);
@@ -461,7 +465,10 @@ void EditGrid::setColWidth(int column, int twips)
     // stored widths come from a wider font's days and cut "22-Jun-2024" to "22 Jun 20…".
     if (px > 0) {
         const QFontMetrics text(m_view->font());
-        const QFontMetrics head(m_view->horizontalHeader()->font());
+        // Headings may be drawn bold: measured so, they are never cut ("Estimate,hours").
+        QFont headFont = m_view->horizontalHeader()->font();
+        headFont.setBold(true);
+        const QFontMetrics head(headFont);
         const int padding = 2 * m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 10;
         px = std::max(px, head.horizontalAdvance(m_model->heading(column)) + padding);
         if (m_model->kind(column) == kDateColumn || m_model->gridData().isDateColumn(column))
@@ -473,6 +480,7 @@ void EditGrid::setColWidth(int column, int twips)
     if (px > 0) m_view->setColumnWidth(column, px);
     m_applyingWidths = false;
     placeButtons();
+    placeTotals();
 }
 
 void EditGrid::applyColumnWidths()
@@ -832,10 +840,27 @@ void EditGrid::placeTotals()
     m_view->setGeometry(0, 0, width(), qMax(0, height() - barHeight));
     if (!m_totalsVisible) return;
     m_totals->setGeometry(0, height() - barHeight, width(), barHeight);
-    m_txtEstJob->setGeometry(toPixels(m_estX), gap, toPixels(m_estWidth), boxHeight);
-    m_txtActJob->setGeometry(toPixels(m_actX), gap, toPixels(m_actWidth), boxHeight);
+    QRect est(toPixels(m_estX), gap, toPixels(m_estWidth), boxHeight);
+    QRect act(toPixels(m_actX), gap, toPixels(m_actWidth), boxHeight);
+    // Under the columns they sum when the grid shows them: the editors' positions were made for
+    // the stored widths, which a date or a heading may have widened since.
+    const auto under = [this](int column, QRect *box) {
+        if (column <= 0 || column >= m_model->columnCount() || m_view->isColumnHidden(column))
+            return false;
+        const int x = m_view->viewport()->x() + m_view->columnViewportPosition(column);
+        box->setRect(qBound(0, x, qMax(0, width() - m_view->columnWidth(column))), box->y(),
+                     m_view->columnWidth(column), box->height());
+        return true;
+    };
+    QRect estUnder = est, actUnder = act;
+    if (under(m_model->estNumber(), &estUnder) && under(m_model->actNumber(), &actUnder)) {
+        est = estUnder;
+        act = actUnder;
+    }
+    m_txtEstJob->setGeometry(est);
+    m_txtActJob->setGeometry(act);
     const int labelWidth = m_lblTotal->sizeHint().width();
-    const int labelRight = toPixels(m_estX) - toPixels(300);
+    const int labelRight = est.x() - toPixels(300);
     m_lblTotal->setGeometry(qMax(0, labelRight - labelWidth), gap + toPixels(10), labelWidth,
                             boxHeight - toPixels(10));
 }

@@ -98,12 +98,14 @@ void clearRow(EditGrid *grid, int row)
 void setupColumns(EditGrid *grid, const QVector<int> &widths, const QHash<int, QString> &headings,
                   const QHash<int, int> &kinds)
 {
-    for (int c = 0; c < grid->Cols(); ++c) {
-        grid->setColWidth(c, c < widths.size() ? widths[c] : 0);
-        grid->setColData(c, kinds.value(c, 0));
-    }
+    // Headings and kinds first: a column is never narrower than its heading or a date, which
+    // the width can only know once they are given.
     for (auto it = headings.begin(); it != headings.end(); ++it)
         if (it.key() < grid->Cols()) grid->ColName(it.key(), it.value());
+    for (int c = 0; c < grid->Cols(); ++c) {
+        grid->setColData(c, kinds.value(c, 0));
+        grid->setColWidth(c, c < widths.size() ? widths[c] : 0);
+    }
 }
 
 void recolour(EditGrid *grid)
