@@ -194,8 +194,10 @@ bool offerDatabaseUpgrade(Prompter &prompter, Progress &progress)
                 "wait for it.")
            : tr("A backup of the file is written beside it first; copies of Velmora that have it "
                 "open wait for the upgrade.");
-    if (!prompter.askYesNo(which + u' ' + tr("Upgrade it now?") + steps + QStringLiteral("\n\n") +
-                               backupNote,
+    // The question comes last, after what the upgrade does, each part a paragraph of its own.
+    if (!prompter.askYesNo(which + QStringLiteral("\n\n") + tr("The upgrade brings:") + steps +
+                               QStringLiteral("\n\n") + backupNote + QStringLiteral("\n\n") +
+                               tr("Upgrade it now?"),
                            title, true, 0)) {
         prompter.message(tr("The database was left as it is. This program works only on a "
                             "database of its own version."),
