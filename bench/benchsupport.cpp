@@ -61,12 +61,24 @@ void setVerbose(bool on)
     verbose() = on;
 }
 
+int &runsOverride()
+{
+    static int runs = 0;
+    return runs;
+}
+
+void setRuns(int runs)
+{
+    runsOverride() = runs;
+}
+
 Result<Figures> measure(int runs, const TimedRun &ours, const TimedRun &limit,
                         const TimedRun &oursWarmUp, const TimedRun &limitWarmUp)
 {
     using R = Result<Figures>;
     if (auto w = (oursWarmUp ? oursWarmUp : ours)(); !w) return R::failure(w.error());
     if (auto w = (limitWarmUp ? limitWarmUp : limit)(); !w) return R::failure(w.error());
+    if (runsOverride() > 0) runs = runsOverride();
     std::vector<double> a, b, faultsA, faultsB;
     for (int i = 0; i < runs; ++i) {
         // Which side goes first alternates too: a side that always follows the other would

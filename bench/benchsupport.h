@@ -25,6 +25,8 @@ using TimedRun = std::function<Result<double>()>;
 
 // Prints every run's milliseconds to stderr from now on.
 void setVerbose(bool verbose);
+// Every benchmark runs each side this many times after the warm-up (0: its own count).
+void setRuns(int runs);
 
 // Runs each side once to warm the caches, then `runs` times, alternating, so that both sides
 // meet the same machine load; the medians of the runs.

@@ -45,7 +45,12 @@ int main(int argc, char **argv)
                                   QStringLiteral("Print the names of the benchmarks."));
     const QCommandLineOption verbose(QStringLiteral("verbose"),
                                      QStringLiteral("Print every run's milliseconds to stderr."));
-    parser.addOptions({work, only, list, verbose});
+    const QCommandLineOption runs(QStringLiteral("runs"),
+                                  QStringLiteral("Run each side N times after its warm-up instead "
+                                                 "of the benchmark's own count (1 under a "
+                                                 "profiler such as callgrind)."),
+                                  QStringLiteral("N"));
+    parser.addOptions({work, only, list, verbose, runs});
     parser.process(app);
 
     const std::vector<Benchmark> benchmarks = allBenchmarks();
@@ -67,6 +72,15 @@ int main(int argc, char **argv)
     }
 
     setVerbose(parser.isSet(verbose));
+    if (parser.isSet(runs)) {
+        bool ok = false;
+        const int n = parser.value(runs).toInt(&ok);
+        if (!ok || n < 1) {
+            std::fprintf(stderr, "velmora-bench: --runs needs a whole number of at least 1\n");
+            return 2;
+        }
+        setRuns(n);
+    }
     BenchWorkspace workspace(parser.value(work));
     if (Status st = workspace.prepare(); !st) {
         std::fprintf(stderr, "velmora-bench: %s\n", qPrintable(st.error()));

@@ -4,8 +4,10 @@
 #include "browse/listprint.h"
 #include "browse/listwindow.h"
 #include "core/conversions.h"
+#include "core/dataaccess.h"
 #include "core/inifile.h"
 #include "core/programfolder.h"
+#include "core/recordset.h"
 #include "report/printjob.h"
 #include "schedule/ganttview.h"
 #include "schedule/timesheetview.h"
@@ -181,6 +183,59 @@ TEST(TimeSheetData, PersonSheetCountsEveryJobThatTouchesThePeriod)
     EXPECT_EQ(t.rows[1][monday], QStringLiteral("14.5"));
     EXPECT_EQ(t.rows[1][monday + 1], QString());
     EXPECT_EQ(t.rows[1][monday + 2], QStringLiteral("2.5"));
+}
+
+// The person sheet names and orders its rows as the PersonUsage view does, though it joins the
+// names itself: persons and tasks without case (ASCII letters only, as SQLite's NOCASE), equal
+// names by key, no middle name, no task, a task without a project or with a blank project name,
+// a name that is blanks alone, letters beyond ASCII; a node's condition narrows both alike.
+TEST(TimeSheetData, PersonRowsAreNamedAndOrderedAsThePersonUsageView)
+{
+    test::BrowseDb db;
+    db.run(QStringLiteral("insert into Project (PKey, ProjectName) values (1, 'Hall'),"
+                          " (2, ''), (3, 'hall b')"));
+    db.run(QStringLiteral("insert into Task (PKey, TskName, Project) values (1, 'walls', 1),"
+                          " (2, 'Roof', 1), (3, 'floor', 2), (4, 'Doors', 3), (5, NULL, 1),"
+                          " (6, 'Äxe', 0), (7, 'axe', 0)"));
+    db.run(QStringLiteral(
+        "insert into Person (PKey, FirstName, MiddleName, LastName, Categories) values"
+        " (1, 'ann', '', 'Lee', 1), (2, 'Ann', NULL, 'lee', 2), (3, 'Bo', 'J.', 'Berg', 1),"
+        " (4, NULL, NULL, NULL, 1), (5, ' ', '', ' ', 2), (6, 'Émile', '', 'Roux', 1),"
+        " (7, 'Zoe', '', 'Adams', 2)"));
+    int day = 0;
+    for (const auto &[person, task] : std::initializer_list<std::pair<int, int>>{
+             {1, 1}, {1, 2}, {1, 2}, {2, 3}, {2, 9}, {3, 4}, {3, 5}, {3, 6}, {3, 7}, {4, 1},
+             {5, 2}, {6, 0}, {7, 1}, {99, 1}}) {
+        db.run(QStringLiteral("insert into PersonJob (PersonKey, TaskKey, DateFrom, DateTo, "
+                              "EstJobHours) values (%1, %2, %3, %3, 1)")
+                   .arg(person)
+                   .arg(task)
+                   .arg(serial(kMonday.addDays(day++ % 5), 0)));
+    }
+    for (const QString &condition : {QString(), QStringLiteral("Categories = 1")}) {
+        SCOPED_TRACE(condition.toStdString());
+        Recordset view;
+        ASSERT_TRUE(OpenRecordset(view, QStringLiteral("select PersonKey,PersonName,TaskName,"
+                                                       "TaskKey from PersonUsage") +
+                                            (condition.isEmpty() ? QString()
+                                                                 : QStringLiteral(" where ") +
+                                                                       condition))
+                        .ok());
+        QStringList expected;
+        for (view.moveFirst(); !view.eof(); view.moveNext())
+            expected << QStringLiteral("%1|%2|%3")
+                            .arg(ToLong(view.value(0)))
+                            .arg(NullToEmpty(view.value(1)), NullToEmpty(view.value(2)));
+        ASSERT_GE(expected.size(), condition.isEmpty() ? 13 : 7);
+        auto sheet = loadTimeSheet(QStringLiteral("Person"), condition,
+                                   ChartPeriod{true, kMonday, kMonday.addDays(6)}, kMonday);
+        ASSERT_TRUE(sheet.ok()) << sheet.error().toStdString();
+        QStringList got;
+        for (const SheetRow &row : sheet.value().rows)
+            if (row.kind == SheetRow::Kind::Plain)
+                got << QStringLiteral("%1|%2|%3").arg(row.key).arg(row.name, row.detail);
+        EXPECT_EQ(got, expected);
+    }
 }
 
 // While the sheet stands in for the list, the filter and the sort rest: the button is grey, every
