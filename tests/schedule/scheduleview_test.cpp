@@ -192,20 +192,21 @@ TEST(TimeSheetData, PersonSheetCountsEveryJobThatTouchesThePeriod)
 TEST(TimeSheetData, PersonRowsAreNamedAndOrderedAsThePersonUsageView)
 {
     test::BrowseDb db;
-    db.run(QStringLiteral("insert into Project (PKey, ProjectName) values (1, 'Hall'),"
-                          " (2, ''), (3, 'hall b')"));
-    db.run(QStringLiteral("insert into Task (PKey, TskName, Project) values (1, 'walls', 1),"
-                          " (2, 'Roof', 1), (3, 'floor', 2), (4, 'Doors', 3), (5, NULL, 1),"
-                          " (6, 'Äxe', 0), (7, 'axe', 0)"));
+    // Keys from 101 on: a new database holds a person of its own.
+    db.run(QStringLiteral("insert into Project (PKey, ProjectName) values (101, 'Hall'),"
+                          " (102, ''), (103, 'hall b')"));
+    db.run(QStringLiteral("insert into Task (PKey, TskName, Project) values (101, 'walls', 101),"
+                          " (102, 'Roof', 101), (103, 'floor', 102), (104, 'Doors', 103),"
+                          " (105, NULL, 101), (106, 'Äxe', 0), (107, 'axe', 0)"));
     db.run(QStringLiteral(
         "insert into Person (PKey, FirstName, MiddleName, LastName, Categories) values"
-        " (1, 'ann', '', 'Lee', 1), (2, 'Ann', NULL, 'lee', 2), (3, 'Bo', 'J.', 'Berg', 1),"
-        " (4, NULL, NULL, NULL, 1), (5, ' ', '', ' ', 2), (6, 'Émile', '', 'Roux', 1),"
-        " (7, 'Zoe', '', 'Adams', 2)"));
+        " (101, 'ann', '', 'Lee', 1), (102, 'Ann', NULL, 'lee', 2), (103, 'Bo', 'J.', 'Berg', 1),"
+        " (104, NULL, NULL, NULL, 1), (105, ' ', '', ' ', 2), (106, 'Émile', '', 'Roux', 1),"
+        " (107, 'Zoe', '', 'Adams', 2)"));
     int day = 0;
     for (const auto &[person, task] : std::initializer_list<std::pair<int, int>>{
-             {1, 1}, {1, 2}, {1, 2}, {2, 3}, {2, 9}, {3, 4}, {3, 5}, {3, 6}, {3, 7}, {4, 1},
-             {5, 2}, {6, 0}, {7, 1}, {99, 1}}) {
+             {101, 101}, {101, 102}, {101, 102}, {102, 103}, {102, 109}, {103, 104}, {103, 105},
+             {103, 106}, {103, 107}, {104, 101}, {105, 102}, {106, 0}, {107, 101}, {199, 101}}) {
         db.run(QStringLiteral("insert into PersonJob (PersonKey, TaskKey, DateFrom, DateTo, "
                               "EstJobHours) values (%1, %2, %3, %3, 1)")
                    .arg(person)
@@ -226,7 +227,7 @@ TEST(TimeSheetData, PersonRowsAreNamedAndOrderedAsThePersonUsageView)
             expected << QStringLiteral("%1|%2|%3")
                             .arg(ToLong(view.value(0)))
                             .arg(NullToEmpty(view.value(1)), NullToEmpty(view.value(2)));
-        ASSERT_GE(expected.size(), condition.isEmpty() ? 13 : 7);
+        ASSERT_EQ(expected.size(), condition.isEmpty() ? 12 : 8);
         auto sheet = loadTimeSheet(QStringLiteral("Person"), condition,
                                    ChartPeriod{true, kMonday, kMonday.addDays(6)}, kMonday);
         ASSERT_TRUE(sheet.ok()) << sheet.error().toStdString();
