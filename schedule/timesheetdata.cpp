@@ -100,6 +100,7 @@ Result<QVector<PersonTaskLine>> personTaskLines(const QString &condition)
         long task;
         const Named *personName;
         const Named *taskName;
+        int place = 0; // the person's place in the order of names
     };
     static const Named none;
     QVector<Line> lines;
@@ -109,13 +110,26 @@ Result<QVector<PersonTaskLine>> personTaskLines(const QString &condition)
         const auto p = personNames.constFind(person);
         if (p == personNames.cend()) continue; // as the view's join: jobs of no person
         const auto t = taskNames.constFind(task);
-        lines.append({person, task, &*p, t == taskNames.cend() ? &none : &*t});
+        lines.append({person, task, &*p, t == taskNames.cend() ? &none : &*t, 0});
     }
+    // The persons are put in order once; the lines then compare by that place, and by the task
+    // only within one person (comparing names at every step of 150,000 lines was most of it).
+    QVector<long> order;
+    order.reserve(personNames.size());
+    for (auto it = personNames.cbegin(); it != personNames.cend(); ++it)
+        order.append(it.key());
+    std::sort(order.begin(), order.end(), [&](long a, long b) {
+        if (const int d = compareNoCase(personNames[a].key, personNames[b].key)) return d < 0;
+        return a < b;
+    });
+    QHash<long, int> place;
+    place.reserve(order.size());
+    for (int i = 0; i < order.size(); ++i)
+        place.insert(order[i], i);
+    for (Line &l : lines)
+        l.place = place.value(l.person);
     std::sort(lines.begin(), lines.end(), [](const Line &a, const Line &b) {
-        if (a.personName != b.personName) {
-            if (const int d = compareNoCase(a.personName->key, b.personName->key)) return d < 0;
-            if (a.person != b.person) return a.person < b.person;
-        }
+        if (a.place != b.place) return a.place < b.place;
         if (const int d = compareNoCase(a.taskName->key, b.taskName->key)) return d < 0;
         return a.task < b.task;
     });

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace velmora {
 
@@ -90,18 +91,59 @@ QVector<SheetRow> buildPersonSheet(const QVector<PersonTaskLine> &tasks,
         const QPair<long, long> pair{tasks[i].person, tasks[i].task};
         if (!lineOf.contains(pair)) lineOf.insert(pair, i);
     }
-    QVector<QHash<int, SheetCell>> days(tasks.size());
-    for (const PersonJobLine &job : jobs) {
+    // The jobs of each line in one array ordered by line, in their own order within it.
+    QVector<int> jobLine(jobs.size(), -1);
+    QVector<int> first(tasks.size() + 1, 0);
+    for (int j = 0; j < jobs.size(); ++j) {
+        const PersonJobLine &job = jobs[j];
         if (job.estimate == 0 && job.actual == 0) continue;
         const int line = lineOf.value({job.person, job.task}, -1);
         if (line < 0) continue;
-        QHash<int, SheetCell> &cells = days[line];
-        forEachJobDay(job.from, job.to, range, [&](int day, double share) {
-            SheetCell &cell = cells[day];
-            cell.estimate += job.estimate * share;
-            cell.actual += job.actual * share;
-        });
+        jobLine[j] = line;
+        ++first[line + 1];
     }
+    for (int i = 0; i < tasks.size(); ++i)
+        first[i + 1] += first[i];
+    QVector<int> byLine(first.back());
+    {
+        QVector<int> next(first.begin(), first.end() - 1);
+        for (int j = 0; j < jobs.size(); ++j)
+            if (jobLine[j] >= 0) byLine[next[jobLine[j]]++] = j;
+    }
+    // A line's days and its person's totals are summed in flat arrays over the range and stored
+    // in the rows' hashes once: a hash look-up for every job and day cost more than the rest.
+    struct Days
+    {
+        std::vector<SheetCell> cells;
+        std::vector<char> used;
+        std::vector<int> touched;
+        explicit Days(int count)
+            : cells(std::size_t(count))
+            , used(std::size_t(count))
+        {}
+        SheetCell &at(int day)
+        {
+            if (!used[day]) {
+                used[day] = 1;
+                touched.push_back(day);
+            }
+            return cells[day];
+        }
+        QHash<int, SheetCell> take()
+        {
+            QHash<int, SheetCell> out;
+            out.reserve(qsizetype(touched.size()));
+            for (int day : touched) {
+                out.insert(day, cells[day]);
+                cells[day] = {};
+                used[day] = 0;
+            }
+            touched.clear();
+            return out;
+        }
+    };
+    const int dayCount = std::max(range.days(), 0);
+    Days lineDays(dayCount), totalDays(dayCount);
     QVector<SheetRow> sheet;
     sheet.reserve(tasks.size() + persons.size());
     for (long person : persons) {
@@ -115,14 +157,23 @@ QVector<SheetRow> buildPersonSheet(const QVector<PersonTaskLine> &tasks,
             row.key = person;
             row.name = total.name = tasks[i].personName;
             row.detail = tasks[i].taskName;
-            row.days = std::move(days[i]);
-            for (auto it = row.days.cbegin(); it != row.days.cend(); ++it) {
-                SheetCell &sum = total.days[it.key()];
-                sum.estimate += it->estimate;
-                sum.actual += it->actual;
+            for (int k = first[i]; k < first[i + 1]; ++k) {
+                const PersonJobLine &job = jobs[byLine[k]];
+                forEachJobDay(job.from, job.to, range, [&](int day, double share) {
+                    SheetCell &cell = lineDays.at(day);
+                    cell.estimate += job.estimate * share;
+                    cell.actual += job.actual * share;
+                });
             }
+            for (int day : lineDays.touched) {
+                SheetCell &sum = totalDays.at(day);
+                sum.estimate += lineDays.cells[day].estimate;
+                sum.actual += lineDays.cells[day].actual;
+            }
+            row.days = lineDays.take();
             sheet.append(std::move(row));
         }
+        total.days = totalDays.take();
         sheet.append(std::move(total));
     }
     return sheet;
