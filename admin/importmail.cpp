@@ -2,7 +2,9 @@
 
 #include "core/inifile.h"
 #include "core/programfolder.h"
+#include "mail/imapclient.h"
 #include "mail/importsettings.h"
+#include "mail/mailrecords.h"
 #include "mail/mailsources.h"
 #include "mail/pop3client.h"
 
@@ -21,6 +23,9 @@ const QString kMaildir = QStringLiteral("maildir");
 const QString kMbox = QStringLiteral("mbox");
 const QString kPop3 = QStringLiteral("pop3");
 const QString kPop3User = QStringLiteral("pop3-user");
+const QString kImap = QStringLiteral("imap");
+const QString kImapUser = QStringLiteral("imap-user");
+const QString kSince = QStringLiteral("since");
 const QString kTls = QStringLiteral("tls");
 const QString kStartTls = QStringLiteral("starttls");
 const QString kPlain = QStringLiteral("plain");
@@ -77,8 +82,10 @@ bool parseHost(const QString &text, QString *host, quint16 *port)
 QList<QCommandLineOption> importMailOptions()
 {
     return {
-        QCommandLineOption(kFolder, QStringLiteral("Import the .eml and .msg files of DIR."),
-                           QStringLiteral("DIR")),
+        QCommandLineOption(kFolder,
+                           QStringLiteral("Import the .eml and .msg files of DIR; with --imap, "
+                                          "the IMAP folder NAME (default INBOX)."),
+                           QStringLiteral("DIR|NAME")),
         QCommandLineOption(kMaildir, QStringLiteral("Import the messages of a Maildir folder."),
                            QStringLiteral("DIR")),
         QCommandLineOption(kMbox, QStringLiteral("Import the messages of an mbox file."),
@@ -90,11 +97,24 @@ QList<QCommandLineOption> importMailOptions()
                            QStringLiteral("HOST[:PORT]")),
         QCommandLineOption(kPop3User, QStringLiteral("The POP3 user name."),
                            QStringLiteral("NAME")),
-        QCommandLineOption(kTls, QStringLiteral("POP3 over TLS (port 995 unless given).")),
+        QCommandLineOption(kImap,
+                           QStringLiteral("Import the messages of an IMAP folder (read only: "
+                                          "no flag changes, nothing deleted); the password is "
+                                          "read from VELMORA_IMAP_PASSWORD."),
+                           QStringLiteral("HOST[:PORT]")),
+        QCommandLineOption(kImapUser, QStringLiteral("The IMAP user name."),
+                           QStringLiteral("NAME")),
+        QCommandLineOption(kSince,
+                           QStringLiteral("With --imap: only messages received on or after DATE "
+                                          "(YYYY-MM-DD)."),
+                           QStringLiteral("DATE")),
+        QCommandLineOption(kTls, QStringLiteral("POP3 or IMAP over TLS (port 995 or 993 unless "
+                                                "given).")),
         QCommandLineOption(kStartTls,
-                           QStringLiteral("POP3 with STLS (the default; port 110 unless given).")),
-        QCommandLineOption(kPlain,
-                           QStringLiteral("POP3 in plain text: the password travels readable.")),
+                           QStringLiteral("POP3 with STLS or IMAP with STARTTLS (the default; "
+                                          "port 110 or 143 unless given).")),
+        QCommandLineOption(kPlain, QStringLiteral("POP3 or IMAP in plain text: the password "
+                                                  "travels readable.")),
         QCommandLineOption(kCaFile,
                            QStringLiteral("Trust the certificates of PEM besides the system's."),
                            QStringLiteral("PEM")),
@@ -113,8 +133,9 @@ QList<QCommandLineOption> importMailOptions()
 QString importMailSynopsis()
 {
     return QStringLiteral("import-mail (--folder DIR | --maildir DIR | --mbox FILE | --pop3 "
-                          "HOST[:PORT] --pop3-user NAME [--tls|--starttls|--plain] [--ca-file "
-                          "PEM]) [--update] [--attach-dir DIR] [--db FILE] [--user NAME]");
+                          "HOST[:PORT] --pop3-user NAME | --imap HOST[:PORT] --imap-user NAME "
+                          "[--folder NAME] [--since DATE]) [--tls|--starttls|--plain] [--ca-file "
+                          "PEM] [--update] [--attach-dir DIR] [--db FILE] [--user NAME]");
 }
 
 QString importMailSummary()
@@ -125,20 +146,49 @@ QString importMailSummary()
 
 int importMail(const QCommandLineParser &p)
 {
-    int sources = 0;
+    const bool imap = p.isSet(kImap);
+    int sources = imap ? 1 : 0;
+    // With --imap, --folder names the IMAP folder, not a folder on disk.
     for (const QString &o : {kFolder, kMaildir, kMbox, kPop3})
-        sources += p.isSet(o) ? 1 : 0;
+        sources += p.isSet(o) && !(imap && o == kFolder) ? 1 : 0;
     if (sources != 1)
-        return failWith(tr("Give one of --folder, --maildir, --mbox or --pop3 (see --help)."),
-                        Usage);
+        return failWith(
+            tr("Give one of --folder, --maildir, --mbox, --pop3 or --imap (see --help)."), Usage);
     const bool pop3 = p.isSet(kPop3);
     int modes = 0;
     for (const QString &o : {kTls, kStartTls, kPlain})
         modes += p.isSet(o) ? 1 : 0;
     if (modes > 1) return failWith(tr("Give at most one of --tls, --starttls and --plain."), Usage);
-    if (!pop3 && (modes > 0 || p.isSet(kCaFile) || p.isSet(kPop3User)))
-        return failWith(tr("--tls, --starttls, --plain, --ca-file and --pop3-user go with --pop3."),
+    if (!pop3 && !imap && (modes > 0 || p.isSet(kCaFile)))
+        return failWith(tr("--tls, --starttls, --plain and --ca-file go with --pop3 or --imap."),
                         Usage);
+    if (!pop3 && p.isSet(kPop3User)) return failWith(tr("--pop3-user goes with --pop3."), Usage);
+    if (!imap && (p.isSet(kImapUser) || p.isSet(kSince)))
+        return failWith(tr("--imap-user and --since go with --imap."), Usage);
+    const MailSecurity security = p.isSet(kTls)     ? MailSecurity::Tls
+                                  : p.isSet(kPlain) ? MailSecurity::Plain
+                                                    : MailSecurity::StartTls;
+    ImapAccount imapAccount;
+    QDate since;
+    if (imap) {
+        if (!parseHost(p.value(kImap), &imapAccount.host, &imapAccount.port))
+            return failWith(tr("--imap \"%1\" is not HOST or HOST:PORT.").arg(p.value(kImap)),
+                            Usage);
+        if (p.value(kImapUser).isEmpty())
+            return failWith(tr("--imap-user is missing (see --help)."), Usage);
+        imapAccount.user = p.value(kImapUser);
+        imapAccount.password = qEnvironmentVariable("VELMORA_IMAP_PASSWORD");
+        imapAccount.security = security;
+        imapAccount.caFile = p.value(kCaFile);
+        if (p.isSet(kFolder)) imapAccount.folder = p.value(kFolder);
+        if (p.isSet(kSince)) {
+            since = QDate::fromString(p.value(kSince).trimmed(), Qt::ISODate);
+            if (!since.isValid())
+                return failWith(tr("--since \"%1\" is not a date (YYYY-MM-DD).")
+                                    .arg(p.value(kSince)),
+                                Usage);
+        }
+    }
     Pop3Account account;
     if (pop3) {
         if (!parseHost(p.value(kPop3), &account.host, &account.port))
@@ -148,9 +198,7 @@ int importMail(const QCommandLineParser &p)
             return failWith(tr("--pop3-user is missing (see --help)."), Usage);
         account.user = p.value(kPop3User);
         account.password = qEnvironmentVariable("VELMORA_POP3_PASSWORD");
-        account.security = p.isSet(kTls)     ? MailSecurity::Tls
-                           : p.isSet(kPlain) ? MailSecurity::Plain
-                                             : MailSecurity::StartTls;
+        account.security = security;
         account.caFile = p.value(kCaFile);
     }
 
@@ -167,7 +215,26 @@ int importMail(const QCommandLineParser &p)
 
     ImportTally tally;
     Result<QVector<IncomingMessage>> messages = QVector<IncomingMessage>();
-    if (p.isSet(kFolder)) {
+    if (imap) {
+        // Known messages come with their header only; with --update every one is fetched.
+        QSet<QString> known;
+        if (!r.update) {
+            auto ids = importedMessageIds();
+            if (!ids) return failWith(ids.error());
+            known = ids.value();
+        }
+        auto received = receiveImapMessages(imapAccount, since, known, nullptr, nullptr);
+        if (!received) return failWith(received.error());
+        QVector<IncomingMessage> list;
+        for (const ImapMessage &m : received.value()) {
+            if (m.known)
+                ++tally.skipped;
+            else
+                list.append(imapMessage(m.raw, imapAccount.host, imapAccount.user,
+                                        imapAccount.folder));
+        }
+        messages = list;
+    } else if (p.isSet(kFolder)) {
         messages = folderMessages(p.value(kFolder));
     } else if (p.isSet(kMaildir)) {
         messages = storeMessages(p.value(kMaildir), MailFolderKind::Maildir, &tally.problems);

@@ -122,6 +122,18 @@ Result<long> findDocumentByMessageId(const QString &messageId)
                     {messageId});
 }
 
+Result<QSet<QString>> importedMessageIds()
+{
+    auto rows = findRows(QStringLiteral("select MessageID from Document where MessageID is not null "
+                                        "and MessageID <> ?"),
+                         {QString()});
+    if (!rows) return Result<QSet<QString>>::failure(rows.error());
+    QSet<QString> ids;
+    for (const QVariantList &row : rows.value())
+        ids.insert(row.value(0).toString());
+    return ids;
+}
+
 Result<long> FindCompanyByEmail(const QString &address)
 {
     const QString a = address.trimmed();

@@ -2,6 +2,7 @@
 
 #include "core/result.h"
 
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -19,6 +20,9 @@ Result<QVector<QVariantList>> findRows(const QString &sql, const QVariantList &v
 Result<QVector<long>> findKeys(const QString &sql, const QVariantList &values);
 
 Result<long> findDocumentByMessageId(const QString &messageId);
+// The message ids of every document imported from mail, for a mailbox import that leaves known
+// messages on the server unread.
+Result<QSet<QString>> importedMessageIds();
 
 // Matched by the whole address without case, never by a part of one.
 Result<long> FindCompanyByEmail(const QString &address);

@@ -53,6 +53,14 @@ IncomingMessage pop3Message(const QByteArray &raw, const QString &host, const QS
     return in;
 }
 
+IncomingMessage imapMessage(const QByteArray &raw, const QString &host, const QString &user,
+                            const QString &folder)
+{
+    IncomingMessage in = pop3Message(raw, host, user);
+    in.origin = QStringLiteral("IMAP %1 %2 %3").arg(host, user, folder);
+    return in;
+}
+
 Result<MessageOutcome> importIncoming(EmailImporter &importer, const IncomingMessage &message)
 {
     if (!message.filePath.isEmpty()) return importer.importFile(message.filePath);

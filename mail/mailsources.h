@@ -25,6 +25,10 @@ Result<QVector<IncomingMessage>> storeMessages(const QString &path, MailFolderKi
 // A message received from a POP3 mailbox.
 IncomingMessage pop3Message(const QByteArray &raw, const QString &host, const QString &user);
 
+// A message received from an IMAP folder (whole: `known` ones are not imported).
+IncomingMessage imapMessage(const QByteArray &raw, const QString &host, const QString &user,
+                            const QString &folder);
+
 // Imports one message, reading its file first when it comes from a folder.
 Result<MessageOutcome> importIncoming(EmailImporter &importer, const IncomingMessage &message);
 

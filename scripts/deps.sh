@@ -12,9 +12,9 @@ packages=(
   libjpeg62-turbo-dev libturbojpeg0-dev
   libgmime-3.0-dev libgsf-1-dev libcurl4-openssl-dev libical-dev
   libcpp-httplib-dev libpq-dev
-  # real peers and readers the tests start: POP3, SMTP, PostgreSQL, PDF text, JPEG decoding;
+  # real peers and readers the tests start: POP3 and IMAP, SMTP, PostgreSQL, PDF text, JPEG decoding;
   # wrk loads the remote database server (bench/webdb-wrk.sh)
-  dovecot-pop3d python3-aiosmtpd postgresql openssl poppler-utils libjpeg-turbo-progs wrk curl
+  dovecot-pop3d dovecot-imapd python3-aiosmtpd postgresql openssl poppler-utils libjpeg-turbo-progs wrk curl
   libgtest-dev libbenchmark-dev
   fonts-dejavu-core
 )

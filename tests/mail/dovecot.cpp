@@ -49,7 +49,7 @@ bool Dovecot::run(const QString &program, const QStringList &args)
     return true;
 }
 
-Dovecot::Dovecot(Tls tls)
+Dovecot::Dovecot(Tls tls, const QString &user, const QString &password)
     : m_dir(QDir::tempPath() + "/velmora-dovecot-XXXXXX")
 {
     const QString d = m_dir.path();
@@ -62,13 +62,15 @@ Dovecot::Dovecot(Tls tls)
         chownNobody(d + "/" + sub);
     m_pop3 = freePort();
     m_pop3s = tls == Tls::Enabled ? freePort() : 0;
+    m_imap = freePort();
+    m_imaps = tls == Tls::Enabled ? freePort() : 0;
     if (tls == Tls::Enabled &&
         !run("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", d + "/key.pem",
                          "-out", d + "/cert.pem", "-days", "1", "-subj", "/CN=127.0.0.1", "-addext",
                          "subjectAltName=IP:127.0.0.1"}))
         return;
     const QByteArray D = QFile::encodeName(d);
-    QByteArray conf = "protocols = pop3\n"
+    QByteArray conf = "protocols = pop3 imap\n"
                       "listen = 127.0.0.1\n"
                       "base_dir = " +
                       D +
@@ -102,9 +104,17 @@ Dovecot::Dovecot(Tls tls)
             "  inet_listener pop3s {\n    port = " +
             QByteArray::number(m_pop3s) + "\n" + (tls == Tls::Enabled ? "    ssl = yes\n" : "") +
             "  }\n  chroot =\n}\n"
+            "service imap-login {\n"
+            "  inet_listener imap {\n    port = " +
+            QByteArray::number(m_imap) +
+            "\n  }\n"
+            "  inet_listener imaps {\n    port = " +
+            QByteArray::number(m_imaps) + "\n" + (tls == Tls::Enabled ? "    ssl = yes\n" : "") +
+            "  }\n  chroot =\n}\n"
             "service anvil {\n  chroot =\n}\n";
     if (!writeText(d + "/dovecot.conf", conf) ||
-        !writeText(d + "/passwd", "user:{PLAIN}secret::::" + D + "/mail/user::\n")) {
+        !writeText(d + "/passwd", user.toUtf8() + ":{PLAIN}" + password.toUtf8() + "::::" + D +
+                                      "/mail/user::\n")) {
         m_error = "cannot write the configuration";
         return;
     }
@@ -159,6 +169,34 @@ bool Dovecot::deliver(const QByteArray &message)
     if (!writeText(path, message)) return false;
     chownNobody(path);
     return true;
+}
+
+bool Dovecot::deliverTo(const QString &folder, const QByteArray &message)
+{
+    // Maildir++: a folder is ".name" beside new/, cur/ and tmp/.
+    const QString base = m_dir.filePath("mail/user/Maildir/." + folder);
+    for (const char *sub : {"", "/new", "/cur", "/tmp"}) {
+        QDir().mkpath(base + sub);
+        chownNobody(base + sub);
+    }
+    const QString path =
+        base + QString("/new/%1.M%2P1.test").arg(1700000000 + m_delivered).arg(m_delivered);
+    ++m_delivered;
+    if (!writeText(path, message)) return false;
+    chownNobody(path);
+    return true;
+}
+
+int Dovecot::seenOnServer() const
+{
+    // A message the server has looked at moves to cur/ as "name:2,FLAGS"; S is \Seen.
+    int seen = 0;
+    for (const QString &name :
+         QDir(m_dir.filePath("mail/user/Maildir/cur")).entryList(QDir::Files)) {
+        const qsizetype info = name.indexOf(":2,");
+        if (info >= 0 && name.mid(info + 3).contains('S')) ++seen;
+    }
+    return seen;
 }
 
 int Dovecot::messagesOnServer() const

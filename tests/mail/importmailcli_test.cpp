@@ -55,7 +55,9 @@ protected:
         m_out.clear();
         m_err.clear();
         return runTool(VELMORA_ADMIN, QStringList{"import-mail", "--db", m_db} + args, &m_out,
-                       &m_err, {"VELMORA_PASSWORD=", "VELMORA_POP3_PASSWORD=" + pop3Password});
+                       &m_err,
+                       {"VELMORA_PASSWORD=", "VELMORA_POP3_PASSWORD=" + pop3Password,
+                        "VELMORA_IMAP_PASSWORD=" + pop3Password});
     }
     QString firstLine() const { return QString::fromUtf8(m_out).section('\n', 0, 0); }
     QString query(const QString &sql) const { return queryText(m_db, sql); }
@@ -274,6 +276,55 @@ TEST_F(ImportMailCli, StartTlsIsTheDefaultAndChecksTheCertificate)
     EXPECT_EQ(firstLine(), "0 added, 0 updated, 1 already imported.");
 }
 
+TEST_F(ImportMailCli, ImapFoldersAreImportedOnceWithOrdersAndLeftUnread)
+{
+    Dovecot server(Dovecot::Tls::Enabled);
+    ASSERT_TRUE(server.started()) << server.error().toStdString();
+    for (int n = 1; n <= 2; ++n)
+        ASSERT_TRUE(server.deliver(
+            mail("imap" + QByteArray::number(n) + "@x", "Mail " + QByteArray::number(n))));
+    // A web-shop order in another folder works as from any other source.
+    OrderOptions o;
+    o.delimiter = ":";
+    o.rows = {{"ID", orderDestinationCaption(23), 23}, {"Qty", orderDestinationCaption(20), 20}};
+    ASSERT_TRUE(SaveOrderOptions(orderOptionsFile("shop@x.com"), o).ok());
+    write(programFile("listemail.dat"), "shop@x.com\r\n");
+    ASSERT_TRUE(server.deliverTo("Shop", "From: shop@x.com\r\nTo: me@firm\r\nSubject: Order 9\r\n"
+                                         "Message-ID: <order9@x>\r\n\r\nID: 555\r\nQty: 2\r\n"));
+    const QString host = "127.0.0.1:" + QString::number(server.imapPort());
+    const QStringList args{"--imap", host, "--imap-user", "user", "--ca-file", server.certFile()};
+
+    ASSERT_EQ(importMail(args, "secret"), 0) << m_err.toStdString();
+    EXPECT_EQ(firstLine(), "2 added, 0 updated, 0 already imported.");
+    ASSERT_EQ(importMail(args, "secret"), 0) << m_err.toStdString();
+    EXPECT_EQ(firstLine(), "0 added, 0 updated, 2 already imported.");
+    ASSERT_EQ(importMail(args + QStringList{"--folder", "Shop"}, "secret"), 0)
+        << m_err.toStdString();
+    EXPECT_EQ(firstLine(), "1 added, 0 updated, 0 already imported.");
+    EXPECT_TRUE(m_out.contains("Orders whose product needs a name:")) << m_out.toStdString();
+    EXPECT_TRUE(m_out.contains("555")) << m_out.toStdString();
+    EXPECT_EQ(query("select count(*) from Document"), "3");
+    EXPECT_TRUE(query("select Attachments from Document where MessageID='order9@x'")
+                    .contains("IMAP 127.0.0.1 user Shop"));
+    // IMAPS on its own port; --since leaves out what came before.
+    ASSERT_EQ(importMail({"--imap", "127.0.0.1:" + QString::number(server.imapsPort()),
+                          "--imap-user", "user", "--tls", "--ca-file", server.certFile(),
+                          "--since", QDate::currentDate().addDays(2).toString(Qt::ISODate)},
+                         "secret"),
+              0)
+        << m_err.toStdString();
+    EXPECT_EQ(firstLine(), "0 added, 0 updated, 0 already imported.");
+    EXPECT_EQ(server.seenOnServer(), 0);
+    EXPECT_EQ(server.messagesOnServer(), 2);
+
+    // Without the CA file the certificate is refused; a wrong password says the server's words.
+    EXPECT_EQ(importMail({"--imap", host, "--imap-user", "user"}, "secret"), 1);
+    EXPECT_TRUE(m_err.contains("secure connection")) << m_err.toStdString();
+    EXPECT_EQ(importMail(args, "wrong"), 1);
+    EXPECT_TRUE(m_err.contains("Authentication failed")) << m_err.toStdString();
+    EXPECT_EQ(query("select count(*) from Document"), "3");
+}
+
 TEST_F(ImportMailCli, WrongCommandLinesChangeNothing)
 {
     const QString dir = m_home.file("drop");
@@ -285,6 +336,11 @@ TEST_F(ImportMailCli, WrongCommandLinesChangeNothing)
         {"--pop3", "host"},
         {"--folder", dir, "--tls"},
         {"--pop3", "host", "--pop3-user", "u", "--tls", "--plain"},
+        {"--imap", "host"},
+        {"--imap", "host", "--imap-user", "u", "--pop3", "host"},
+        {"--imap", "host", "--imap-user", "u", "--since", "17.3.2009"},
+        {"--pop3", "host", "--pop3-user", "u", "--imap-user", "u"},
+        {"--folder", dir, "--since", "2009-03-17"},
     };
     for (const QStringList &args : usage) {
         SCOPED_TRACE(args.join(' ').toStdString());
