@@ -7,6 +7,8 @@
 #include "core/session.h"
 #include "mail/mailfoldercombo.h"
 #include "mail/ordertab.h"
+#include "mail/imapreceiver.h"
+#include "mail/mailrecords.h"
 #include "mail/pop3receiver.h"
 #include "shell/combos.h"
 #include "shell/help.h"
@@ -121,6 +123,7 @@ ImportEmailWindow::ImportEmailWindow(QWidget *parent)
     setWindowTitle(kTitle);
     setHelpContext(this, kHelpContext);
     m_receiver = new Pop3Receiver(this);
+    m_imap = new ImapReceiver(this);
 
     m_tabs = new QTabWidget;
     auto *general = new QWidget;
@@ -154,7 +157,7 @@ ImportEmailWindow::ImportEmailWindow(QWidget *parent)
     connect(OKButton, &QPushButton::clicked, this, &ImportEmailWindow::okClicked);
     connect(CancelButton, &QPushButton::clicked, this, &ImportEmailWindow::reject);
     connect(help, &QPushButton::clicked, this, [this] { showHelp(kHelpContext, this); });
-    connect(m_receiver, &Pop3Receiver::progress, this, [this](int k, int n) {
+    auto received = [this](int k, int n) {
         ProgressBar1->setMaximum(n);
         ProgressBar1->setValue(k);
         lblImport->setText(
@@ -162,8 +165,33 @@ ImportEmailWindow::ImportEmailWindow(QWidget *parent)
                 .arg(k)
                 .arg(n)
                 .arg(n == 1 ? QStringLiteral("message") : QStringLiteral("messages")));
-    });
+    };
+    connect(m_receiver, &Pop3Receiver::progress, this, received);
+    connect(m_imap, &ImapReceiver::progress, this, received);
     connect(m_receiver, &Pop3Receiver::finished, this, &ImportEmailWindow::pop3Finished);
+    connect(m_imap, &ImapReceiver::finished, this, &ImportEmailWindow::imapFinished);
+    connect(m_imap, &ImapReceiver::foldersListed, this,
+            [this](bool ok, const QString &error, const QStringList &folders) {
+                m_imap->wait();
+                ProgressBar1->setVisible(false);
+                cmdImapFolders->setEnabled(true);
+                if (!ok) {
+                    lblImport->setText(error);
+                    if (error != QStringLiteral("Cancelled"))
+                        Session::current().prompter().message(error, kTitle,
+                                                              Prompter::Icon::Critical);
+                    return;
+                }
+                const QString current = cmbImapFolder->currentText();
+                cmbImapFolder->clear();
+                cmbImapFolder->addItems(folders);
+                const int at = cmbImapFolder->findText(current);
+                if (at >= 0)
+                    cmbImapFolder->setCurrentIndex(at);
+                else
+                    cmbImapFolder->setEditText(current);
+                lblImport->setText(tr("%n folder(s)", nullptr, int(folders.size())));
+            });
 
     loadSettings();
 }
@@ -178,6 +206,14 @@ void ImportEmailWindow::buildGeneralTab(QWidget *tab)
     m_optStore->setObjectName(QStringLiteral("Option1_0"));
     m_optFolder->setObjectName(QStringLiteral("Option1_1"));
     m_optPop3->setObjectName(QStringLiteral("Option1_2"));
+    m_optImap = new QRadioButton(tr("Receive from IMAP server"));
+    m_optImap->setObjectName(QStringLiteral("Option1_3"));
+    cmbImapFolder = new QComboBox;
+    cmbImapFolder->setObjectName(QStringLiteral("cmbImapFolder"));
+    cmbImapFolder->setEditable(true);
+    cmdImapFolders = new QPushButton(tr("Folders"));
+    cmdImapFolders->setObjectName(QStringLiteral("cmdImapFolders"));
+    cmdImapFolders->setToolTip(tr("Ask the server for the folders of the account"));
     cmbOutlookFolder = new QComboBox;
     cmbOutlookFolder->setObjectName(QStringLiteral("cmbOutlookFolder"));
     txtFolder = new QLineEdit;
@@ -214,15 +250,19 @@ void ImportEmailWindow::buildGeneralTab(QWidget *tab)
     source->addWidget(txtHost, 2, 1);
     source->addWidget(new QLabel(tr("Port")), 2, 2);
     source->addWidget(m_port, 2, 3, 1, 2);
-    source->addWidget(new QLabel(QStringLiteral("Username:")), 3, 0, Qt::AlignRight);
-    source->addWidget(txtUsername, 3, 1);
-    source->addWidget(new QLabel(tr("Security")), 3, 2);
-    source->addWidget(m_security, 3, 3, 1, 2);
-    source->addWidget(new QLabel(QStringLiteral("Password:")), 4, 0, Qt::AlignRight);
-    source->addWidget(txtPass, 4, 1);
-    source->addWidget(new QLabel(tr("CA file")), 4, 2);
-    source->addWidget(txtCaFile, 4, 3);
-    source->addWidget(cmdCaFile, 4, 4);
+    source->addWidget(m_optImap, 3, 0);
+    source->addWidget(new QLabel(tr("Folder")), 3, 2);
+    source->addWidget(cmbImapFolder, 3, 3);
+    source->addWidget(cmdImapFolders, 3, 4);
+    source->addWidget(new QLabel(QStringLiteral("Username:")), 4, 0, Qt::AlignRight);
+    source->addWidget(txtUsername, 4, 1);
+    source->addWidget(new QLabel(tr("Security")), 4, 2);
+    source->addWidget(m_security, 4, 3, 1, 2);
+    source->addWidget(new QLabel(QStringLiteral("Password:")), 5, 0, Qt::AlignRight);
+    source->addWidget(txtPass, 5, 1);
+    source->addWidget(new QLabel(tr("CA file")), 5, 2);
+    source->addWidget(txtCaFile, 5, 3);
+    source->addWidget(cmdCaFile, 5, 4);
     source->setColumnStretch(1, 2);
     source->setColumnStretch(3, 1);
 
@@ -337,8 +377,9 @@ void ImportEmailWindow::buildGeneralTab(QWidget *tab)
     layout->addWidget(rulesBox);
     layout->addWidget(FramePOP3, 1);
 
-    for (QRadioButton *b : {m_optStore, m_optFolder, m_optPop3})
+    for (QRadioButton *b : {m_optStore, m_optFolder, m_optPop3, m_optImap})
         connect(b, &QRadioButton::toggled, this, &ImportEmailWindow::sourceChanged);
+    connect(cmdImapFolders, &QPushButton::clicked, this, &ImportEmailWindow::listImapFolders);
     connect(cmdFolder, &QPushButton::clicked, this, &ImportEmailWindow::pickFolder);
     connect(cmdCaFile, &QPushButton::clicked, this, &ImportEmailWindow::pickCaFile);
     connect(cmdProject, &QPushButton::clicked, this, &ImportEmailWindow::pickProject);
@@ -349,12 +390,15 @@ void ImportEmailWindow::buildGeneralTab(QWidget *tab)
         cmdAttachFolder->setEnabled(on);
     });
     connect(cmdSelectAll, &QPushButton::clicked, this, [this] {
-        for (int i = 0; i < ListView1->topLevelItemCount(); ++i)
-            ListView1->topLevelItem(i)->setCheckState(0, Qt::Checked);
+        for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
+            QTreeWidgetItem *item = ListView1->topLevelItem(i);
+            if (!item->isDisabled()) item->setCheckState(0, Qt::Checked);
+        }
     });
     connect(cmdReceive, &QPushButton::clicked, this, &ImportEmailWindow::receiveChecked);
     connect(cmdClose, &QPushButton::clicked, this, [this, rulesBox] {
         m_receiver->cancel();
+        m_imap->cancel();
         FramePOP3->setVisible(false);
         rulesBox->setVisible(true);
         OKButton->setEnabled(true);
@@ -432,12 +476,11 @@ void ImportEmailWindow::loadSettings()
     cmdAttachFolder->setEnabled(s.saveAttachment);
     chkParseFrom->setChecked(s.parseFrom);
     chkAddCompany->setChecked(s.addCompany);
-    txtHost->setText(s.pop3);
-    txtUsername->setText(s.userName);
-    txtPass->setText(s.password);
-    m_port->setValue(s.port);
-    m_security->setCurrentIndex(m_security->findData(mailSecurityKey(s.security)));
-    txtCaFile->setText(s.caFile);
+    showFields({s.pop3, s.userName, s.password, s.caFile, s.port, s.security});
+    m_hiddenFields = {s.imap, s.imapUserName, s.imapPassword, s.imapCaFile, s.imapPort,
+                      s.imapSecurity};
+    m_fieldsAreImap = false;
+    cmbImapFolder->setEditText(s.imapFolder);
     selectPosition(cmbCategory, s.category);
     selectPosition(cmbType, s.type);
     selectPosition(cmbStatus, s.status);
@@ -470,18 +513,27 @@ ImportSettings ImportEmailWindow::collectSettings() const
     s.update = chkUpdate->isChecked();
     s.project = m_project;
     s.task = m_task;
-    if (!m_optPop3->isChecked()) // the POP3 choice is not stored
+    if (!m_optPop3->isChecked() && !m_optImap->isChecked()) // a server choice is not stored
         s.regim = m_optStore->isChecked() ? 0 : 1;
     s.saveAttachment = chkAttachFolder->isChecked();
     s.attachmentFolder = txtAttachFolder->text().trimmed();
     s.parseFrom = chkParseFrom->isChecked();
     s.addCompany = chkAddCompany->isChecked();
-    s.pop3 = txtHost->text().trimmed();
-    s.userName = txtUsername->text().trimmed();
-    s.password = txtPass->text();
-    s.port = m_port->value();
-    s.security = mailSecurityFromKey(m_security->currentData().toString());
-    s.caFile = txtCaFile->text().trimmed();
+    const ServerFields pop3 = m_fieldsAreImap ? m_hiddenFields : shownFields();
+    const ServerFields imap = m_fieldsAreImap ? shownFields() : m_hiddenFields;
+    s.pop3 = pop3.host;
+    s.userName = pop3.user;
+    s.password = pop3.password;
+    s.port = pop3.port;
+    s.security = pop3.security;
+    s.caFile = pop3.caFile;
+    s.imap = imap.host;
+    s.imapUserName = imap.user;
+    s.imapPassword = imap.password;
+    s.imapPort = imap.port;
+    s.imapSecurity = imap.security;
+    s.imapCaFile = imap.caFile;
+    s.imapFolder = cmbImapFolder->currentText().trimmed();
     s.category = cmbCategory->currentIndex();
     s.type = cmbType->currentIndex();
     s.status = cmbStatus->currentIndex();
@@ -527,13 +579,40 @@ ImportRules ImportEmailWindow::currentRules() const
     return r;
 }
 
+ImportEmailWindow::ServerFields ImportEmailWindow::shownFields() const
+{
+    return {txtHost->text().trimmed(), txtUsername->text().trimmed(), txtPass->text(),
+            txtCaFile->text().trimmed(), m_port->value(),
+            mailSecurityFromKey(m_security->currentData().toString())};
+}
+
+void ImportEmailWindow::showFields(const ServerFields &f)
+{
+    txtHost->setText(f.host);
+    txtUsername->setText(f.user);
+    txtPass->setText(f.password);
+    m_port->setValue(f.port);
+    m_security->setCurrentIndex(m_security->findData(mailSecurityKey(f.security)));
+    txtCaFile->setText(f.caFile);
+}
+
 void ImportEmailWindow::sourceChanged()
 {
-    const bool pop3 = m_optPop3->isChecked();
+    const bool imap = m_optImap->isChecked();
+    const bool server = m_optPop3->isChecked() || imap;
+    // Switching between the two servers shows the other account's fields.
+    if (server && imap != m_fieldsAreImap) {
+        const ServerFields shown = shownFields();
+        showFields(m_hiddenFields);
+        m_hiddenFields = shown;
+        m_fieldsAreImap = imap;
+    }
     for (QWidget *w : {static_cast<QWidget *>(txtHost), static_cast<QWidget *>(txtUsername),
                        static_cast<QWidget *>(txtPass), static_cast<QWidget *>(m_port),
                        static_cast<QWidget *>(m_security), static_cast<QWidget *>(txtCaFile)})
-        w->setEnabled(pop3);
+        w->setEnabled(server);
+    cmbImapFolder->setEnabled(imap);
+    cmdImapFolders->setEnabled(imap && !m_imap->isRunning());
     txtFolder->setEnabled(m_optFolder->isChecked());
 }
 
@@ -612,6 +691,10 @@ void ImportEmailWindow::okClicked()
     }
     if (m_optPop3->isChecked()) {
         startPop3();
+        return;
+    }
+    if (m_optImap->isChecked()) {
+        startImap();
         return;
     }
     if (!(m_optStore->isChecked() ? importStoreFolder(rules) : importFolder(rules))) return;
@@ -697,7 +780,7 @@ void ImportEmailWindow::setBusy(bool busy)
 {
     m_busy = busy;
     if (busy) m_cancelRequested = false;
-    ProgressBar1->setVisible(busy || m_receiver->isRunning());
+    ProgressBar1->setVisible(busy || m_receiver->isRunning() || m_imap->isRunning());
     m_tabs->setEnabled(!busy);
     OKButton->setEnabled(!busy && !FramePOP3->isVisible());
     if (busy && !isModal()) {
@@ -742,16 +825,117 @@ void ImportEmailWindow::startPop3()
                                               Prompter::Icon::Warning);
         return;
     }
+    showMessageList(a.host);
+    m_listIsImap = false;
+    m_receiver->start(a);
+}
+
+void ImportEmailWindow::showMessageList(const QString &host)
+{
     ListView1->clear();
     m_pop3Messages.clear();
     m_pop3Keys.clear();
+    m_imapMessages.clear();
     FramePOP3->setVisible(true);
     if (QWidget *rules = findChild<QWidget *>(QStringLiteral("rules"))) rules->setVisible(false);
     OKButton->setEnabled(false);
     ProgressBar1->setVisible(true);
     ProgressBar1->setMaximum(0); // busy until the server says how many
+    lblImport->setText(tr("Connecting to %1 ...").arg(host));
+}
+
+ImapAccount ImportEmailWindow::imapAccount() const
+{
+    ImapAccount a;
+    a.host = txtHost->text().trimmed();
+    a.port = quint16(m_port->value());
+    a.security = mailSecurityFromKey(m_security->currentData().toString());
+    a.caFile = txtCaFile->text().trimmed();
+    a.user = txtUsername->text().trimmed();
+    a.password = txtPass->text();
+    const QString folder = cmbImapFolder->currentText().trimmed();
+    if (!folder.isEmpty()) a.folder = folder;
+    return a;
+}
+
+void ImportEmailWindow::listImapFolders()
+{
+    const ImapAccount a = imapAccount();
+    if (a.host.isEmpty() || m_imap->isRunning()) {
+        if (a.host.isEmpty())
+            Session::current().prompter().message(tr("Enter the IMAP server."), kTitle,
+                                                  Prompter::Icon::Warning);
+        return;
+    }
+    cmdImapFolders->setEnabled(false);
+    ProgressBar1->setVisible(true);
+    ProgressBar1->setMaximum(0);
     lblImport->setText(tr("Connecting to %1 ...").arg(a.host));
-    m_receiver->start(a);
+    m_imap->listFolders(a);
+}
+
+void ImportEmailWindow::startImap()
+{
+    const ImapAccount a = imapAccount();
+    if (a.host.isEmpty()) {
+        Session::current().prompter().message(tr("Enter the IMAP server."), kTitle,
+                                              Prompter::Icon::Warning);
+        return;
+    }
+    if (m_imap->isRunning()) return;
+    // Messages imported before are only listed, their bodies left on the server; with "Update
+    // existing emails" every one is fetched.
+    QSet<QString> known;
+    if (!chkUpdate->isChecked()) {
+        auto ids = importedMessageIds();
+        if (!ids) {
+            Session::current().prompter().message(ids.error(), kTitle, Prompter::Icon::Critical);
+            return;
+        }
+        known = ids.value();
+    }
+    showMessageList(a.host);
+    m_listIsImap = true;
+    m_imap->start(a, known);
+}
+
+void ImportEmailWindow::imapFinished(bool ok, const QString &error,
+                                     const QVector<ImapMessage> &messages)
+{
+    m_imap->wait();
+    ProgressBar1->setVisible(false);
+    cmdImapFolders->setEnabled(m_optImap->isChecked());
+    if (!ok) {
+        lblImport->setText(error);
+        if (error != QStringLiteral("Cancelled"))
+            Session::current().prompter().message(error, kTitle, Prompter::Icon::Critical);
+        return;
+    }
+    m_imapMessages = messages;
+    m_pop3Keys = QVector<long>(messages.size(), 0);
+    int known = 0;
+    for (const ImapMessage &im : messages) {
+        const MailMessage m = readMimeMessage(im.known ? im.header : im.raw).valueOr(MailMessage());
+        auto *item = new QTreeWidgetItem(
+            ListView1,
+            {m.from, m.subject,
+             m.date.isValid() ? m.date.toString(QStringLiteral("dd.MM.yyyy hh:mm")) : m.dateText});
+        if (im.known) {
+            // Already a document: nothing to receive, so nothing to check.
+            ++known;
+            item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
+            item->setDisabled(true);
+            item->setToolTip(0, tr("Already imported"));
+        } else {
+            item->setCheckState(0, Qt::Unchecked);
+        }
+    }
+    const int n = int(messages.size());
+    QString text = QStringLiteral("All %1 %2")
+                       .arg(n)
+                       .arg(n == 1 ? QStringLiteral("message") : QStringLiteral("messages"));
+    if (known > 0) text += tr(", %1 already imported").arg(known);
+    lblImport->setText(text);
 }
 
 void ImportEmailWindow::pop3Finished(bool ok, const QString &error,
@@ -783,13 +967,20 @@ void ImportEmailWindow::pop3Finished(bool ok, const QString &error,
 
 void ImportEmailWindow::receiveChecked()
 {
-    if (m_busy || m_receiver->isRunning()) return;
+    if (m_busy || m_receiver->isRunning() || m_imap->isRunning()) return;
     QVector<IncomingMessage> picked;
     QVector<int> rows;
-    for (int i = 0; i < ListView1->topLevelItemCount() && i < m_pop3Messages.size(); ++i) {
-        if (ListView1->topLevelItem(i)->checkState(0) != Qt::Checked) continue;
-        picked.append(pop3Message(m_pop3Messages[i], txtHost->text().trimmed(),
-                                  txtUsername->text().trimmed()));
+    const int listed = int(m_listIsImap ? m_imapMessages.size() : m_pop3Messages.size());
+    for (int i = 0; i < ListView1->topLevelItemCount() && i < listed; ++i) {
+        QTreeWidgetItem *item = ListView1->topLevelItem(i);
+        if (item->isDisabled() || item->checkState(0) != Qt::Checked) continue;
+        if (m_listIsImap)
+            picked.append(imapMessage(m_imapMessages[i].raw, txtHost->text().trimmed(),
+                                      txtUsername->text().trimmed(),
+                                      cmbImapFolder->currentText().trimmed()));
+        else
+            picked.append(pop3Message(m_pop3Messages[i], txtHost->text().trimmed(),
+                                      txtUsername->text().trimmed()));
         rows.append(i);
     }
     if (picked.isEmpty()) return;
@@ -807,8 +998,9 @@ void ImportEmailWindow::reject()
         m_cancelRequested = true; // stops after the message being imported
         return;
     }
-    if (m_receiver->isRunning()) {
+    if (m_receiver->isRunning() || m_imap->isRunning()) {
         m_receiver->cancel();
+        m_imap->cancel();
         return;
     }
     QDialog::reject();
@@ -816,7 +1008,7 @@ void ImportEmailWindow::reject()
 
 void ImportEmailWindow::closeEvent(QCloseEvent *event)
 {
-    if (m_busy || m_receiver->isRunning()) {
+    if (m_busy || m_receiver->isRunning() || m_imap->isRunning()) {
         reject();
         event->ignore();
         return;

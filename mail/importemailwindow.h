@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mail/imapclient.h"
 #include "mail/importsettings.h"
 #include "mail/mailimport.h"
 #include "mail/mailsources.h"
@@ -21,11 +22,12 @@ class QGroupBox;
 
 namespace velmora {
 
+class ImapReceiver;
 class OrderOptionsTab;
 class Pop3Receiver;
 
 // The e-mail import window "ImportEmail": the source (mail-store folder, a folder of .eml/.msg
-// files, a POP3 mailbox), the rules a message becomes a document by, and the order options.
+// files, a POP3 mailbox, an IMAP folder), the rules a message becomes a document by, and the order options.
 // The work itself is EmailImporter's; this window collects the choices and shows the progress.
 class ImportEmailWindow : public QDialog
 {
@@ -65,6 +67,22 @@ private:
     void startPop3();
     void pop3Finished(bool ok, const QString &error, const QVector<QByteArray> &messages);
     void receiveChecked();
+    ImapAccount imapAccount() const;
+    void startImap();
+    void imapFinished(bool ok, const QString &error, const QVector<ImapMessage> &messages);
+    void listImapFolders();
+    void showMessageList(const QString &host);
+
+    // The server fields are one set of widgets for POP3 and IMAP; the account not shown is kept
+    // here, so that each keeps its own settings.
+    struct ServerFields
+    {
+        QString host, user, password, caFile;
+        int port = 0;
+        MailSecurity security = MailSecurity::StartTls;
+    };
+    ServerFields shownFields() const;
+    void showFields(const ServerFields &fields);
 
     // Runs the messages through the importer with progress and Cancel; false when cancelled.
     bool runImport(const ImportRules &rules, const QVector<IncomingMessage> &messages,
@@ -73,7 +91,9 @@ private:
     void showSummary();
 
     QTabWidget *m_tabs;
-    QRadioButton *m_optStore, *m_optFolder, *m_optPop3;
+    QRadioButton *m_optStore, *m_optFolder, *m_optPop3, *m_optImap;
+    QComboBox *cmbImapFolder;
+    QPushButton *cmdImapFolders;
     QComboBox *cmbOutlookFolder;
     QLineEdit *txtFolder;
     QLineEdit *txtHost, *txtUsername, *txtPass, *txtCaFile;
@@ -95,12 +115,17 @@ private:
     QPushButton *OKButton, *CancelButton;
     OrderOptionsTab *m_order;
     Pop3Receiver *m_receiver;
+    ImapReceiver *m_imap;
 
     QVector<MailFolder> m_folders;
     QVector<ListChoice> m_documents, m_types, m_persons, m_companies, m_materials;
     long m_project = 0, m_task = 0;
     QVector<QByteArray> m_pop3Messages;
     QVector<long> m_pop3Keys;
+    QVector<ImapMessage> m_imapMessages; // the list holds these when it shows an IMAP folder
+    bool m_listIsImap = false;
+    ServerFields m_hiddenFields;
+    bool m_fieldsAreImap = false;
     bool m_busy = false;
     bool m_cancelRequested = false;
     ImportTally m_tally;

@@ -92,6 +92,13 @@ ImportSettings ImportSettings::load(const QString &file)
     s.port = number("Port", 0);
     s.security = mailSecurityFromKey(text("Security"));
     s.caFile = text("CAFile");
+    s.imap = text("IMAP");
+    s.imapUserName = text("IMAPUserName");
+    s.imapPassword = DecryptText(text("IMAPPassword"), kLoginCipherKey);
+    s.imapPort = number("IMAPPort", 0);
+    s.imapSecurity = mailSecurityFromKey(text("IMAPSecurity"));
+    s.imapCaFile = text("IMAPCAFile");
+    s.imapFolder = text("IMAPFolder", QStringLiteral("INBOX"));
     s.category = number("Category", -1);
     s.type = number("Type", -1);
     s.status = number("Status", -1);
@@ -107,7 +114,13 @@ ImportSettings ImportSettings::load(const QString &file)
 
 Status ImportSettings::save(const QString &file) const
 {
-    const bool remember = password.isEmpty() || CanRememberPassword(password, kLoginCipherKey);
+    auto canKeep = [](const QString &p) {
+        return p.isEmpty() || CanRememberPassword(p, kLoginCipherKey);
+    };
+    auto enciphered = [&](const QString &p) {
+        return canKeep(p) && !p.isEmpty() ? EncryptText(p, kLoginCipherKey) : QString();
+    };
+    const bool remember = canKeep(password) && canKeep(imapPassword);
     auto n = [](long v) { return QString::number(v); };
     const QVector<IniKey> keys{
         {QStringLiteral("EmailDir"), emailDir},
@@ -128,11 +141,17 @@ Status ImportSettings::save(const QString &file) const
         {QStringLiteral("POP3"), pop3},
         {QStringLiteral("UserName"), userName},
         // Remembered enciphered, as every remembered password is; never as typed.
-        {QStringLiteral("Password"),
-         remember && !password.isEmpty() ? EncryptText(password, kLoginCipherKey) : QString()},
+        {QStringLiteral("Password"), enciphered(password)},
         {QStringLiteral("Port"), n(port)},
         {QStringLiteral("Security"), mailSecurityKey(security)},
         {QStringLiteral("CAFile"), caFile},
+        {QStringLiteral("IMAP"), imap},
+        {QStringLiteral("IMAPUserName"), imapUserName},
+        {QStringLiteral("IMAPPassword"), enciphered(imapPassword)},
+        {QStringLiteral("IMAPPort"), n(imapPort)},
+        {QStringLiteral("IMAPSecurity"), mailSecurityKey(imapSecurity)},
+        {QStringLiteral("IMAPCAFile"), imapCaFile},
+        {QStringLiteral("IMAPFolder"), imapFolder},
         {QStringLiteral("Category"), n(category)},
         {QStringLiteral("Type"), n(type)},
         {QStringLiteral("Status"), n(status)},

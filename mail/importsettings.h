@@ -39,6 +39,12 @@ struct ImportSettings
     int port = 0;                     // 0: the security's usual port
     MailSecurity security = MailSecurity::StartTls;
     QString caFile;
+    // The IMAP account beside the POP3 one: the same kinds of keys with "IMAP" before them.
+    QString imap, imapUserName, imapPassword;
+    int imapPort = 0;
+    MailSecurity imapSecurity = MailSecurity::StartTls;
+    QString imapCaFile;
+    QString imapFolder = QStringLiteral("INBOX");
     int category = -1, type = -1, status = -1, priority = -1;
     int categoryP = -1, categoryP2 = -1, categoryC = -1, categoryC2 = -1, categoryM = -1;
     int olFolder = -1;

@@ -1,5 +1,6 @@
 // The e-mail import window driven as a user would: a mail-store folder, a folder of files and a
-// POP3 mailbox, each to the summary, against a real database (and a real POP3 server).
+// POP3 mailbox and an IMAP folder, each to the summary, against a real database (and a real
+// dovecot).
 #include "mail/importemailwindow.h"
 
 #include "core/inifile.h"
@@ -220,6 +221,84 @@ TEST_F(ImportEmailWindowTest, APop3MailboxIsListedThenTheCheckedMessagesAreImpor
     // The password is remembered enciphered, never as typed.
     EXPECT_NE(ReadIni(settingsFile(), "ImportEmail", "Password", ""), "secret");
     EXPECT_FALSE(ReadIni(settingsFile(), "ImportEmail", "Password", "").isEmpty());
+}
+
+TEST_F(ImportEmailWindowTest, AnImapFolderIsPickedListedAndImportedWithoutBodiesOfKnownMail)
+{
+    test::Dovecot server;
+    ASSERT_TRUE(server.started()) << server.error().toStdString();
+    ASSERT_TRUE(server.deliver(withFiles(9)));
+    for (int n = 1; n <= 3; ++n)
+        ASSERT_TRUE(server.deliverTo("Projects", withFiles(n)));
+    // The POP3 account the settings keep stays apart from the IMAP one.
+    ASSERT_TRUE(WriteIni(settingsFile(), "ImportEmail", "POP3", "pop.example"));
+
+    auto fill = [&](ImportEmailWindow &w) {
+        child<QRadioButton>(&w, "Option1_3")->setChecked(true);
+        child<QLineEdit>(&w, "txtHost")->setText("127.0.0.1");
+        child<QSpinBox>(&w, "txtPort")->setValue(server.imapPort());
+        auto *security = child<QComboBox>(&w, "cmbSecurity");
+        security->setCurrentIndex(security->findData("plain"));
+        child<QLineEdit>(&w, "txtUsername")->setText("user");
+        child<QLineEdit>(&w, "txtPass")->setText("secret");
+    };
+    {
+        ImportEmailWindow w;
+        fill(w);
+        chooseRules(w);
+        w.resize(760, 600);
+        w.show();
+        auto *folders = child<QComboBox>(&w, "cmbImapFolder");
+        EXPECT_EQ(folders->currentText(), "INBOX");
+        QTest::mouseClick(child<QPushButton>(&w, "cmdImapFolders"), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return folders->count() == 2; }, 20000))
+            << child<QLabel>(&w, "lblImport")->text().toStdString();
+        folders->setCurrentIndex(folders->findText("Projects"));
+        QTest::mouseClick(child<QPushButton>(&w, "OKButton"), Qt::LeftButton);
+        auto *list = child<QTreeWidget>(&w, "ListView1");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->topLevelItemCount() == 3; }, 20000))
+            << child<QLabel>(&w, "lblImport")->text().toStdString();
+        list->topLevelItem(1)->setCheckState(0, Qt::Checked);
+        QTest::mouseClick(child<QPushButton>(&w, "cmdReceive"), Qt::LeftButton);
+        EXPECT_EQ(m_prompter.texts(), QStringList{"1 added, 0 updated, 0 already imported."});
+        expectWhole(1);
+        EXPECT_EQ(value("select MessageID from Document").toString(), "note2@x");
+        EXPECT_TRUE(value("select Attachments from Document")
+                        .toString()
+                        .contains("IMAP 127.0.0.1 user Projects"));
+        child<QRadioButton>(&w, "Option1_2")->setChecked(true);
+        EXPECT_EQ(child<QLineEdit>(&w, "txtHost")->text(), "pop.example");
+        child<QRadioButton>(&w, "Option1_3")->setChecked(true);
+        EXPECT_EQ(child<QLineEdit>(&w, "txtHost")->text(), "127.0.0.1");
+        w.close();
+    }
+
+    // A second window: the settings kept the IMAP account and folder; the known message is
+    // listed from its header, greyed, and cannot be received again.
+    m_prompter.clear();
+    ImportEmailWindow w;
+    child<QRadioButton>(&w, "Option1_3")->setChecked(true);
+    EXPECT_EQ(child<QLineEdit>(&w, "txtHost")->text(), "127.0.0.1");
+    EXPECT_EQ(child<QLineEdit>(&w, "txtPass")->text(), "secret");
+    EXPECT_EQ(child<QComboBox>(&w, "cmbImapFolder")->currentText(), "Projects");
+    w.resize(760, 600);
+    w.show();
+    QTest::mouseClick(child<QPushButton>(&w, "OKButton"), Qt::LeftButton);
+    auto *list = child<QTreeWidget>(&w, "ListView1");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->topLevelItemCount() == 3; }, 20000))
+        << child<QLabel>(&w, "lblImport")->text().toStdString();
+    EXPECT_EQ(child<QLabel>(&w, "lblImport")->text(), "All 3 messages, 1 already imported");
+    EXPECT_TRUE(list->topLevelItem(1)->isDisabled());
+    EXPECT_EQ(list->topLevelItem(1)->text(1), "Note 2");
+    test::savePng(&w, "mail_importemail_imap");
+    QTest::mouseClick(child<QPushButton>(&w, "cmdSelectAll"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(&w, "cmdReceive"), Qt::LeftButton);
+    EXPECT_EQ(m_prompter.texts(), QStringList{"2 added, 0 updated, 0 already imported."});
+    expectWhole(3);
+    EXPECT_EQ(server.seenOnServer(), 0);
+    EXPECT_EQ(ReadIni(settingsFile(), "ImportEmail", "POP3", ""), "pop.example");
+    EXPECT_NE(ReadIni(settingsFile(), "ImportEmail", "IMAPPassword", ""), "secret");
+    EXPECT_FALSE(ReadIni(settingsFile(), "ImportEmail", "IMAPPassword", "").isEmpty());
 }
 
 } // namespace
