@@ -184,9 +184,8 @@ int importMail(const QCommandLineParser &p)
         if (p.isSet(kSince)) {
             since = QDate::fromString(p.value(kSince).trimmed(), Qt::ISODate);
             if (!since.isValid())
-                return failWith(tr("--since \"%1\" is not a date (YYYY-MM-DD).")
-                                    .arg(p.value(kSince)),
-                                Usage);
+                return failWith(
+                    tr("--since \"%1\" is not a date (YYYY-MM-DD).").arg(p.value(kSince)), Usage);
         }
     }
     Pop3Account account;
@@ -230,8 +229,8 @@ int importMail(const QCommandLineParser &p)
             if (m.known)
                 ++tally.skipped;
             else
-                list.append(imapMessage(m.raw, imapAccount.host, imapAccount.user,
-                                        imapAccount.folder));
+                list.append(
+                    imapMessage(m.raw, imapAccount.host, imapAccount.user, imapAccount.folder));
         }
         messages = list;
     } else if (p.isSet(kFolder)) {

@@ -196,8 +196,8 @@ Result<QVector<ImapResponse>> ImapClient::command(const QList<QByteArray> &parts
         QString text = QString::fromUtf8(rest.mid(rest.indexOf(' ') + 1)).trimmed();
         if (text.startsWith(u'[') && text.indexOf(u']') > 0)
             text = text.mid(text.indexOf(u']') + 1).trimmed();
-        return Status::failure(fail(text.isEmpty() ? QStringLiteral("the request was refused")
-                                                   : text));
+        return Status::failure(
+            fail(text.isEmpty() ? QStringLiteral("the request was refused") : text));
     };
     for (int i = 1; i < parts.size(); ++i) {
         line += " {" + QByteArray::number(parts[i].size()) + "}\r\n";
@@ -321,8 +321,9 @@ Result<QStringList> ImapClient::listFolders()
 Status ImapClient::examine(const QString &folder)
 {
     const QByteArray q = quoted(folder);
-    auto r = q.isEmpty() ? command({"EXAMINE", folder.toUtf8()}, QStringLiteral("EXAMINE ") + folder)
-                         : command({"EXAMINE " + q});
+    auto r = q.isEmpty()
+                 ? command({"EXAMINE", folder.toUtf8()}, QStringLiteral("EXAMINE ") + folder)
+                 : command({"EXAMINE " + q});
     return r ? Status() : Status::failure(r.error());
 }
 
@@ -348,8 +349,7 @@ Result<QVector<qint64>> ImapClient::searchUids(const QDate &since)
     return uids;
 }
 
-Result<QVector<std::pair<qint64, QByteArray>>> ImapClient::fetchHeaders(
-    const QVector<qint64> &uids)
+Result<QVector<std::pair<qint64, QByteArray>>> ImapClient::fetchHeaders(const QVector<qint64> &uids)
 {
     using R = Result<QVector<std::pair<qint64, QByteArray>>>;
     if (uids.isEmpty()) return QVector<std::pair<qint64, QByteArray>>();
@@ -403,8 +403,8 @@ Result<QVector<ImapMessage>> receiveImapMessages(const ImapAccount &account, con
         return finish(R::failure(error));
     };
     if (Status s = client.login(); !s) return giveUp(s.error());
-    const QString folder = account.folder.trimmed().isEmpty() ? QStringLiteral("INBOX")
-                                                              : account.folder.trimmed();
+    const QString folder =
+        account.folder.trimmed().isEmpty() ? QStringLiteral("INBOX") : account.folder.trimmed();
     if (Status s = client.examine(folder); !s) return giveUp(s.error());
     auto uids = client.searchUids(since);
     if (!uids) return giveUp(uids.error());

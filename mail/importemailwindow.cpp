@@ -5,10 +5,10 @@
 #include "core/programfolder.h"
 #include "core/recordset.h"
 #include "core/session.h"
-#include "mail/mailfoldercombo.h"
-#include "mail/ordertab.h"
 #include "mail/imapreceiver.h"
+#include "mail/mailfoldercombo.h"
 #include "mail/mailrecords.h"
+#include "mail/ordertab.h"
 #include "mail/pop3receiver.h"
 #include "shell/combos.h"
 #include "shell/help.h"
@@ -477,8 +477,8 @@ void ImportEmailWindow::loadSettings()
     chkParseFrom->setChecked(s.parseFrom);
     chkAddCompany->setChecked(s.addCompany);
     showFields({s.pop3, s.userName, s.password, s.caFile, s.port, s.security});
-    m_hiddenFields = {s.imap, s.imapUserName, s.imapPassword, s.imapCaFile, s.imapPort,
-                      s.imapSecurity};
+    m_hiddenFields = {s.imap,       s.imapUserName, s.imapPassword,
+                      s.imapCaFile, s.imapPort,     s.imapSecurity};
     m_fieldsAreImap = false;
     cmbImapFolder->setEditText(s.imapFolder);
     selectPosition(cmbCategory, s.category);
@@ -581,9 +581,9 @@ ImportRules ImportEmailWindow::currentRules() const
 
 ImportEmailWindow::ServerFields ImportEmailWindow::shownFields() const
 {
-    return {txtHost->text().trimmed(), txtUsername->text().trimmed(), txtPass->text(),
-            txtCaFile->text().trimmed(), m_port->value(),
-            mailSecurityFromKey(m_security->currentData().toString())};
+    return {txtHost->text().trimmed(), txtUsername->text().trimmed(),
+            txtPass->text(),           txtCaFile->text().trimmed(),
+            m_port->value(),           mailSecurityFromKey(m_security->currentData().toString())};
 }
 
 void ImportEmailWindow::showFields(const ServerFields &f)

@@ -124,9 +124,10 @@ Result<long> findDocumentByMessageId(const QString &messageId)
 
 Result<QSet<QString>> importedMessageIds()
 {
-    auto rows = findRows(QStringLiteral("select MessageID from Document where MessageID is not null "
-                                        "and MessageID <> ?"),
-                         {QString()});
+    auto rows =
+        findRows(QStringLiteral("select MessageID from Document where MessageID is not null "
+                                "and MessageID <> ?"),
+                 {QString()});
     if (!rows) return Result<QSet<QString>>::failure(rows.error());
     QSet<QString> ids;
     for (const QVariantList &row : rows.value())

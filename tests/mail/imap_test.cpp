@@ -27,10 +27,11 @@ ImapAccount account(const test::Dovecot &server, MailSecurity security = MailSec
 QByteArray mail(int n, const QByteArray &date = "Tue, 17 Mar 2009 10:00:00 +0000")
 {
     // A body line with a lone dot and 8-bit text must come back byte for byte.
-    return QString("From: \"Ann Lee\" <ann@x.com>\r\nTo: office@firm.example\r\nSubject: Mail %1\r\n"
-                   "Date: %2\r\nMessage-ID: <imap-%1@x.com>\r\n"
-                   "Content-Type: text/plain; charset=utf-8\r\n\r\n"
-                   "Line one\r\n.\r\nGrüße\r\n")
+    return QString(
+               "From: \"Ann Lee\" <ann@x.com>\r\nTo: office@firm.example\r\nSubject: Mail %1\r\n"
+               "Date: %2\r\nMessage-ID: <imap-%1@x.com>\r\n"
+               "Content-Type: text/plain; charset=utf-8\r\n\r\n"
+               "Line one\r\n.\r\nGrüße\r\n")
         .arg(n)
         .arg(QString::fromLatin1(date))
         .toUtf8();
@@ -54,7 +55,10 @@ TEST_F(Imap, AFolderIsImportedOnceAndTheSecondRunFetchesOnlyHeadersOfKnownMessag
     QVector<std::pair<int, int>> progress;
     QStringList sent;
     auto got = receiveImapMessages(
-        account(server), QDate(), {}, [&](int k, int total) { progress.append({k, total}); },
+        account(server), QDate(), {},
+        [&](int k, int total) {
+            progress.append({k, total});
+        },
         nullptr, &sent);
     ASSERT_TRUE(got.ok()) << got.error().toStdString() << server.log().toStdString();
     ASSERT_EQ(got->size(), 3);
@@ -82,8 +86,8 @@ TEST_F(Imap, AFolderIsImportedOnceAndTheSecondRunFetchesOnlyHeadersOfKnownMessag
     ASSERT_TRUE(server.deliver(mail(4)));
     auto known = importedMessageIds();
     ASSERT_TRUE(known.ok()) << known.error().toStdString();
-    auto again = receiveImapMessages(account(server), QDate(), known.value(), nullptr, nullptr,
-                                     &sent);
+    auto again =
+        receiveImapMessages(account(server), QDate(), known.value(), nullptr, nullptr, &sent);
     ASSERT_TRUE(again.ok()) << again.error().toStdString();
     ASSERT_EQ(again->size(), 4);
     EXPECT_EQ(bodyFetches(sent), 1);
@@ -173,16 +177,16 @@ TEST_F(Imap, StartTlsAndImapsCheckTheServersCertificate)
         auto got = receiveImapMessages(a, QDate(), {}, nullptr, nullptr, &sent);
         ASSERT_TRUE(got.ok()) << got.error().toStdString() << server.log().toStdString();
         EXPECT_EQ(got->size(), 1);
-        EXPECT_EQ(sent.value(0), security == MailSecurity::StartTls ? "STARTTLS"
-                                                                    : "LOGIN user ****");
+        EXPECT_EQ(sent.value(0),
+                  security == MailSecurity::StartTls ? "STARTTLS" : "LOGIN user ****");
 
         // A certificate nobody vouches for is refused before the password is sent.
         for (const QString &ca : {QString(), server.otherCertFile()}) {
             ImapAccount untrusted = account(server, security);
             untrusted.caFile = ca;
             QStringList refusedSent;
-            auto refused = receiveImapMessages(untrusted, QDate(), {}, nullptr, nullptr,
-                                               &refusedSent);
+            auto refused =
+                receiveImapMessages(untrusted, QDate(), {}, nullptr, nullptr, &refusedSent);
             ASSERT_FALSE(refused.ok());
             EXPECT_TRUE(refused.error().contains("secure connection"))
                 << refused.error().toStdString();

@@ -308,8 +308,8 @@ TEST_F(ImportMailCli, ImapFoldersAreImportedOnceWithOrdersAndLeftUnread)
                     .contains("IMAP 127.0.0.1 user Shop"));
     // IMAPS on its own port; --since leaves out what came before.
     ASSERT_EQ(importMail({"--imap", "127.0.0.1:" + QString::number(server.imapsPort()),
-                          "--imap-user", "user", "--tls", "--ca-file", server.certFile(),
-                          "--since", QDate::currentDate().addDays(2).toString(Qt::ISODate)},
+                          "--imap-user", "user", "--tls", "--ca-file", server.certFile(), "--since",
+                          QDate::currentDate().addDays(2).toString(Qt::ISODate)},
                          "secret"),
               0)
         << m_err.toStdString();
