@@ -19,6 +19,8 @@
 #include "files/databasefiles.h"
 #include "files/databaseupgrade.h"
 #include "files/progress.h"
+#include "mail/calendarexport.h"
+#include "mail/contactexport.h"
 #include "mail/mailclientimport.h"
 
 #include <QCommandLineParser>
@@ -508,6 +510,85 @@ QList<Command> commands()
     list.append(importCommand(
         MailItemKind::Calendar, QStringLiteral("import-calendar"),
         QStringLiteral("Add the events (VEVENT) of .ics files not there yet on their day."), {}));
+
+    Command contactsOut;
+    contactsOut.name = QStringLiteral("export-contacts");
+    contactsOut.summary = QStringLiteral("Write the persons and companies as vCard 4.0 (.vcf).");
+    contactsOut.synopsis = QStringLiteral("export-contacts --out FILE.vcf [--category KEY] "
+                                          "[--replace] [--db FILE] [--user NAME]");
+    contactsOut.login = true;
+    contactsOut.options = {
+        outOption(QStringLiteral("The .vcf file to write."), QStringLiteral("FILE")),
+        QCommandLineOption(QStringLiteral("category"),
+                           QStringLiteral("Only the persons of this person category, and the "
+                                          "companies they work at."),
+                           QStringLiteral("KEY"), QStringLiteral("0")),
+        kReplace};
+    contactsOut.required = {QStringLiteral("out")};
+    contactsOut.run = [](const QCommandLineParser &p, const QString &) {
+        const QString out = p.value(QStringLiteral("out"));
+        ContactExportOptions o;
+        if (int rc = readKey(p, QStringLiteral("category"), &o.personCategory)) return rc;
+        if (int rc = refuseExisting(p, out)) return rc;
+        ContactExportCount count;
+        auto vcf = exportContacts(o, &count);
+        if (!vcf) return failWith(vcf.error());
+        if (Status st = writeExportFile(out, vcf.value()); !st) return failWith(st.error());
+        printLine(stdout, tr("%1 persons and %2 companies written to %3.")
+                              .arg(count.persons)
+                              .arg(count.companies)
+                              .arg(out));
+        return int(Ok);
+    };
+    list.append(contactsOut);
+
+    Command calendarOut;
+    calendarOut.name = QStringLiteral("export-calendar");
+    calendarOut.summary = QStringLiteral("Write the events and dated tasks as iCalendar (.ics).");
+    calendarOut.synopsis = QStringLiteral("export-calendar --out FILE.ics [--from DATE --to DATE] "
+                                          "[--replace] [--db FILE] [--user NAME]");
+    calendarOut.login = true;
+    calendarOut.options = {
+        outOption(QStringLiteral("The .ics file to write. With --user, the calendar of that "
+                                 "user: their events, those their person takes part in, and "
+                                 "the tasks their person manages or works on; without it, "
+                                 "everything."),
+                  QStringLiteral("FILE")),
+        QCommandLineOption(QStringLiteral("from"),
+                           QStringLiteral("Only items that end on or after DATE (YYYY-MM-DD)."),
+                           QStringLiteral("DATE")),
+        QCommandLineOption(QStringLiteral("to"),
+                           QStringLiteral("Only items that begin on or before DATE (YYYY-MM-DD)."),
+                           QStringLiteral("DATE")),
+        kReplace};
+    calendarOut.required = {QStringLiteral("out")};
+    calendarOut.run = [](const QCommandLineParser &p, const QString &) {
+        const QString out = p.value(QStringLiteral("out"));
+        CalendarExportOptions o;
+        for (const auto &[option, day] : {std::pair{QStringLiteral("from"), &o.from},
+                                          std::pair{QStringLiteral("to"), &o.to}}) {
+            if (!p.isSet(option)) continue;
+            *day = QDate::fromString(p.value(option).trimmed(), Qt::ISODate);
+            if (!day->isValid())
+                return failWith(tr("--%1 \"%2\" is not a date (YYYY-MM-DD).")
+                                    .arg(option, p.value(option)),
+                                Usage);
+        }
+        if (o.from.isValid() && o.to.isValid() && o.to < o.from)
+            return failWith(tr("--to lies before --from."), Usage);
+        if (p.isSet(QStringLiteral("user"))) o.userKey = Session::current().CurrentUserKey;
+        if (int rc = refuseExisting(p, out)) return rc;
+        CalendarExportCount count;
+        auto ics = exportCalendar(o, &count);
+        if (!ics) return failWith(ics.error());
+        if (Status st = writeExportFile(out, ics.value()); !st) return failWith(st.error());
+        printLine(stdout, tr("%1 events and %2 tasks written to %3.")
+                              .arg(count.events)
+                              .arg(count.tasks)
+                              .arg(out));
+        return int(Ok);
+    };
+    list.append(calendarOut);
 
     Command mail;
     mail.name = QStringLiteral("import-mail");

@@ -202,6 +202,14 @@ void MainWindow::buildMenus()
             &QAction::triggered, this, [this] { importFromMailClient(1); });
     connect(file->addAction(QStringLiteral("Import Documents from Emails ")), &QAction::triggered,
             this, [this] { Navigator::current().openEmailImport(this); });
+    connect(file->addAction(tr("Export Contacts to vCard File")), &QAction::triggered, this,
+            [this] {
+                if (askLogin()) ExportContactsToFile(this);
+            });
+    connect(file->addAction(tr("Export Calendar to iCalendar File")), &QAction::triggered, this,
+            [this] {
+                if (askLogin()) ExportCalendarToFile(this);
+            });
     file->addSeparator();
     connect(file->addAction(QStringLiteral("Send Email")), &QAction::triggered, this, [this] {
         const QString address = ReadIni(settingsFile(), kSection, QStringLiteral("SupportEmail"),

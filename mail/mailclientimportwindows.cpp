@@ -4,6 +4,8 @@
 #include "core/session.h"
 #include "edit/editorsupport.h"
 #include "edit/projectname.h"
+#include "mail/calendarexport.h"
+#include "mail/contactexport.h"
 #include "mail/mailstore.h"
 #include "shell/combos.h"
 #include "shell/navigator.h"
@@ -11,6 +13,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -267,6 +271,58 @@ void ImportOutlookCalendar(QWidget *parent, const std::function<void(bool)> &tin
     window.show();
     window.start();
     if (tint) tint(false);
+}
+
+namespace {
+
+QString pickExportFile(QWidget *parent, const ExportFilePicker &pickFile, const QString &name,
+                       const QString &filter)
+{
+    const QString suggested = QDir::home().filePath(name);
+    if (pickFile) return pickFile(parent, suggested);
+    return QFileDialog::getSaveFileName(parent, QObject::tr("Export"), suggested, filter);
+}
+
+void tellExport(const Status &written, const QString &done)
+{
+    Prompter &prompter = Session::current().prompter();
+    if (!written)
+        prompter.message(written.error(), QStringLiteral("Velmora"), Prompter::Icon::Critical);
+    else
+        prompter.message(done, QStringLiteral("Velmora"), Prompter::Icon::Information);
+}
+
+} // namespace
+
+void ExportContactsToFile(QWidget *parent, const ExportFilePicker &pickFile)
+{
+    const QString path = pickExportFile(parent, pickFile, QStringLiteral("contacts.vcf"),
+                                        QObject::tr("vCard files (*.vcf)"));
+    if (path.isEmpty()) return;
+    ContactExportCount count;
+    auto vcf = exportContacts({}, &count);
+    const Status written = vcf ? writeExportFile(path, vcf.value()) : Status::failure(vcf.error());
+    tellExport(written, QObject::tr("%1 persons and %2 companies written to %3.")
+                            .arg(count.persons)
+                            .arg(count.companies)
+                            .arg(path));
+}
+
+void ExportCalendarToFile(QWidget *parent, const ExportFilePicker &pickFile)
+{
+    const QString path = pickExportFile(parent, pickFile, QStringLiteral("calendar.ics"),
+                                        QObject::tr("iCalendar files (*.ics)"));
+    if (path.isEmpty()) return;
+    const Session &s = Session::current();
+    CalendarExportOptions o;
+    if (!s.isAdministrator()) o.userKey = s.CurrentUserKey;
+    CalendarExportCount count;
+    auto ics = exportCalendar(o, &count);
+    const Status written = ics ? writeExportFile(path, ics.value()) : Status::failure(ics.error());
+    tellExport(written, QObject::tr("%1 events and %2 tasks written to %3.")
+                            .arg(count.events)
+                            .arg(count.tasks)
+                            .arg(path));
 }
 
 } // namespace velmora

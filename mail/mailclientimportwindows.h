@@ -116,4 +116,11 @@ protected:
 void ImportOutlookCalendar(QWidget *parent, const std::function<void(bool)> &tint,
                            const QString &sourcePath = QString());
 
+// The File menu's exports: ask for the file (`pickFile` stands in for the file dialog in tests),
+// write it, and say how many items went out. The calendar holds an administrator's whole
+// calendar and any other user's own items.
+using ExportFilePicker = std::function<QString(QWidget *parent, const QString &suggested)>;
+void ExportContactsToFile(QWidget *parent, const ExportFilePicker &pickFile = {});
+void ExportCalendarToFile(QWidget *parent, const ExportFilePicker &pickFile = {});
+
 } // namespace velmora

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -188,4 +190,48 @@ TEST_F(ImportWindows, CalendarTintsTheMainWindowWhileItRuns)
     EXPECT_EQ(tints, (QStringList{"red", "back"}));
     ASSERT_EQ(m_prompter.texts().size(), 1);
     EXPECT_TRUE(m_prompter.texts().first().contains("nowhere"));
+}
+
+TEST_F(ImportWindows, TheFileMenusExportsWriteWhatTheUserMaySeeAndSayHowMuch)
+{
+    run("INSERT INTO Person (FirstName, LastName) VALUES ('Ann', 'Lee')");
+    run("INSERT INTO Calendar (ESubject, StartDate, FinishDate, UserRecord) VALUES "
+        "('Mine', 46000.5, 46000.6, 1)");
+    run("INSERT INTO Calendar (ESubject, StartDate, FinishDate, UserRecord) VALUES "
+        "('Theirs', 46000.5, 46000.6, 2)");
+    const QString vcf = m_home.file("out/contacts.vcf");
+    QDir().mkpath(m_home.file("out"));
+    ExportContactsToFile(nullptr, [&](QWidget *, const QString &suggested) {
+        EXPECT_TRUE(suggested.endsWith("contacts.vcf"));
+        return vcf;
+    });
+    QFile written(vcf);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll().contains("N:Lee;Ann;;;"));
+    EXPECT_EQ(m_prompter.texts(),
+              QStringList{QString("%1 persons and 0 companies written to %2.")
+                              .arg(scalar("select count(*) from Person").toLongLong())
+                              .arg(vcf)});
+
+    // An ordinary user's calendar is their own; a cancelled dialog writes nothing.
+    m_prompter.clear();
+    Session::current().CurrentUserStatus = 1;
+    const QString ics = m_home.file("out/calendar.ics");
+    ExportCalendarToFile(nullptr, [&](QWidget *, const QString &) { return ics; });
+    QFile cal(ics);
+    ASSERT_TRUE(cal.open(QIODevice::ReadOnly));
+    const QByteArray text = cal.readAll();
+    EXPECT_TRUE(text.contains("SUMMARY:Mine"));
+    EXPECT_FALSE(text.contains("Theirs"));
+    EXPECT_EQ(m_prompter.texts(), QStringList{"1 events and 0 tasks written to " + ics + "."});
+    m_prompter.clear();
+    ExportCalendarToFile(nullptr, [](QWidget *, const QString &) { return QString(); });
+    EXPECT_TRUE(m_prompter.texts().isEmpty());
+
+    // A file that cannot be written says so.
+    ExportContactsToFile(nullptr, [&](QWidget *, const QString &) {
+        return m_home.file("missing/folder/contacts.vcf");
+    });
+    EXPECT_TRUE(m_prompter.texts().value(0).contains("could not be written"))
+        << m_prompter.texts().join('|').toStdString();
 }
