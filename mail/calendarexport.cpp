@@ -42,7 +42,7 @@ QString offsetText(int seconds)
 {
     const int a = qAbs(seconds);
     return QStringLiteral("%1%2%3")
-        .arg(seconds < 0 ? u'-' : u'+')
+        .arg(QChar(seconds < 0 ? u'-' : u'+'))
         .arg(a / 3600, 2, 10, QLatin1Char('0'))
         .arg((a % 3600) / 60, 2, 10, QLatin1Char('0'));
 }
