@@ -50,7 +50,8 @@ TEST(MailClientMenu, CalendarImportTintsTheWindowAndHoldsTheReminders)
 
     for (const char *caption :
          {"Import Contacts  from Mail Client", "Import Tasks from Mail Client",
-          "Import Calendar from Mail Client"}) {
+          "Import Calendar from Mail Client", "Export Contacts to vCard File",
+          "Export Calendar to iCalendar File"}) {
         QAction *a = window.menuAction(QLatin1String(caption));
         ASSERT_NE(a, nullptr) << caption;
         EXPECT_TRUE(a->isEnabled()) << caption;
