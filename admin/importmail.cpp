@@ -114,7 +114,7 @@ QString importMailSynopsis()
 {
     return QStringLiteral("import-mail (--folder DIR | --maildir DIR | --mbox FILE | --pop3 "
                           "HOST[:PORT] --pop3-user NAME [--tls|--starttls|--plain] [--ca-file "
-                          "PEM]) [--update] [--attach-dir DIR] [--db FILE] [--user NAME]");
+                          "PEM]) [--update] [--attach-dir DIR] [--db FILE | --pg CONNINFO] [--user NAME]");
 }
 
 QString importMailSummary()
