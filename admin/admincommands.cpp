@@ -8,6 +8,7 @@
 #include "core/database.h"
 #include "core/pgdatabase.h"
 #include "core/inifile.h"
+#include "core/pgsettings.h"
 #include "core/programfolder.h"
 #include "core/session.h"
 #include "core/tempnames.h"
@@ -15,6 +16,7 @@
 #include "core/schemaversion.h"
 #include "data/pgmigrate.h"
 #include "data/schemaupgrade.h"
+#include "files/archive.h"
 #include "files/databasecopy.h"
 #include "files/databasefiles.h"
 #include "files/databaseupgrade.h"
@@ -123,13 +125,26 @@ QCommandLineOption outOption(const QString &help, const QString &value)
     return QCommandLineOption(QStringLiteral("out"), help, value);
 }
 
+// The PostgreSQL database a command works on (--pg, or the program's own connection when it
+// works on PostgreSQL); empty when it works on a file.
+QString g_conninfo;
+
 // The options every command that logs in takes.
 QList<QCommandLineOption> loginOptions()
 {
     return {QCommandLineOption(QStringLiteral("db"),
-                               QStringLiteral("The database file (default: the one the program "
-                                              "uses, key \"Database\" of its settings file)."),
+                               QStringLiteral("The database file (default: the database the "
+                                              "program uses: its file, key \"Database\" of its "
+                                              "settings file, or its PostgreSQL connection when "
+                                              "it works on PostgreSQL, Web=2; a program that "
+                                              "works on a remote server, Web=1, needs --db or "
+                                              "--pg)."),
                                QStringLiteral("FILE")),
+            QCommandLineOption(QStringLiteral("pg"),
+                               QStringLiteral("The PostgreSQL database (a libpq connection "
+                                              "string) instead of a file; a password is best "
+                                              "given in PGPASSWORD or ~/.pgpass."),
+                               QStringLiteral("CONNINFO")),
             QCommandLineOption(QStringLiteral("user"),
                                QStringLiteral("Log in as NAME (default admin); the password is "
                                               "read from the environment variable "
@@ -198,7 +213,7 @@ Command importCommand(MailItemKind kind, const QString &name, const QString &sum
     Command c;
     c.name = name;
     c.summary = summary;
-    QString synopsis = name + QStringLiteral(" --from PATH [--db FILE] [--user NAME]");
+    QString synopsis = name + QStringLiteral(" --from PATH [--db FILE | --pg CONNINFO] [--user NAME]");
     for (const QCommandLineOption &o : keys)
         synopsis += QStringLiteral(" [--%1 KEY]").arg(o.names().first());
     c.synopsis = synopsis;
@@ -241,6 +256,36 @@ Command importCommand(MailItemKind kind, const QString &name, const QString &sum
     return c;
 }
 
+// The name the copy of a PostgreSQL database has in its backup: its database name as a file.
+QString backupEntryFor(const QString &conninfo)
+{
+    QString name = parsePgConninfo(conninfo).value(QStringLiteral("dbname"));
+    static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9_.-]"));
+    name.replace(unsafe, QStringLiteral("_"));
+    if (name.isEmpty() || name.startsWith(u'.')) name = QStringLiteral("plandb");
+    return name + QStringLiteral(".mdb");
+}
+
+// A PostgreSQL database into the backup format of a file: a database file written from one
+// snapshot of the server (a migration), in a zip archive of its own.
+Status backupPostgres(const QString &conninfo, const QString &archive, Progress &progress)
+{
+    removeAbandonedBeside(archive, QStringLiteral("snapshot"));
+    removeAbandonedBeside(archive, QStringLiteral("part"));
+    const QString snapshot = temporaryNameBeside(archive, QStringLiteral("snapshot"));
+    progress.begin(tr("Copying the database ..."));
+    Status st = migrateFromPostgres(conninfo, snapshot, false, [&](qint64 done, qint64 total) {
+        progress.update(done, total);
+    });
+    if (st) {
+        progress.begin(tr("Writing the backup file ..."));
+        st = writeSingleFileArchive(archive, snapshot, backupEntryFor(conninfo), progress);
+    }
+    QFile::remove(snapshot);
+    removeDatabaseSideFiles(snapshot);
+    return st;
+}
+
 // The steps an upgrade from `version` runs, one line each.
 void printSteps(const QString &database, int version)
 {
@@ -268,14 +313,10 @@ Command upgradeCommand()
         "transaction; a file gets a backup beside it first (NAME-vVERSION.zip).");
     c.synopsis = QStringLiteral("upgrade [--db FILE | --pg CONNINFO] [--user NAME] [--dry-run]");
     c.login = true;
-    c.options = {QCommandLineOption(QStringLiteral("pg"),
-                                    QStringLiteral("The PostgreSQL database to upgrade (a libpq "
-                                                   "connection string) instead of a file."),
-                                    QStringLiteral("CONNINFO")),
-                 QCommandLineOption(QStringLiteral("dry-run"),
+    c.options = {QCommandLineOption(QStringLiteral("dry-run"),
                                     QStringLiteral("List the steps and change nothing."))};
     c.run = [](const QCommandLineParser &p, const QString &db) {
-        const bool pg = p.isSet(QStringLiteral("pg"));
+        const bool pg = !g_conninfo.isEmpty();
         const QString name = pg ? tr("The PostgreSQL database") : QStringLiteral("\"%1\"").arg(db);
         if (p.isSet(QStringLiteral("dry-run"))) {
             Result<int> version = Result<int>::failure(QString());
@@ -300,7 +341,7 @@ Command upgradeCommand()
             Logout();
             PgDatabase::closeAll();
             const Result<PostgresUpgrade> done =
-                upgradePostgresDatabase(p.value(QStringLiteral("pg")));
+                upgradePostgresDatabase(g_conninfo);
             if (!done) return failWith(done.error());
             from = done->upgraded ? done->fromVersion : kSchemaVersion;
         } else {
@@ -425,8 +466,12 @@ QList<Command> commands()
 
     Command backup;
     backup.name = QStringLiteral("backup");
-    backup.summary = QStringLiteral("Write a zip archive of a consistent copy of the database.");
-    backup.synopsis = QStringLiteral("backup [--db FILE] --out ZIP [--user NAME] [--replace]");
+    backup.summary = QStringLiteral(
+        "Write a zip archive of a consistent copy of the database: of a file, or of PostgreSQL "
+        "as a database file made from one snapshot, which restore and migrate --to-pg take "
+        "back.");
+    backup.synopsis =
+        QStringLiteral("backup [--db FILE | --pg CONNINFO] --out ZIP [--user NAME] [--replace]");
     backup.login = true;
     backup.options = {outOption(QStringLiteral("The backup archive."), QStringLiteral("ZIP")),
                       kReplace};
@@ -435,7 +480,9 @@ QList<Command> commands()
         const QString out = p.value(QStringLiteral("out"));
         if (int rc = refuseExisting(p, out)) return rc;
         TerminalProgress progress;
-        if (Status st = backupDatabase(db, out, progress); !st) return failWith(st.error());
+        const Status st = g_conninfo.isEmpty() ? backupDatabase(db, out, progress)
+                                               : backupPostgres(g_conninfo, out, progress);
+        if (!st) return failWith(st.error());
         return int(Ok);
     };
     list.append(backup);
@@ -465,8 +512,8 @@ QList<Command> commands()
     report.name = QStringLiteral("report");
     report.summary = QStringLiteral("Write the record report of one record as a PDF file, as the "
                                     "editor's Print shows it.");
-    report.synopsis = QStringLiteral("report KIND KEY --pdf OUT [--db FILE] [--user NAME] "
-                                     "[--replace]   (KIND: task, project, person, company, "
+    report.synopsis = QStringLiteral("report KIND KEY --pdf OUT [--db FILE | --pg CONNINFO] "
+                                     "[--user NAME] [--replace]   (KIND: task, project, person, company, "
                                      "material, document, account)");
     report.login = true;
     report.positionals = 2;
@@ -710,17 +757,46 @@ int run(const QStringList &arguments)
         if (int rc = requireValue(parser, option)) return rc;
 
     QString db;
+    g_conninfo.clear();
     if (command.login) {
-        // Commands that take --pg log in to that PostgreSQL database instead of a file.
-        const bool pg = parser.optionNames().contains(QStringLiteral("pg"));
+        bool pg = parser.isSet(QStringLiteral("pg"));
         if (pg && parser.isSet(QStringLiteral("db")))
             return failWith(tr("Give either --db FILE or --pg CONNINFO, not both."), Usage);
+        if (pg && parser.value(QStringLiteral("pg")).trimmed().isEmpty())
+            return failWith(tr("--pg is empty (see --help)."), Usage);
         db = parser.value(QStringLiteral("db"));
-        if (db.isEmpty() && !pg)
-            db = ReadIni(settingsFile(), QStringLiteral("PlanMain"), QStringLiteral("Database"),
-                         programFile(QStringLiteral("plandb.mdb")));
+        QString conninfo = parser.value(QStringLiteral("pg"));
+        if (db.isEmpty() && !pg) {
+            // The database the program uses, of whatever kind it is.
+            const QString ini = settingsFile();
+            const QString section = QStringLiteral("PlanMain");
+            const int web = ReadIniInt(ini, section, QStringLiteral("Web"), 0);
+            if (web == 1)
+                return failWith(tr("The program works on a remote web database (Web=1 in %1), "
+                                   "which velmora-admin does not reach through the server; give "
+                                   "the database with --db FILE or --pg CONNINFO.")
+                                    .arg(ini),
+                                Usage);
+            if (web == 2) {
+                const Result<QString> stored = decodePgConnection(
+                    ReadIni(ini, section, QStringLiteral("PgConnection"), QString()));
+                if (!stored) return failWith(stored.error());
+                if (stored->isEmpty())
+                    return failWith(tr("The program works on PostgreSQL (Web=2 in %1) but no "
+                                       "connection is stored there; give --pg CONNINFO or --db "
+                                       "FILE.")
+                                        .arg(ini),
+                                    Usage);
+                pg = true;
+                conninfo = *stored;
+            } else {
+                db = ReadIni(ini, section, QStringLiteral("Database"),
+                             programFile(QStringLiteral("plandb.mdb")));
+            }
+        }
+        if (pg) g_conninfo = conninfo;
         const QString connect =
-            pg ? postgresConnectString(parser.value(QStringLiteral("pg")))
+            pg ? postgresConnectString(conninfo)
                : BuildConnectionString(QStringLiteral("1"), db, QString(), QString(), QString());
         if (Status st = logIn(connect, pg ? tr("the PostgreSQL database") : db,
                               parser.value(QStringLiteral("user")));

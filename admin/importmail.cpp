@@ -135,7 +135,8 @@ QString importMailSynopsis()
     return QStringLiteral("import-mail (--folder DIR | --maildir DIR | --mbox FILE | --pop3 "
                           "HOST[:PORT] --pop3-user NAME | --imap HOST[:PORT] --imap-user NAME "
                           "[--folder NAME] [--since DATE]) [--tls|--starttls|--plain] [--ca-file "
-                          "PEM] [--update] [--attach-dir DIR] [--db FILE] [--user NAME]");
+                          "PEM] [--update] [--attach-dir DIR] [--db FILE | --pg CONNINFO] "
+                          "[--user NAME]");
 }
 
 QString importMailSummary()

@@ -1,5 +1,7 @@
 // velmora-admin run as a process, as scripts and cron run it.
+#include "core/inifile.h"
 #include "core/passwordhash.h"
+#include "core/pgsettings.h"
 #include "core/programfolder.h"
 #include "data/pgmigrate.h"
 #include "data/schema.h"
@@ -460,4 +462,84 @@ TEST_F(VelmoraAdmin, ReportWritesTheRecordReportAsPdf)
     EXPECT_EQ(admin({"report", "task", "99", "--pdf", work("x.pdf"), "--db", db}, &err), 1);
     EXPECT_TRUE(err.contains("99")) << err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(work("x.pdf")));
+}
+
+// The nightly backup of a machine that works on PostgreSQL saves the team's database, not the
+// stale local file; one that works on a remote server is refused, naming --db and --pg.
+TEST_F(VelmoraAdmin, CommandsFollowTheKindOfDatabaseTheProgramUses)
+{
+    PgCluster cluster;
+    ASSERT_EQ(cluster.error(), QString());
+    ASSERT_EQ(cluster.createDatabase(QStringLiteral("team")), QString());
+    const QString conninfo = cluster.conninfo(QStringLiteral("team"));
+    const QString team = work(QStringLiteral("team.mdb"));
+    ASSERT_TRUE(createDatabaseFile(team).ok());
+    execOn(team, "UPDATE users SET UPassword='" + hashPassword("s3cret") + "'");
+    execOn(team, "INSERT INTO users (UserName, UPassword, Status) VALUES ('clerk', '" +
+                     hashPassword("pw") + "', 1)");
+    for (int i = 0; i < 48; ++i)
+        execOn(team, QStringLiteral("INSERT INTO Task (TskName) VALUES ('task %1')").arg(i));
+    ASSERT_TRUE(migrateToPostgres(team, conninfo, false).ok());
+
+    // The local file is stale: no task, and the same password, so that it would let the
+    // backup in.
+    const QString stale = m_home.file(QStringLiteral("plandb.mdb"));
+    ASSERT_TRUE(createDatabaseFile(stale).ok());
+    execOn(stale, "UPDATE users SET UPassword='" + hashPassword("s3cret") + "'");
+    const QString ini = settingsFile();
+    const Result<QString> stored = encodePgConnection(conninfo);
+    ASSERT_TRUE(stored.ok()) << stored.error().toStdString();
+    ASSERT_TRUE(WriteIni(ini, "PlanMain", "PgConnection", *stored));
+    ASSERT_TRUE(WriteIni(ini, "PlanMain", "Web", "2"));
+
+    QByteArray err;
+    struct Case
+    {
+        const char *name;
+        QStringList args;
+        QString zip;
+    };
+    const Case cases[] = {
+        {"the program's PostgreSQL connection",
+         {"backup", "--out", work("nightly.zip")},
+         work("nightly.zip")},
+        {"--pg", {"backup", "--pg", conninfo, "--out", work("given.zip")}, work("given.zip")},
+    };
+    const QString back = work(QStringLiteral("back.mdb"));
+    const char *const users = "SELECT group_concat(UserName, ',') FROM (SELECT UserName FROM "
+                              "users ORDER BY PKey)";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(admin(c.args, &err, nullptr, "s3cret"), 0) << err.toStdString();
+        QByteArray listing;
+        ASSERT_EQ(runTool("unzip", {"-Z1", c.zip}, &listing), 0);
+        EXPECT_EQ(listing, "team.mdb\n");
+        // Restored on another machine, it holds every row.
+        QFile::remove(back);
+        ASSERT_EQ(admin({"restore", "--zip", c.zip, "--out", back}, &err), 0)
+            << err.toStdString();
+        EXPECT_EQ(queryText(back, "SELECT count(*) FROM Task"), "48");
+        EXPECT_EQ(queryText(back, users), queryText(team, users));
+        EXPECT_EQ(queryText(back, "PRAGMA integrity_check"), "ok");
+    }
+    // And it goes back into PostgreSQL.
+    ASSERT_EQ(cluster.createDatabase(QStringLiteral("again")), QString());
+    ASSERT_EQ(admin({"migrate", "--from", back, "--to-pg", cluster.conninfo("again")}, &err), 0)
+        << err.toStdString();
+    // A password the team's database does not know is refused there.
+    EXPECT_EQ(admin({"backup", "--out", work("refused.zip")}, &err, nullptr, "wrong"), 1);
+    EXPECT_FALSE(QFileInfo::exists(work("refused.zip")));
+
+    // Working on a remote server: nothing is read or written, and the message says what to do.
+    ASSERT_TRUE(WriteIni(ini, "PlanMain", "Web", "1"));
+    for (const QStringList &args :
+         {QStringList{"backup", "--out", work("remote.zip")},
+          QStringList{"import-contacts", "--from", QStringLiteral(VELMORA_MAILSTORE)}}) {
+        SCOPED_TRACE(args.first().toStdString());
+        EXPECT_EQ(admin(args, &err, nullptr, "s3cret"), 2);
+        EXPECT_TRUE(err.contains("--db") && err.contains("--pg")) << err.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(work("remote.zip")));
+    EXPECT_EQ(queryText(stale, "SELECT count(*) FROM Person"),
+              queryText(m_template, "SELECT count(*) FROM Person"));
 }
