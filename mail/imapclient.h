@@ -84,6 +84,7 @@ private:
     Result<QByteArray> readLine();
     Result<QByteArray> readBytes(qsizetype n);
     Status waitForData();
+    MailSocketReader reader();
     Status send(const QByteArray &bytes);
     QString fail(const QString &what) const;
 

@@ -1,5 +1,7 @@
 #include "mail/pop3client.h"
 
+#include "mail/mailsocketreader.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QSslCertificate>
@@ -52,38 +54,20 @@ QString Pop3Client::fail(const QString &what) const
     return QStringLiteral("POP3 server %1: %2").arg(m_account.host, what);
 }
 
+MailSocketReader Pop3Client::reader()
+{
+    return {m_socket.get(), &m_buffer, m_cancel, m_account.timeoutMs,
+            QStringLiteral("POP3 server %1").arg(m_account.host), kMaxLine};
+}
+
 Status Pop3Client::waitForData()
 {
-    QDeadlineTimer deadline(m_account.timeoutMs);
-    while (!deadline.hasExpired()) {
-        if (m_cancel && m_cancel->load()) return Status::failure(kCancelled);
-        // Short waits, so that Cancel is seen at once.
-        if (m_socket->waitForReadyRead(100)) return Status();
-        if (m_socket->state() != QAbstractSocket::ConnectedState)
-            return Status::failure(fail(
-                QStringLiteral("the connection was closed (%1)").arg(m_socket->errorString())));
-    }
-    return Status::failure(
-        fail(QStringLiteral("no answer in %1 seconds").arg(m_account.timeoutMs / 1000)));
+    return reader().waitForData();
 }
 
 Result<QByteArray> Pop3Client::readLine()
 {
-    for (;;) {
-        const qsizetype end = m_buffer.indexOf('\n');
-        if (end >= 0) {
-            QByteArray line = m_buffer.left(end);
-            m_buffer.remove(0, end + 1);
-            if (line.endsWith('\r')) line.chop(1);
-            return line;
-        }
-        if (m_buffer.size() > kMaxLine)
-            return Result<QByteArray>::failure(fail(QStringLiteral("a reply line is too long")));
-        if (m_socket->bytesAvailable() == 0) {
-            if (Status s = waitForData(); !s) return Result<QByteArray>::failure(s.error());
-        }
-        m_buffer += m_socket->readAll();
-    }
+    return reader().readLine();
 }
 
 Result<QByteArray> Pop3Client::statusLine()

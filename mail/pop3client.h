@@ -15,6 +15,8 @@ class QSslSocket;
 
 namespace velmora {
 
+struct MailSocketReader;
+
 // How a mail client protects its connection. Plain text only when the user chooses it.
 enum class MailSecurity { StartTls, Tls, Plain };
 // "starttls", "tls", "plain" as the settings and the command line name them.
@@ -70,6 +72,7 @@ private:
     Result<QByteArray> readLine();
     Result<QByteArray> statusLine();
     Status waitForData();
+    MailSocketReader reader();
     QString fail(const QString &what) const;
 
     Pop3Account m_account;
