@@ -124,6 +124,40 @@ TEST_P(WebDbStoreTest, ATaskIsCreatedEditedListedAndDeletedOverTheServer)
         << "the server ended the session";
 }
 
+// One putdata that deletes a row before the rows it adds: each new row gets the key the server
+// gave that row, not its neighbour's.
+TEST_P(WebDbStoreTest, NewKeysComeBackToTheirRowsWhenDeletedRowsComeFirst)
+{
+    exec("insert into Task (TskName) values ('old 0'), ('old 1'), ('old 2')");
+    ASSERT_TRUE(startServer());
+    Session &s = Session::current();
+    pointAt(s);
+    ASSERT_TRUE(Logon("admin", "").valueOr(false));
+
+    Recordset rs;
+    ASSERT_TRUE(OpenRecordset(rs, "select * from Task order by PKey").ok());
+    ASSERT_EQ(rs.recordCount(), 3);
+    rs.moveFirst();
+    ASSERT_TRUE(rs.deleteRecord());
+    for (const char *name : {"new A", "new B", "new C"}) {
+        rs.addNew();
+        rs.setValue("TskName", QString::fromLatin1(name));
+    }
+    const Status saved = SaveRecordset(rs);
+    ASSERT_TRUE(saved.ok()) << saved.error().toStdString();
+
+    int seen = 0;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+        const QString name = rs.value("TskName").toString();
+        EXPECT_EQ(QString::number(ToLong(rs.value("PKey"))),
+                  scalar(QStringLiteral("select PKey from Task where TskName='%1'").arg(name)))
+            << name.toStdString();
+        ++seen;
+    }
+    EXPECT_EQ(seen, 5);
+    EXPECT_EQ(scalar("select count(*) from Task where TskName='old 0'"), "0");
+}
+
 TEST_P(WebDbStoreTest, TwoClientsSavingOneRowTheSecondIsToldOfTheConflict)
 {
     ASSERT_TRUE(startServer());
