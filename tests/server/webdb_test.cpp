@@ -273,6 +273,40 @@ TEST_P(WebDbStoreTest, QueriesOnlyReadAndNeverShowAPassword)
                          .ok());
 }
 
+// The table of session token hashes is the server's alone: no query shows a hash, no
+// statement copies one into a readable field, and no client writes a row of it.
+TEST_P(WebDbStoreTest, SessionHashesAreNeitherReadNorWrittenByClients)
+{
+    exec("insert into VelmoraSession (TokenHash, UserKey, Address) "
+         "values ('tokenhash-secret-4711', 2, '10.0.0.1')");
+    exec("insert into Task (TskName) values ('keep me')");
+    ASSERT_TRUE(startServer());
+    Session &s = Session::current();
+    pointAt(s);
+    ASSERT_TRUE(Logon("admin", "").valueOr(false));
+    for (const char *sql :
+         {"select * from VelmoraSession", "select TokenHash from VelmoraSession",
+          "select count(*) as n from VelmoraSession where TokenHash like 'tokenhash-secret%'",
+          "with x as (select TokenHash as t from VelmoraSession) select * from x"}) {
+        SCOPED_TRACE(sql);
+        const HttpReply reply = rawGet(remotePageAddress(s, "getdata.asp", sql), s.WebCookie);
+        EXPECT_TRUE(reply.status == 200 || reply.status == 400) << reply.body.toStdString();
+        EXPECT_FALSE(reply.body.contains("tokenhash-secret")) << reply.body.toStdString();
+        EXPECT_FALSE(reply.body.contains("n=\"1\"")) << "a hash cannot be probed either";
+    }
+    (void)WebExecute("update Task set TskName=(select min(TokenHash) from VelmoraSession)");
+    EXPECT_NE(scalar("select coalesce(TskName, '<null>') from Task"), "tokenhash-secret-4711");
+    for (const char *sql :
+         {"delete from VelmoraSession", "update VelmoraSession set UserKey=1",
+          "insert into VelmoraSession (TokenHash, UserKey) values ('mine', 1)"}) {
+        SCOPED_TRACE(sql);
+        EXPECT_FALSE(WebExecute(QString::fromLatin1(sql)).ok());
+    }
+    EXPECT_EQ(scalar("select TokenHash || '|' || UserKey from VelmoraSession"),
+              "tokenhash-secret-4711|2");
+    EXPECT_EQ(scalar("select count(*) from VelmoraSession"), "1");
+}
+
 // A password goes to the server as its hash and is never read back: the column comes without
 // values, and a change of it is a plain set, not compared with a value the client never saw.
 TEST_P(WebDbStoreTest, PasswordsAreSetOverTheServerButNeverReadBack)
