@@ -215,41 +215,10 @@ Result<QVector<ImapResponse>> ImapClient::command(const QList<QByteArray> &parts
 Status ImapClient::connectToServer()
 {
     m_socket = std::make_unique<QSslSocket>();
-    if (m_account.security != MailSecurity::Plain) {
-        if (!QSslSocket::supportsSsl())
-            return Status::failure(fail(QStringLiteral("TLS is not available on this system")));
-        QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
-        if (!m_account.caFile.trimmed().isEmpty()) {
-            const QList<QSslCertificate> certs =
-                QSslCertificate::fromPath(m_account.caFile.trimmed(), QSsl::Pem);
-            if (certs.isEmpty())
-                return Status::failure(
-                    QStringLiteral("The CA file %1 holds no certificate.").arg(m_account.caFile));
-            conf.addCaCertificates(certs);
-        }
-        conf.setPeerVerifyMode(QSslSocket::VerifyPeer);
-        m_socket->setSslConfiguration(conf);
-        m_socket->setPeerVerifyName(m_account.host);
-    }
-    const quint16 port = m_account.effectivePort();
-    if (m_account.security == MailSecurity::Tls)
-        m_socket->connectToHostEncrypted(m_account.host, port);
-    else
-        m_socket->connectToHost(m_account.host, port);
-    if (!m_socket->waitForConnected(m_account.timeoutMs))
-        return Status::failure(fail(m_socket->errorString()));
-    auto encrypted = [&]() -> Status {
-        if (m_socket->waitForEncrypted(m_account.timeoutMs)) return Status();
-        QStringList why;
-        for (const QSslError &e : m_socket->sslHandshakeErrors())
-            why << e.errorString();
-        if (why.isEmpty()) why << m_socket->errorString();
-        return Status::failure(fail(QStringLiteral("the secure connection failed: ") +
-                                    why.join(QStringLiteral("; "))));
-    };
-    if (m_account.security == MailSecurity::Tls) {
-        if (Status s = encrypted(); !s) return s;
-    }
+    if (Status s = reader().connect(m_account.host, m_account.effectivePort(), m_account.security,
+                                    m_account.caFile);
+        !s)
+        return s;
     auto greeting = readResponse();
     if (!greeting) return Status::failure(greeting.error());
     if (!greeting->text.startsWith("* OK") && !greeting->text.startsWith("* PREAUTH"))
@@ -259,7 +228,7 @@ Status ImapClient::connectToServer()
         // Whatever came before the handshake must not be read as if it were protected.
         m_buffer.clear();
         m_socket->startClientEncryption();
-        if (Status s = encrypted(); !s) return s;
+        if (Status s = reader().encrypt(); !s) return s;
     }
     return Status();
 }

@@ -14,6 +14,8 @@ class QSslSocket;
 
 namespace velmora {
 
+enum class MailSecurity;
+
 struct MailSocketReader
 {
     QSslSocket *socket = nullptr;
@@ -23,6 +25,12 @@ struct MailSocketReader
     QString server; // "POP3 server HOST", the start of every failure
     qsizetype maxLine = 1 << 20;
 
+    // Connects with the certificate checks every mail client makes; with Tls the handshake
+    // is done when it returns.
+    Status connect(const QString &host, quint16 port, MailSecurity security,
+                   const QString &caFile) const;
+    // The handshake, with what the certificate checks found when it failed.
+    Status encrypt() const;
     // "Cancelled" when the user cancelled.
     Status waitForData() const;
     Result<QByteArray> readLine() const;
